@@ -1,0 +1,33 @@
+// JSON as the backend writes it: records become ordered objects whose fields
+// keep their declaration order, and answers are compact.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vaskel {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// Compact text of `value`. Our texts are valid UTF-8 by construction (outside
+// bytes pass through lossy_utf8 first); should one slip through, it is
+// replaced rather than failing the answer.
+inline std::string compact_json(const OrderedJson& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Two-space indent, no line feed after the last brace: the form of the JSON
+// files the system writes.
+inline std::string pretty_json(const OrderedJson& value) {
+  return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// An optional field: its value, or null.
+template <class T>
+OrderedJson optional_json(const std::optional<T>& value) {
+  return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
+
+}  // namespace vaskel

@@ -1,0 +1,37 @@
+// Text rules shared by every subsystem: UTF-8 validity, the lossy conversion
+// by which outside bytes become text, trimming, and comparison of names found
+// on disk with the fixed names of a library.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vaskel {
+
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Bytes as UTF-8 text, each maximal ill-formed subsequence replaced by one
+// U+FFFD (the Unicode "maximal subpart" practice): E2 82 7A FF gives
+// U+FFFD 'z' U+FFFD. Valid input comes back unchanged.
+std::string lossy_utf8(std::string_view bytes);
+
+// A path as it leaves the backend: its bytes converted lossily, never raw.
+std::string path_text(const std::filesystem::path& path);
+
+// Removes code points with the Unicode White_Space property from both ends.
+// Bytes that are not valid UTF-8 are not white space and stop the trimming.
+std::string_view trim_white_space(std::string_view text);
+
+bool is_white_space(char32_t code_point);
+
+// Only 'A' to 'Z' change; every other byte stays.
+std::string ascii_lower(std::string_view text);
+
+// Equal length and equal bytes after ASCII lower-casing; letters outside
+// ASCII compare exactly. The test by which names on disk meet fixed names.
+bool equals_ascii_case_insensitive(std::string_view name, std::string_view fixed);
+
+}  // namespace vaskel

@@ -1,0 +1,19 @@
+// The identity of a library track across Engine databases.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+namespace vaskel {
+
+// (originDatabaseUuid, originTrackId) of a Track row, and (databaseUuid,
+// trackId) of a PlaylistEntity row. The text compares byte for byte.
+struct TrackKey {
+  std::string database_uuid;
+  std::int64_t origin_track_id = 0;
+  auto operator<=>(const TrackKey&) const = default;
+  bool operator==(const TrackKey&) const = default;
+};
+
+}  // namespace vaskel

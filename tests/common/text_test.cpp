@@ -1,0 +1,97 @@
+#include "common/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vaskel {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+TEST(LossyUtf8, ReplacesEachMaximalInvalidSubsequenceOnce) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ascii", "Engine Library", "Engine Library"},
+      {"valid two, three and four bytes", "\xC3\xA1\xE2\x82\xAC\xF0\x9F\x8E\xB5",
+       "\xC3\xA1\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
+      {"truncated three-byte then z then stray", "\xE2\x82z\xFF", kFffd + "z" + kFffd},
+      {"lone continuation bytes each replaced", "\x80\x80", kFffd + kFffd},
+      {"overlong C0 80", "\xC0\x80", kFffd + kFffd},
+      {"E0 needs A0-BF next", "\xE0\x80\x80", kFffd + kFffd + kFffd},
+      {"surrogate ED A0 80", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+      {"F0 needs 90-BF next", "\xF0\x80\x80\x80", kFffd + kFffd + kFffd + kFffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+      {"F5 never valid", "\xF5", kFffd},
+      {"truncated four-byte at end", "a\xF0\x9F\x8E", "a" + kFffd},
+      {"invalid between valid", "m\xFF.db", "m" + kFffd + ".db"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lossy_utf8(c.bytes), c.text);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.text);
+    EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.bytes)));
+  }
+}
+
+TEST(PathText, ConvertsTheNativeBytesLossily) {
+  EXPECT_EQ(path_text(std::filesystem::path("/media/usb/\xFFx")), "/media/usb/" + kFffd + "x");
+}
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string trimmed;
+  };
+  const Case cases[] = {
+      {"ascii blanks, tab, CR LF", " \t Artist - Title\r\n", "Artist - Title"},
+      {"no-break space U+00A0", "\xC2\xA0x\xC2\xA0", "x"},
+      {"ideographic space U+3000", "\xE3\x80\x80x", "x"},
+      {"narrow no-break U+202F and NEL U+0085", "\xE2\x80\xAFx\xC2\x85", "x"},
+      {"line separator U+2028", "x\xE2\x80\xA8", "x"},
+      {"inner white space stays", "a  b", "a  b"},
+      {"zero width space is not White_Space", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
+      {"byte-order mark is not White_Space", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+      {"only white space", " \xC2\xA0\t", ""},
+      {"invalid byte stops trimming", " \xFF ", "\xFF"},
+      {"non-ASCII letters kept", " Čierna ", "Čierna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(trim_white_space(c.text), c.trimmed);
+  }
+}
+
+TEST(NameComparison, LowerCasesAsciiOnlyAndNeedsTheExactLength) {
+  struct Case {
+    std::string name;
+    std::string fixed;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"ENGINE LIBRARY", "Engine Library", true},
+      {"engine library", "Engine Library", true},
+      {"Engine Library ", "Engine Library", false},
+      {"Engine Library (copy)", "Engine Library", false},
+      {"M.DB", "m.db", true},
+      {"mm.db", "m.db", false},
+      {"DATABASE2", "Database2", true},
+      {"Ä.db", "ä.db", false},  // letters outside ASCII compare exactly
+      {"ä.db", "ä.db", true},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " vs " + c.fixed);
+    EXPECT_EQ(equals_ascii_case_insensitive(c.name, c.fixed), c.equal);
+  }
+  EXPECT_EQ(ascii_lower("ÁBC.DB"), "Ábc.db");
+}
+
+}  // namespace
+}  // namespace vaskel

@@ -1,0 +1,16 @@
+// The main of every test program: the process-wide SQLite setting first,
+// as in the product's own programs.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "library/sqlite_setup.hpp"
+
+int main(int argc, char** argv) {
+  if (auto configured = vaskel::library::disable_sqlite_uri_names(); !configured) {
+    std::cerr << configured.error().message << '\n';
+    return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,146 @@
+// vaskel-invoke: runs one command through the page's dispatcher, from a
+// shell prompt, a script or a test.
+//
+//   vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]...
+//
+// Prints the resolved answer as compact JSON on stdout and exits 0, or the
+// rejection (a JSON string) and exits 1; exits 2 on a usage error. Channel
+// arguments ({"__vaskelChannel": "<any id>"}) print each message as one
+// JSON line on stderr, as do application events. Native dialogs take the
+// --dialog-answer paths in order and are cancelled once none is left.
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/dispatcher.hpp"
+#include "app/product.hpp"
+#include "app/task_pool.hpp"
+#include "common/json.hpp"
+#include "library/sqlite_setup.hpp"
+#include "platform/scripted_dialogs.hpp"
+#include "platform/user_folders.hpp"
+
+namespace {
+
+using namespace vaskel;
+
+struct Outcome {
+  bool resolved = false;
+  std::string json;
+};
+
+class PromiseResponder final : public app::Responder {
+ public:
+  explicit PromiseResponder(std::promise<Outcome>& promise) : promise_(promise) {}
+  void resolve(std::string json) override { promise_.set_value({true, std::move(json)}); }
+  void reject(std::string json) override { promise_.set_value({false, std::move(json)}); }
+
+ private:
+  std::promise<Outcome>& promise_;
+};
+
+// Lines on stderr from several threads must not interleave.
+class ErrorLines {
+ public:
+  void write(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    std::cerr << line << '\n' << std::flush;
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+class StderrChannel final : public app::Channel {
+ public:
+  explicit StderrChannel(ErrorLines& lines) : lines_(lines) {}
+  void send(std::string json) override { lines_.write(json); }
+
+ private:
+  ErrorLines& lines_;
+};
+
+class ToolApp final : public app::AppHandle {
+ public:
+  explicit ToolApp(ErrorLines& lines) : lines_(lines) {}
+  std::optional<std::filesystem::path> data_folder() const override {
+    return platform::application_data_folder(app::kApplicationIdentifier);
+  }
+  void emit(std::string_view event, std::string payload_json) override {
+    lines_.write(compact_json(OrderedJson{{"event", event},
+                                          {"payload", OrderedJson::parse(payload_json)}}));
+  }
+
+ private:
+  ErrorLines& lines_;
+};
+
+class ToolHost final : public app::Host {
+ public:
+  void spawn(std::function<void()> task) override { pool_.post(std::move(task)); }
+  std::unique_ptr<app::Channel> channel(const nlohmann::json& reference) override {
+    if (!reference.is_object() || !reference.contains("__vaskelChannel") ||
+        !reference["__vaskelChannel"].is_string()) {
+      return nullptr;
+    }
+    return std::make_unique<StderrChannel>(lines_);
+  }
+  app::AppHandle& app() override { return app_; }
+  platform::DialogService& dialogs() override { return dialogs_; }
+  platform::ScriptedDialogs& scripted_dialogs() { return dialogs_; }
+
+ private:
+  ErrorLines lines_;
+  ToolApp app_{lines_};
+  platform::ScriptedDialogs dialogs_;
+  app::TaskPool pool_{2};  // last: joined before the rest goes away
+};
+
+int usage(const std::string& problem) {
+  std::cerr << "vaskel-invoke: " << problem << "\n"
+            << "usage: vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
+    std::cerr << configured.error().message << '\n';
+    return 2;
+  }
+  ToolHost host;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dialog-answer") {
+      if (i + 1 >= argc) return usage("--dialog-answer needs a path");
+      host.scripted_dialogs().add_answer(std::filesystem::path(argv[++i]));
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 2) return usage("expected a command name");
+
+  nlohmann::json args = nlohmann::json::object();
+  if (positional.size() == 2) {
+    try {
+      args = nlohmann::json::parse(positional[1]);
+    } catch (const nlohmann::json::exception& error) {
+      return usage(std::string("JSON-ARGS is not JSON: ") + error.what());
+    }
+  }
+
+  std::promise<Outcome> promise;
+  auto answered = promise.get_future();
+  app::dispatch(host, app::Call{positional[0], std::move(args),
+                                app::Reply(std::make_unique<PromiseResponder>(promise))});
+  const Outcome outcome = answered.get();
+  std::cout << outcome.json << '\n' << std::flush;
+  return outcome.resolved ? 0 : 1;
+}
