@@ -1,0 +1,45 @@
+// A library track that a requested line can be matched to, and the catalog
+// of one library: built anew for every preview, never kept between calls.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/track_key.hpp"
+
+namespace vaskel::library {
+
+struct CatalogTrack {
+  std::string database_uuid;            // Track.originDatabaseUuid as stored
+  std::int64_t origin_track_id = 0;     // Track.originTrackId
+  std::string artist;                   // empty when NULL
+  std::string title;                    // Track.title, else Track.filename, else empty
+  std::string filename;                 // empty when NULL
+  std::string album;                    // empty when NULL
+  std::string path;                     // Track.path as stored, not the resolved file
+  std::uint64_t cue_point_count = 0;    // hot cues set in PerformanceData.quickCues
+  std::optional<std::int64_t> last_played;  // Unix seconds
+  bool stems = false;
+  bool sound_switch = false;            // set by the metadata stage
+  bool sound_switch_available = false;  // set by the metadata stage
+  bool operator==(const CatalogTrack&) const = default;
+
+  TrackKey key() const { return {database_uuid, origin_track_id}; }
+};
+
+struct TrackCatalog {
+  std::vector<CatalogTrack> tracks;  // in the order of the catalog statement's rows
+  std::uint64_t total_records = 0;
+  std::uint64_t eligible_tracks = 0;
+  std::uint64_t excluded_streaming = 0;
+  std::uint64_t excluded_unavailable = 0;
+  // Every distinct path text that resolved to an existing audio file: that
+  // file's canonical path.
+  std::map<std::string, std::filesystem::path> resolved_files;
+};
+
+}  // namespace vaskel::library
