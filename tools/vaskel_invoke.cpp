@@ -8,6 +8,7 @@
 // arguments ({"__vaskelChannel": "<any id>"}) print each message as one
 // JSON line on stderr, as do application events. Native dialogs take the
 // --dialog-answer paths in order and are cancelled once none is left.
+// Web addresses are opened for real, with xdg-open from PATH.
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include "library/sqlite_setup.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/user_folders.hpp"
+#include "platform/xdg_open_browser.hpp"
 
 namespace {
 
@@ -92,12 +94,14 @@ class ToolHost final : public app::Host {
   }
   app::AppHandle& app() override { return app_; }
   platform::DialogService& dialogs() override { return dialogs_; }
+  platform::BrowserOpener& browser() override { return browser_; }
   platform::ScriptedDialogs& scripted_dialogs() { return dialogs_; }
 
  private:
   ErrorLines lines_;
   ToolApp app_{lines_};
   platform::ScriptedDialogs dialogs_;
+  platform::XdgOpenBrowser browser_;
   app::TaskPool pool_{2};  // last: joined before the rest goes away
 };
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/browser_opener.hpp"
 #include "platform/dialogs.hpp"
 
 namespace vaskel::app {
@@ -47,6 +48,8 @@ class Host {
   virtual std::unique_ptr<Channel> channel(const nlohmann::json& reference) = 0;
   virtual AppHandle& app() = 0;
   virtual platform::DialogService& dialogs() = 0;
+  // Opens web addresses in the user's browser; may be used from any thread.
+  virtual platform::BrowserOpener& browser() = 0;
 };
 
 }  // namespace vaskel::app

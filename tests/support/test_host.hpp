@@ -1,6 +1,6 @@
-// A host of the dispatcher for tests: records answers, channel messages and
-// events, answers dialogs from a script, and runs asynchronous tasks on a
-// real pool.
+// A host of the dispatcher for tests: records answers, channel messages,
+// events and the addresses it is asked to open in the browser, answers
+// dialogs from a script, and runs asynchronous tasks on a real pool.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +15,7 @@
 #include "app/call.hpp"
 #include "app/host.hpp"
 #include "app/task_pool.hpp"
+#include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
 
 namespace vaskel::testing {
@@ -48,8 +49,11 @@ class TestHost final : public app::Host {
   std::unique_ptr<app::Channel> channel(const nlohmann::json& reference) override;
   app::AppHandle& app() override;
   platform::DialogService& dialogs() override { return dialogs_; }
+  platform::BrowserOpener& browser() override { return browser_; }
 
   platform::ScriptedDialogs& scripted_dialogs() { return dialogs_; }
+  // Every address opened in the browser so far, in order; nothing is started.
+  std::vector<std::string> opened_urls() const { return browser_.opened(); }
   // Per-user data folder the application handle reports; none by default.
   void set_data_folder(std::optional<std::filesystem::path> folder);
   std::vector<std::string> channel_messages(const std::string& id) const;
@@ -64,6 +68,7 @@ class TestHost final : public app::Host {
  private:
   class App;
   platform::ScriptedDialogs dialogs_;
+  platform::RecordingBrowser browser_;
   std::unique_ptr<App> app_;
   std::shared_ptr<Channels> channels_;
   std::unique_ptr<app::TaskPool> pool_;

@@ -5,19 +5,36 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "app/product.hpp"
+#include "support/recording_program.hpp"
+#include "support/temp_dir.hpp"
+
 namespace {
+
+using vaskel::testing::RecordingProgram;
+using vaskel::testing::TempDir;
 
 struct ToolRun {
   int exit_code = -1;
   std::string out;
 };
 
-// Runs vaskel-invoke with `arguments` (already quoted for the shell).
-ToolRun invoke(const std::string& arguments) {
+// Quotes `text` as one word for the shell.
+std::string quoted(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// Runs vaskel-invoke with `arguments` (already quoted for the shell), after
+// the environment assignments `environment` (quoted too).
+ToolRun invoke(const std::string& arguments, const std::string& environment = "") {
   const char* build = std::getenv("VASKEL_BUILD_DIR");
-  const std::string command = std::string(build ? build : ".") + "/vaskel-invoke " + arguments + " 2>/dev/null";
+  const std::string command = environment + " " + std::string(build ? build : ".") +
+                              "/vaskel-invoke " + arguments + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ToolRun run;
   if (pipe == nullptr) return run;
@@ -38,6 +55,51 @@ TEST(VaskelInvoke, RefusesAUsageError) {
   EXPECT_EQ(invoke("").exit_code, 2);
   EXPECT_EQ(invoke("x '{not json'").exit_code, 2);
   EXPECT_EQ(invoke("x --dialog-answer").exit_code, 2);
+}
+
+TEST(VaskelInvoke, AnswersDialogsFromTheCommandLine) {
+  TempDir dir;
+  const ToolRun chosen =
+      invoke("pick_engine_media '{\"language\":\"de\"}' --dialog-answer " + quoted(dir.path().string()));
+  EXPECT_EQ(chosen.exit_code, 0);
+  EXPECT_EQ(chosen.out, "\"" + dir.path().string() + "\"\n");
+  const ToolRun cancelled = invoke("pick_engine_media '{\"language\":\"de\"}'");
+  EXPECT_EQ(cancelled.exit_code, 0);
+  EXPECT_EQ(cancelled.out, "null\n");
+}
+
+TEST(VaskelInvoke, OpensExternalPagesWithXdgOpen) {
+  RecordingProgram xdg_open("xdg-open");
+  const ToolRun run =
+      invoke("open_external_page '{\"page\":\"product\"}'", "PATH=" + quoted(xdg_open.path_with_program()));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "null\n");
+  const std::vector<std::vector<std::string>> expected = {{std::string(vaskel::app::kProductWebsite)}};
+  EXPECT_EQ(xdg_open.runs(1), expected);
+}
+
+TEST(VaskelInvoke, ReportsAnOpenerThatCannotBeStarted) {
+  TempDir empty;
+  const ToolRun run =
+      invoke("open_external_page '{\"page\":\"author\"}'", "PATH=" + quoted(empty.path().string()));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out,
+            "\"Cannot open the author website: Failed to execute child process "
+            "\xE2\x80\x9Cxdg-open\xE2\x80\x9D (No such file or directory)\"\n");
+}
+
+TEST(VaskelInvoke, ReadsTheInstallationLanguageBelowTheXdgDataHome) {
+  TempDir data;
+  const auto folder = data.path() / vaskel::app::kApplicationIdentifier;
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "installer-language.txt") << "SK\n";
+  const ToolRun run =
+      invoke("get_installation_language", "XDG_DATA_HOME=" + quoted(data.path().string()));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "\"sk\"\n");
+  const ToolRun elsewhere = invoke("get_installation_language",
+                                   "XDG_DATA_HOME=" + quoted((data.path() / "other").string()));
+  EXPECT_EQ(elsewhere.out, "null\n");
 }
 
 }  // namespace
