@@ -21,4 +21,9 @@ fs::path engine_schema_dump(std::string_view version) {
              : fs::path();
 }
 
+fs::path url_test_data() {
+  const auto dir = shared_dir();
+  return dir ? *dir / "fixtures" / "wpt" / "urltestdata.json" : fs::path();
+}
+
 }  // namespace vaskel::testing

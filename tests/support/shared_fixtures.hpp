@@ -16,6 +16,10 @@ std::optional<std::filesystem::path> shared_dir();
 // fixtures/engine-schemas/m.db-<version>.sql below the shared folder.
 std::filesystem::path engine_schema_dump(std::string_view version);
 
+// fixtures/wpt/urltestdata.json below the shared folder: the URL parsing
+// cases of the web-platform-tests project.
+std::filesystem::path url_test_data();
+
 }  // namespace vaskel::testing
 
 // Skips the calling test, with a message saying why, when the shared
