@@ -35,6 +35,13 @@ Answer answer(Result<T> result) {
   return OrderedJson(std::move(result).value());
 }
 
+// A record, or null for none (a cancelled dialog); or the body's message.
+template <class T>
+Answer answer(Result<std::optional<T>> result) {
+  if (!result) return std::move(result).error();
+  return result->has_value() ? OrderedJson(std::move(**result)) : OrderedJson(nullptr);
+}
+
 inline Answer answer(Result<void> result) {
   if (!result) return std::move(result).error();
   return OrderedJson(nullptr);

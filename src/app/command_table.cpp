@@ -1,8 +1,11 @@
 #include "app/command_table.hpp"
 
+#include "app/dialog_titles.hpp"
 #include "app/external_pages.hpp"
 #include "app/folder_pickers.hpp"
 #include "app/installation_language.hpp"
+#include "matching/not_found_list.hpp"
+#include "matching/track_list_file.hpp"
 
 namespace vaskel::app {
 
@@ -25,6 +28,20 @@ constexpr Command kCommands[] = {
      }},
     {"get_installation_language", CommandMode::Sync,
      [](Arguments& args) -> Answer { return answer(get_installation_language(args.application())); }},
+    {"pick_track_list_file", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const auto language = args.read_optional_string("language");
+       return answer(matching::pick_track_list_file(args.host().dialogs(),
+                                                    dialog_title(language, "trackList")));
+     }},
+    {"save_not_found_track_list", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string playlist_name = args.read_string("playlistName");
+       const std::vector<std::string> tracks = args.read_strings("tracks");
+       const auto language = args.read_optional_string("language");
+       return answer(matching::save_not_found_track_list(
+           args.host().dialogs(), dialog_title(language, "missing"), playlist_name, tracks));
+     }},
 };
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "matching/not_found_list.hpp"
+
+#include <filesystem>
+
+#include "common/file_io.hpp"
+#include "common/fill.hpp"
+#include "common/text.hpp"
+#include "matching/detail/code_points.hpp"
+
+namespace vaskel::matching {
+
+namespace {
+
+constexpr std::string_view kForbiddenInFileNames = "\"*/:<>?\\|";
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+std::string sanitize_missing_list_name(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : detail::code_points(text)) {
+    const bool forbidden = c < 0x80 && kForbiddenInFileNames.find(static_cast<char>(c)) !=
+                                           std::string_view::npos;
+    if (is_control(c) || forbidden) {
+      out += '_';
+    } else {
+      detail::append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string proposed_missing_list_name(std::string_view playlist_name) {
+  std::string base = sanitize_missing_list_name(trim_white_space(playlist_name));
+  // Windows and FAT volumes refuse names ending in a dot or a space; only
+  // those two characters go, after the white-space trim.
+  while (!base.empty() && (base.back() == '.' || base.back() == ' ')) base.pop_back();
+  if (base.empty()) base = "playlist";
+  return fill_in("{}-nenajdene-skladby.txt", base);
+}
+
+Result<std::optional<std::string>> save_not_found_track_list(platform::DialogService& dialogs,
+                                                             std::string_view title,
+                                                             std::string_view playlist_name,
+                                                             const std::vector<std::string>& tracks) {
+  std::string content;
+  for (const std::string& track : tracks) {
+    const std::string_view line = trim_white_space(track);
+    if (line.empty()) continue;
+    content += line;
+    content += "\r\n";
+  }
+  if (content.empty()) return fail("There are no missing tracks to save.");
+  const std::optional<std::filesystem::path> chosen =
+      dialogs.show({.kind = platform::DialogKind::SaveFile,
+                    .title = std::string(title),
+                    .filter = platform::FileFilter{"TXT", "txt"},
+                    .proposed_name = proposed_missing_list_name(playlist_name)});
+  if (!chosen) return std::optional<std::string>();
+  if (auto written = write_file_bytes(*chosen, content); !written) {
+    return fail(fill_in("Cannot save the missing-track TXT file: {}", written.error().message));
+  }
+  return std::optional<std::string>(path_text(*chosen));
+}
+
+}  // namespace vaskel::matching
