@@ -1,14 +1,16 @@
 // vaskel-invoke: runs one command through the page's dispatcher, from a
 // shell prompt, a script or a test.
 //
-//   vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]...
+//   vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]... [--media-root DIR]...
 //
 // Prints the resolved answer as compact JSON on stdout and exits 0, or the
 // rejection (a JSON string) and exits 1; exits 2 on a usage error. Channel
 // arguments ({"__vaskelChannel": "<any id>"}) print each message as one
 // JSON line on stderr, as do application events. Native dialogs take the
 // --dialog-answer paths in order and are cancelled once none is left.
-// Web addresses are opened for real, with xdg-open from PATH.
+// Web addresses are opened for real, with xdg-open from PATH. Drive
+// detection scans the mounted removable media, or only the --media-root
+// folders when any are given.
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "app/task_pool.hpp"
 #include "common/json.hpp"
 #include "library/sqlite_setup.hpp"
+#include "platform/drive_roots.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/xdg_open_browser.hpp"
@@ -95,19 +98,31 @@ class ToolHost final : public app::Host {
   app::AppHandle& app() override { return app_; }
   platform::DialogService& dialogs() override { return dialogs_; }
   platform::BrowserOpener& browser() override { return browser_; }
+  platform::DriveRoots& drive_roots() override {
+    if (roots_.empty()) return mounted_roots_;
+    return given_roots_;
+  }
   platform::ScriptedDialogs& scripted_dialogs() { return dialogs_; }
+  void add_media_root(std::filesystem::path root) {
+    roots_.push_back(std::move(root));
+    given_roots_.set(roots_);
+  }
 
  private:
   ErrorLines lines_;
   ToolApp app_{lines_};
   platform::ScriptedDialogs dialogs_;
   platform::XdgOpenBrowser browser_;
+  platform::MountedMediaRoots mounted_roots_;
+  std::vector<std::filesystem::path> roots_;
+  platform::FixedDriveRoots given_roots_;
   app::TaskPool pool_{2};  // last: joined before the rest goes away
 };
 
 int usage(const std::string& problem) {
   std::cerr << "vaskel-invoke: " << problem << "\n"
-            << "usage: vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]...\n";
+            << "usage: vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]... "
+               "[--media-root DIR]...\n";
   return 2;
 }
 
@@ -125,6 +140,9 @@ int main(int argc, char** argv) {
     if (arg == "--dialog-answer") {
       if (i + 1 >= argc) return usage("--dialog-answer needs a path");
       host.scripted_dialogs().add_answer(std::filesystem::path(argv[++i]));
+    } else if (arg == "--media-root") {
+      if (i + 1 >= argc) return usage("--media-root needs a folder");
+      host.add_media_root(std::filesystem::path(argv[++i]));
     } else {
       positional.push_back(arg);
     }

@@ -1,9 +1,13 @@
 #include "app/command_table.hpp"
 
+#include <filesystem>
+
 #include "app/dialog_titles.hpp"
 #include "app/external_pages.hpp"
 #include "app/folder_pickers.hpp"
 #include "app/installation_language.hpp"
+#include "library/drive_detection.hpp"
+#include "library/media_inspection.hpp"
 #include "matching/not_found_list.hpp"
 #include "matching/track_list_file.hpp"
 
@@ -14,6 +18,16 @@ namespace {
 // Each entry reads its arguments in the documented order before the body
 // runs; the body's own messages pass through unchanged.
 constexpr Command kCommands[] = {
+    {"detect_engine_media", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const auto roots = args.host().drive_roots().candidate_roots();
+       return OrderedJson(library::detect_engine_media(roots));
+     }},
+    {"inspect_engine_media", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       return answer(library::inspect_engine_media(std::filesystem::path(root)));
+     }},
     {"pick_engine_media", CommandMode::Sync,
      [](Arguments& args) -> Answer {
        const auto language = args.read_optional_string("language");

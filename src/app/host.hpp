@@ -14,6 +14,7 @@
 
 #include "platform/browser_opener.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/drive_roots.hpp"
 
 namespace vaskel::app {
 
@@ -50,6 +51,8 @@ class Host {
   virtual platform::DialogService& dialogs() = 0;
   // Opens web addresses in the user's browser; may be used from any thread.
   virtual platform::BrowserOpener& browser() = 0;
+  // Where drive detection looks for libraries.
+  virtual platform::DriveRoots& drive_roots() = 0;
 };
 
 }  // namespace vaskel::app

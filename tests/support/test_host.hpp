@@ -15,6 +15,7 @@
 #include "app/call.hpp"
 #include "app/host.hpp"
 #include "app/task_pool.hpp"
+#include "platform/drive_roots.hpp"
 #include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
 
@@ -50,10 +51,13 @@ class TestHost final : public app::Host {
   app::AppHandle& app() override;
   platform::DialogService& dialogs() override { return dialogs_; }
   platform::BrowserOpener& browser() override { return browser_; }
+  // The roots drive detection scans: none until a test sets them.
+  platform::DriveRoots& drive_roots() override { return drive_roots_; }
 
   platform::ScriptedDialogs& scripted_dialogs() { return dialogs_; }
   // Every address opened in the browser so far, in order; nothing is started.
   std::vector<std::string> opened_urls() const { return browser_.opened(); }
+  void set_drive_roots(std::vector<std::filesystem::path> roots) { drive_roots_.set(std::move(roots)); }
   // Per-user data folder the application handle reports; none by default.
   void set_data_folder(std::optional<std::filesystem::path> folder);
   std::vector<std::string> channel_messages(const std::string& id) const;
@@ -69,6 +73,7 @@ class TestHost final : public app::Host {
   class App;
   platform::ScriptedDialogs dialogs_;
   platform::RecordingBrowser browser_;
+  platform::FixedDriveRoots drive_roots_;
   std::unique_ptr<App> app_;
   std::shared_ptr<Channels> channels_;
   std::unique_ptr<app::TaskPool> pool_;

@@ -1,0 +1,142 @@
+#include "library/connection.hpp"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "common/fill.hpp"
+#include "common/text.hpp"
+
+namespace vaskel::library {
+
+Connection::~Connection() { sqlite3_close(handle_); }
+
+Connection::Connection(Connection&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
+
+std::string_view storage_class_name(StorageClass storage_class) {
+  switch (storage_class) {
+    case StorageClass::Null: return "Null";
+    case StorageClass::Integer: return "Integer";
+    case StorageClass::Real: return "Real";
+    case StorageClass::Text: return "Text";
+    case StorageClass::Blob: return "Blob";
+  }
+  return "Null";
+}
+
+Result<Statement> Statement::prepare(const Connection& connection, std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int rc = sqlite3_prepare_v3(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+                                    0, &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return fail(connection.last_error());
+  }
+  // A text of only blanks or comments compiles to nothing; our texts never
+  // are, but a null statement must not reach step().
+  if (statement == nullptr) return fail("The SQL text holds no statement");
+  return Statement(statement, connection.handle());
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)), connection_(other.connection_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    statement_ = std::exchange(other.statement_, nullptr);
+    connection_ = other.connection_;
+  }
+  return *this;
+}
+
+int Statement::parameter_count() const { return sqlite3_bind_parameter_count(statement_); }
+
+Result<void> Statement::bind(int position, std::int64_t value) {
+  if (sqlite3_bind_int64(statement_, position, value) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(connection_));
+  }
+  return {};
+}
+
+Result<void> Statement::bind(int position, std::string_view text) {
+  if (sqlite3_bind_text(statement_, position, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(connection_));
+  }
+  return {};
+}
+
+Result<bool> Statement::step() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return fail(sqlite3_errmsg(connection_));
+}
+
+void Statement::reset() { sqlite3_reset(statement_); }
+
+StorageClass Statement::storage_class(int column) const {
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER: return StorageClass::Integer;
+    case SQLITE_FLOAT: return StorageClass::Real;
+    case SQLITE_TEXT: return StorageClass::Text;
+    case SQLITE_BLOB: return StorageClass::Blob;
+    default: return StorageClass::Null;
+  }
+}
+
+std::string Statement::column_name(int column) const {
+  const char* name = sqlite3_column_name(statement_, column);
+  return name ? lossy_utf8(name) : std::string();
+}
+
+Error Statement::column_type_error(int column) const {
+  return fail(fill_in("Invalid column type {} at index: {}, name: {}",
+                      storage_class_name(storage_class(column)), column, column_name(column)));
+}
+
+Result<std::int64_t> Statement::integer(int column) const {
+  if (storage_class(column) != StorageClass::Integer) return column_type_error(column);
+  return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+}
+
+Result<std::string> Statement::text(int column) const {
+  if (storage_class(column) != StorageClass::Text) return column_type_error(column);
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+  std::string value(bytes ? bytes : "", bytes ? size : 0);
+  if (!is_valid_utf8(value)) {
+    return fail(fill_in("Invalid UTF-8 text at index: {}, name: {}", column, column_name(column)));
+  }
+  return value;
+}
+
+Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
+  if (storage_class(column) == StorageClass::Null) return std::optional<std::int64_t>();
+  auto value = integer(column);
+  if (!value) return std::move(value).error();
+  return std::optional<std::int64_t>(*value);
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+  if (storage_class(column) == StorageClass::Null) return std::optional<std::string>();
+  auto value = text(column);
+  if (!value) return std::move(value).error();
+  return std::optional<std::string>(std::move(*value));
+}
+
+}  // namespace vaskel::library

@@ -1,0 +1,88 @@
+// The owners of SQLite's two handles, a connection and a prepared statement,
+// and the strict typed column readers that every row reader of the system
+// shares. How a connection is opened is up to its maker (read_only.hpp for
+// every reader; the playlist writer opens its own editing connection).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vaskel::library {
+
+// One connection, closed when dropped. Used by one thread at a time; every
+// Statement prepared on it must be dropped first (SQLite refuses to close a
+// connection with live statements).
+class Connection {
+ public:
+  // Takes ownership of an open handle.
+  explicit Connection(sqlite3* handle) noexcept : handle_(handle) {}
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* handle() const { return handle_; }
+  // SQLite's message for the connection's last failure.
+  std::string last_error() const;
+
+ private:
+  sqlite3* handle_;
+};
+
+// SQLite's storage classes, as the column-type error names them.
+enum class StorageClass { Null, Integer, Real, Text, Blob };
+
+std::string_view storage_class_name(StorageClass storage_class);
+
+// One compiled statement, finalized when dropped.
+//
+// Column readers are strict: an integer column accepts only INTEGER, a text
+// column only TEXT holding valid UTF-8; the optional forms also accept NULL.
+// Any other value fails with "Invalid column type {} at index: {}, name: {}".
+class Statement {
+ public:
+  // Compiles exactly one statement (sqlite3_prepare_v3, flags 0); fails with
+  // SQLite's message.
+  static Result<Statement> prepare(const Connection& connection, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  int parameter_count() const;
+  // Positions start at 1.
+  Result<void> bind(int position, std::int64_t value);
+  Result<void> bind(int position, std::string_view text);
+
+  // True when a row is ready, false when the statement is done; SQLite's
+  // message when the step fails (a busy database after the busy timeout).
+  Result<bool> step();
+  // Back to before the first step; bound values are kept.
+  void reset();
+
+  StorageClass storage_class(int column) const;
+  std::string column_name(int column) const;
+  Result<std::int64_t> integer(int column) const;
+  Result<std::string> text(int column) const;
+  Result<std::optional<std::int64_t>> optional_integer(int column) const;
+  Result<std::optional<std::string>> optional_text(int column) const;
+
+ private:
+  Statement(sqlite3_stmt* statement, sqlite3* connection) noexcept
+      : statement_(statement), connection_(connection) {}
+  Error column_type_error(int column) const;
+
+  sqlite3_stmt* statement_;
+  sqlite3* connection_;  // not owned
+};
+
+}  // namespace vaskel::library

@@ -1,0 +1,44 @@
+// Whether a library may be edited, and the warnings that say why not. The
+// playlist writer refuses with these same texts, so they are written once,
+// here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vaskel::library {
+
+inline constexpr std::string_view kMissingMainDatabaseWarning =
+    "Main library database m.db is missing. Tracks and playlists cannot be read or edited from "
+    "this selection.";
+inline constexpr std::string_view kIntegrityWarning =
+    "At least one SQLite database did not pass the read-only integrity check.";
+inline constexpr std::string_view kTransactionFilesWarning =
+    "Non-empty SQLite transaction files were found. Close Engine DJ and safely eject the media "
+    "before any future editing operation.";
+inline constexpr std::string_view kInconsistencyWarning =
+    "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
+inline constexpr std::string_view kSchemaWarning =
+    "This version edits only the tested Engine DJ schema 3.0.2. The library remains available for "
+    "read-only browsing.";
+
+// The facts the verdict rests on.
+struct VerdictFacts {
+  bool main_database_present = false;
+  bool all_databases_intact = false;
+  bool active_companion_files = false;
+  bool consistent = false;
+  std::optional<std::string> schema_version;  // of the main database's record
+};
+
+// The warnings, in their fixed order. Without a main database the schema
+// warning is left out: the missing-database warning stands for it.
+std::vector<std::string> editing_warnings(const VerdictFacts& facts);
+
+// True exactly when there is no warning: main database present, every
+// database intact, no active companion file, consistent, schema "3.0.2".
+bool is_editable(const VerdictFacts& facts);
+
+}  // namespace vaskel::library

@@ -1,0 +1,138 @@
+#include "library/media_inspection.hpp"
+
+#include <algorithm>
+
+#include "common/fill.hpp"
+#include "common/text.hpp"
+#include "library/editing_verdict.hpp"
+#include "library/integrity.hpp"
+#include "library/locations.hpp"
+#include "library/single_row.hpp"
+
+namespace vaskel::library {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNoStructureMessage =
+    "No Engine DJ Database2 structure found. Expected: {}/{} with at least one .db file.";
+constexpr std::string_view kAllIntact = "ok";
+constexpr std::string_view kIssuesFound = "issues found";
+
+constexpr std::string_view kTableCountSql =
+    "SELECT COUNT(*) FROM sqlite_master\n"
+    "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
+
+const DatabaseInfo* main_record(const std::vector<DatabaseInfo>& databases) {
+  const auto found = std::find_if(databases.begin(), databases.end(), [](const DatabaseInfo& info) {
+    return equals_ascii_case_insensitive(info.name, kMainDatabaseName);
+  });
+  return found == databases.end() ? nullptr : &*found;
+}
+
+bool all_intact(const std::vector<DatabaseInfo>& databases) {
+  return std::all_of(databases.begin(), databases.end(),
+                     [](const DatabaseInfo& info) { return is_intact_check_row(info.integrity); });
+}
+
+// The consistency of the main database on a connection of its own. A main
+// database that cannot be opened here (though its record was read a moment
+// ago) leaves its links unchecked, so the library is not called consistent.
+ConsistencyReading read_consistency(const fs::path& main_database,
+                                    std::chrono::milliseconds busy_timeout) {
+  auto connection = open_read_only(main_database, busy_timeout);
+  if (!connection) return ConsistencyReading{.consistent = false};
+  return read_playlist_diagnostics(*connection);
+}
+
+// Tables of the main database other than SQLite's own, on a fresh
+// connection; 0 when they cannot be counted.
+std::uint64_t count_tables(const fs::path& main_database, std::chrono::milliseconds busy_timeout) {
+  auto connection = open_read_only(main_database, busy_timeout);
+  if (!connection) return 0;
+  auto count = query_integer(*connection, kTableCountSql);
+  return count && *count > 0 ? static_cast<std::uint64_t>(*count) : 0;
+}
+
+}  // namespace
+
+void to_json(OrderedJson& json, const MediaInspection& inspection) {
+  json = OrderedJson{
+      {"root", inspection.root},
+      {"libraryPath", inspection.library_path},
+      {"databaseDirectory", inspection.database_directory},
+      {"databasePath", inspection.database_path},
+      {"mainDatabasePresent", inspection.main_database_present},
+      {"editable", inspection.editable},
+      {"databaseSize", inspection.database_size},
+      {"userVersion", optional_json(inspection.user_version)},
+      {"applicationId", optional_json(inspection.application_id)},
+      {"schemaVersion", optional_json(inspection.schema_version)},
+      {"integrity", inspection.integrity},
+      {"tableCount", inspection.table_count},
+      {"trackCount", optional_json(inspection.track_count)},
+      {"playlistCount", optional_json(inspection.playlist_count)},
+      {"playlistEntryCount", optional_json(inspection.playlist_entry_count)},
+      {"playlistDiagnostics", optional_json(inspection.playlist_diagnostics)},
+      {"databases", inspection.databases},
+      {"companionFiles", inspection.companion_files},
+      {"dormantCompanionFiles", inspection.dormant_companion_files},
+      {"warnings", inspection.warnings},
+  };
+}
+
+Result<MediaInspection> inspect_engine_media(const fs::path& root,
+                                             std::chrono::milliseconds busy_timeout) {
+  const auto library = resolve_library_root(root);
+  if (!library) return fail(fill_in(kNoStructureMessage, kLibraryFolderName, kDatabaseFolderName));
+
+  const fs::path database_folder = *library / kDatabaseFolderName;
+  const auto main_database = find_main_db(database_folder);
+
+  MediaInspection inspection;
+  inspection.root = path_text(root);
+  inspection.library_path = path_text(*library);
+  inspection.database_directory = path_text(database_folder);
+  inspection.database_path =
+      path_text(main_database ? *main_database : database_folder / kMainDatabaseName);
+  inspection.main_database_present = main_database.has_value();
+
+  inspection.databases = inspect_databases(list_db_files(database_folder), busy_timeout);
+  const bool intact = all_intact(inspection.databases);
+  CompanionFiles companions = collect_companion_files(database_folder);
+
+  if (const DatabaseInfo* main = main_record(inspection.databases)) {
+    inspection.database_size = main->size;
+    inspection.user_version = main->user_version;
+    inspection.application_id = main->application_id;
+    inspection.schema_version = main->schema_version;
+    inspection.track_count = main->track_count;
+    inspection.playlist_count = main->playlist_count;
+    inspection.playlist_entry_count = main->playlist_entry_count;
+  }
+
+  bool consistent = true;
+  if (main_database) {
+    ConsistencyReading reading = read_consistency(*main_database, busy_timeout);
+    consistent = reading.consistent;
+    inspection.playlist_diagnostics = std::move(reading.diagnostics);
+    inspection.table_count = count_tables(*main_database, busy_timeout);
+  }
+
+  const VerdictFacts facts{
+      .main_database_present = inspection.main_database_present,
+      .all_databases_intact = intact,
+      .active_companion_files = !companions.active.empty(),
+      .consistent = consistent,
+      .schema_version = inspection.schema_version,
+  };
+  inspection.integrity = std::string(intact ? kAllIntact : kIssuesFound);
+  inspection.warnings = editing_warnings(facts);
+  inspection.editable = is_editable(facts);
+  inspection.companion_files = std::move(companions.active);
+  inspection.dormant_companion_files = std::move(companions.dormant);
+  return inspection;
+}
+
+}  // namespace vaskel::library
