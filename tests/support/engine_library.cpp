@@ -147,6 +147,24 @@ std::vector<std::int64_t> EngineLibrary::add_entries(std::int64_t playlist_id,
   return ids;
 }
 
+fs::path EngineLibrary::add_history_database(std::string_view name, int entries) {
+  const fs::path path = database_file(name);
+  SqliteFile history(path);
+  history.exec(R"sql(
+CREATE TABLE Information (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, schemaVersionMajor INTEGER,
+  schemaVersionMinor INTEGER, schemaVersionPatch INTEGER);
+CREATE TABLE Historylist (id INTEGER PRIMARY KEY AUTOINCREMENT, sessionId INTEGER, trackId INTEGER,
+  startTime INTEGER);
+INSERT INTO Information (uuid, schemaVersionMajor, schemaVersionMinor, schemaVersionPatch)
+  VALUES ('9f1e2d3c-4b5a-4968-8776-5a4b3c2d1e0f', 3, 0, 2);
+)sql");
+  for (int i = 0; i < entries; ++i) {
+    history.run("INSERT INTO Historylist (sessionId, trackId, startTime) VALUES (1, ?, ?)",
+                {std::int64_t{i + 1}, std::int64_t{1700000000 + i}});
+  }
+  return path;
+}
+
 fs::path EngineLibrary::write_file(const fs::path& relative, std::string_view bytes) {
   const fs::path path = root_ / relative;
   fs::create_directories(path.parent_path());

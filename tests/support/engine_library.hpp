@@ -55,6 +55,9 @@ class EngineLibrary {
   std::filesystem::path library_folder() const { return root_ / "Engine Library"; }
   std::filesystem::path database_folder() const { return library_folder() / "Database2"; }
   std::filesystem::path main_database() const { return database_folder() / "m.db"; }
+  std::filesystem::path database_file(std::string_view name) const {
+    return database_folder() / name;
+  }
   // The uuid of the Information row.
   const std::string& database_uuid() const { return uuid_; }
 
@@ -77,6 +80,11 @@ class EngineLibrary {
   // as Engine DJ's client code does; returns the entry ids.
   std::vector<std::int64_t> add_entries(std::int64_t playlist_id,
                                         const std::vector<std::int64_t>& track_ids);
+
+  // Adds a playback-history database to the database folder: an
+  // Information row and a Historylist table with `entries` rows. Returns
+  // its path.
+  std::filesystem::path add_history_database(std::string_view name = "hm.db", int entries = 0);
 
   // Writes a file below the media root, creating its folders.
   std::filesystem::path write_file(const std::filesystem::path& relative,

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace vaskel::testing {
@@ -124,6 +125,30 @@ std::optional<std::string> SqliteFile::text(std::string_view sql,
   if (rows.empty()) return std::nullopt;
   if (auto* s = std::get_if<std::string>(&rows.front())) return *s;
   return std::nullopt;
+}
+
+void overstate_cell_count(const std::filesystem::path& path, std::string_view object) {
+  std::int64_t page = 0;
+  std::int64_t page_size = 0;
+  {
+    SqliteFile db(path);
+    page = db.integer("SELECT rootpage FROM sqlite_master WHERE name = ?", {std::string(object)})
+               .value_or(0);
+    page_size = db.integer("PRAGMA page_size").value_or(0);
+  }
+  if (page < 2) throw std::runtime_error("no b-tree page of its own for " + std::string(object));
+  // The cell count: bytes 3 and 4 of a b-tree page header, big-endian.
+  const auto offset = static_cast<std::streamoff>((page - 1) * page_size + 3);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  unsigned char count[2] = {};
+  file.seekg(offset);
+  file.read(reinterpret_cast<char*>(count), 2);
+  const int overstated = ((count[0] << 8) | count[1]) + 7;
+  count[0] = static_cast<unsigned char>(overstated >> 8);
+  count[1] = static_cast<unsigned char>(overstated & 0xFF);
+  file.seekp(offset);
+  file.write(reinterpret_cast<const char*>(count), 2);
+  if (!file) throw std::runtime_error("cannot damage " + path.string());
 }
 
 }  // namespace vaskel::testing

@@ -45,6 +45,11 @@ class SqliteFile {
   sqlite3* db_ = nullptr;
 };
 
+// Damages the closed database at `path` so that "PRAGMA quick_check" reports
+// problems while its schema stays readable: the root page of `object` (a
+// table or an index) claims seven more cells than it holds.
+void overstate_cell_count(const std::filesystem::path& path, std::string_view object);
+
 // A text value; keeps call sites short.
 inline SqlValue sql_text(std::string_view text) { return std::string(text); }
 

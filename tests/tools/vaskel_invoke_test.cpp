@@ -9,11 +9,16 @@
 #include <string>
 
 #include "app/product.hpp"
+#include "support/engine_library.hpp"
 #include "support/recording_program.hpp"
+#include "support/shared_fixtures.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_host.hpp"
 
 namespace {
 
+using vaskel::testing::EngineLibrary;
+using vaskel::testing::EngineSchema;
 using vaskel::testing::RecordingProgram;
 using vaskel::testing::TempDir;
 
@@ -100,6 +105,33 @@ TEST(VaskelInvoke, ReadsTheInstallationLanguageBelowTheXdgDataHome) {
   const ToolRun elsewhere = invoke("get_installation_language",
                                    "XDG_DATA_HOME=" + quoted((data.path() / "other").string()));
   EXPECT_EQ(elsewhere.out, "null\n");
+}
+
+TEST(VaskelInvoke, InspectsALibraryAsThePageWould) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  EngineLibrary library(EngineSchema::V3_0_2);
+  const auto track = library.add_track({.title = "One", .path = "Music/one.mp3"});
+  library.add_entries(library.add_playlist("Warm-up"), {track});
+  library.close();
+  const std::string args = "{\"root\": \"" + library.root().string() + "\"}";
+  const ToolRun run = invoke("inspect_engine_media " + quoted(args));
+  EXPECT_EQ(run.exit_code, 0);
+  vaskel::testing::TestHost host;
+  EXPECT_EQ(run.out, host.invoke("inspect_engine_media", {{"root", library.root().string()}}).json + "\n");
+  EXPECT_NE(run.out.find("\"editable\":true"), std::string::npos) << run.out;
+}
+
+TEST(VaskelInvoke, DetectsLibrariesUnderTheGivenMediaRoots) {
+  EngineLibrary library(EngineSchema::Minimal);
+  library.close();
+  const std::string root = library.root().string();
+  const ToolRun run = invoke("detect_engine_media --media-root " + quoted(root + "/nothing") +
+                             " --media-root " + quoted(root));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "[{\"root\":\"" + root + "\",\"libraryPath\":\"" + root +
+                         "/Engine Library\",\"databasePath\":\"" + root +
+                         "/Engine Library/Database2/m.db\",\"mainDatabasePresent\":true}]\n");
+  EXPECT_EQ(invoke("detect_engine_media --media-root").exit_code, 2);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "support/folder_files.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vaskel::testing {
+
+namespace fs = std::filesystem;
+
+std::string read_file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void overwrite_file_bytes(const fs::path& path, std::uint64_t offset, std::string_view bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot overwrite " + path.string());
+}
+
+FolderSnapshot snapshot_folder(const fs::path& folder) {
+  FolderSnapshot snapshot;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = fs::relative(entry.path(), folder).string();
+    if (entry.is_symlink()) {
+      snapshot[relative] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (entry.is_directory()) {
+      snapshot[relative] = "<folder>";
+    } else {
+      snapshot[relative] = read_file_bytes(entry.path());
+    }
+  }
+  return snapshot;
+}
+
+}  // namespace vaskel::testing

@@ -1,0 +1,25 @@
+// Whole files and folders as tests look at them: read, damaged on purpose,
+// and snapshotted so a test can show that an operation changed nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vaskel::testing {
+
+std::string read_file_bytes(const std::filesystem::path& path);
+
+// Writes `bytes` over the file's own from `offset` on; the file keeps its
+// other bytes (and grows only when the bytes reach past its end).
+void overwrite_file_bytes(const std::filesystem::path& path, std::uint64_t offset,
+                          std::string_view bytes);
+
+// Every entry below `folder`, by relative path: a file's bytes, a folder as
+// "<folder>", a symbolic link as "<link to TARGET>".
+using FolderSnapshot = std::map<std::string, std::string>;
+FolderSnapshot snapshot_folder(const std::filesystem::path& folder);
+
+}  // namespace vaskel::testing
