@@ -113,6 +113,31 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t piece_start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const int length = sequence_length(text.substr(at));
+    const std::size_t step = static_cast<std::size_t>(length > 0 ? length : -length);
+    if (length > 0 && is_white_space(decode(text.substr(at), length))) {
+      if (at > piece_start) pieces.push_back(text.substr(piece_start, at - piece_start));
+      piece_start = at + step;
+    }
+    at += step;
+  }
+  if (text.size() > piece_start) pieces.push_back(text.substr(piece_start));
+  return pieces;
+}
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) {
+    if ((static_cast<std::uint8_t>(byte) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -3,9 +3,11 @@
 // on disk with the fixed names of a library.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vaskel {
 
@@ -26,6 +28,15 @@ std::string path_text(const std::filesystem::path& path);
 std::string_view trim_white_space(std::string_view text);
 
 bool is_white_space(char32_t code_point);
+
+// The pieces of `text` between runs of White_Space code points, empty pieces
+// dropped; they point into `text`. Bytes that are not valid UTF-8 are not
+// white space and stay inside their piece.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
+
+// The number of Unicode scalar values of valid UTF-8 text (for invalid text,
+// the bytes that do not continue a sequence).
+std::size_t code_point_count(std::string_view text);
 
 // Only 'A' to 'Z' change; every other byte stays.
 std::string ascii_lower(std::string_view text);

@@ -29,6 +29,11 @@ std::optional<fs::path> user_cache_home() { return folder_or_home("XDG_CACHE_HOM
 
 std::optional<fs::path> user_runtime_dir() { return absolute_variable("XDG_RUNTIME_DIR"); }
 
+std::optional<fs::path> user_temporary_home() {
+  if (auto runtime = user_runtime_dir()) return runtime;
+  return user_cache_home();
+}
+
 std::optional<fs::path> application_data_folder(std::string_view application_id) {
   auto home = user_data_home();
   if (!home) return std::nullopt;

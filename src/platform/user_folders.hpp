@@ -17,6 +17,11 @@ std::optional<std::filesystem::path> user_cache_home();
 // $XDG_RUNTIME_DIR when it is an absolute path.
 std::optional<std::filesystem::path> user_runtime_dir();
 
+// Where per-user temporary files go, in place of the Windows per-user
+// temporary folder (the shared /tmp is not private): $XDG_RUNTIME_DIR, else
+// user_cache_home().
+std::optional<std::filesystem::path> user_temporary_home();
+
 // The application's own data folder below user_data_home().
 std::optional<std::filesystem::path> application_data_folder(std::string_view application_id);
 

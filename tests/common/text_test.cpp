@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vaskel {
 namespace {
@@ -66,6 +68,37 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(trim_white_space(c.text), c.trimmed);
   }
+}
+
+TEST(SplitAtWhiteSpace, CutsAtEveryRunAndDropsEmptyPieces) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"single spaces", "a b c", {"a", "b", "c"}},
+      {"runs and both ends", "  a \t\r\n b  ", {"a", "b"}},
+      {"no-break space and ideographic space", "A\xC2\xA0" "B\xE3\x80\x80" "C", {"A", "B", "C"}},
+      {"NEL, U+2028, U+205F", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x81\x9F" "d", {"a", "b", "c", "d"}},
+      {"zero width space is not White_Space", "a\xE2\x80\x8B" "b", {"a\xE2\x80\x8B" "b"}},
+      {"only white space", " \xC2\xA0 ", {}},
+      {"empty", "", {}},
+      {"invalid bytes stay in their piece", "\xFF \xC2", {"\xFF", "\xC2"}},
+      {"non-ASCII letters", " Čierna  Ťava ", {"Čierna", "Ťava"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string_view> pieces = split_at_white_space(c.text);
+    EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces);
+  }
+}
+
+TEST(CodePointCount, CountsScalarValuesNotBytes) {
+  EXPECT_EQ(code_point_count(""), 0u);
+  EXPECT_EQ(code_point_count("abc"), 3u);
+  EXPECT_EQ(code_point_count("\xC3\xA1\xE2\x82\xAC\xF0\x9F\x8E\xB5"), 3u);
+  EXPECT_EQ(code_point_count("Čierna"), 6u);
 }
 
 TEST(NameComparison, LowerCasesAsciiOnlyAndNeedsTheExactLength) {
