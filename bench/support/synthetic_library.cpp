@@ -1,0 +1,190 @@
+#include "support/synthetic_library.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/fill.hpp"
+#include "library/connection.hpp"
+#include "library/locations.hpp"
+
+namespace vaskel::bench {
+
+namespace fs = std::filesystem;
+using library::Connection;
+using library::Statement;
+
+namespace {
+
+constexpr std::int64_t kFolderSize = 20;  // a top-level folder and its 19 children
+
+Result<Connection> create_database(const fs::path& path) {
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                                 nullptr);
+  Connection connection(handle);
+  if (rc != SQLITE_OK) return fail(fill_in("Cannot create {}: {}", path.string(), connection.last_error()));
+  return connection;
+}
+
+Result<void> exec(const Connection& connection, const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(connection.handle(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : connection.last_error();
+    sqlite3_free(message);
+    return fail(std::move(text));
+  }
+  return {};
+}
+
+// Binds the values in order from position 1 and runs the statement to its
+// end, ready for the next row.
+template <class... Values>
+Result<void> run(Statement& statement, const Values&... values) {
+  int position = 0;
+  const Result<void> bound[] = {statement.bind(++position, values)...};
+  for (const Result<void>& each : bound) {
+    if (!each) return each;
+  }
+  auto stepped = statement.step();
+  statement.reset();
+  if (!stepped) return std::move(stepped).error();
+  return {};
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(fill_in("Cannot read the schema dump {}", path.string()));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Result<void> add_tracks(const Connection& db, std::int64_t count) {
+  auto insert = Statement::prepare(
+      db,
+      "INSERT INTO Track (artist, title, album, filename, path, length, isAvailable, "
+      "streamingSource, uri) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  if (!insert) return std::move(insert).error();
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const std::string artist = fill_in("Artist {}", i % 7919);
+    const std::string title = fill_in("Title {} ({} Mix)", i, i % 13 == 0 ? "Extended" : "Original");
+    const std::string file = fill_in("{} - {}.mp3", artist, i);
+    const bool streaming = i % 97 == 0;
+    const std::string path = streaming ? fill_in("streaming/{}", i) : "../Music/" + artist + "/" + file;
+    const std::int64_t available = i % 50 == 0 ? 0 : 1;
+    auto added = run(*insert, artist, title, fill_in("Album {}", i % 1201), file, path,
+                     std::int64_t{180 + i % 240}, available,
+                     std::string_view(streaming ? "tidal" : ""),
+                     streaming ? fill_in("tidal:tracks:{}", i) : std::string());
+    if (!added) return added;
+  }
+  return {};
+}
+
+// Appends playlists with nextListId 0, as Engine DJ does: its insert
+// triggers link the previous tail of the parent to each new one.
+Result<std::vector<std::int64_t>> add_playlists(const Connection& db, std::int64_t count) {
+  auto insert = Statement::prepare(
+      db,
+      "INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, lastEditTime, "
+      "isExplicitlyExported) VALUES (?1, ?2, 1, 0, ?3, 1)");
+  if (!insert) return std::move(insert).error();
+  std::vector<std::int64_t> leaves;
+  std::int64_t folder = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const bool is_folder = i % kFolderSize == 0;
+    const std::int64_t parent = is_folder ? 0 : folder;
+    const std::string edited = fill_in("2024-{}-{} 12:00:00", 1 + i % 9, 10 + i % 18);
+    auto added = run(*insert, fill_in("{} {}", is_folder ? "Folder" : "Set", i), parent, edited);
+    if (!added) return std::move(added).error();
+    const std::int64_t id = sqlite3_last_insert_rowid(db.handle());
+    if (is_folder) {
+      folder = id;
+    } else {
+      leaves.push_back(id);
+    }
+  }
+  return leaves;
+}
+
+// Entries in chain order, each linked to the next one's id. The ids are
+// known in advance: AUTOINCREMENT in one transaction hands them out one
+// after another, which each insert confirms.
+Result<void> add_entries(const Connection& db, const std::vector<std::int64_t>& playlists,
+                         std::int64_t count, std::int64_t tracks, const std::string& uuid) {
+  auto insert = Statement::prepare(
+      db,
+      "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, "
+      "membershipReference) VALUES (?1, ?2, ?3, ?4, 0)");
+  if (!insert) return std::move(insert).error();
+  auto first = Statement::prepare(db, "SELECT COALESCE(MAX(id), 0) + 1 FROM PlaylistEntity");
+  if (!first) return std::move(first).error();
+  if (auto row = first->step(); !row || !*row) return fail("Cannot read the next entry id");
+  std::int64_t next_id = *first->integer(0);
+
+  const auto lists = static_cast<std::int64_t>(playlists.size());
+  for (std::int64_t p = 0; p < lists && count > 0; ++p) {
+    const std::int64_t here = std::min(tracks, count / (lists - p) + (count % (lists - p) != 0));
+    const std::int64_t start = (p * 7'919) % tracks;
+    for (std::int64_t k = 0; k < here; ++k) {
+      const std::int64_t track = 1 + (start + k) % tracks;
+      const std::int64_t next = k + 1 < here ? next_id + 1 : 0;
+      auto added = run(*insert, playlists[static_cast<std::size_t>(p)], track, uuid, next);
+      if (!added) return added;
+      if (sqlite3_last_insert_rowid(db.handle()) != next_id) return fail("Entry ids are not consecutive");
+      ++next_id;
+    }
+    count -= here;
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path default_schema_dump() {
+  return fs::path(VASKEL_BENCH_SHARED_DIR) / "fixtures" / "engine-schemas" / "m.db-3.0.2.sql";
+}
+
+Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLibrarySize& size,
+                                        const fs::path& schema_dump) {
+  const fs::path folder = root / library::kLibraryFolderName / library::kDatabaseFolderName;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(fill_in("Cannot create {}: {}", folder.string(), error.message()));
+  auto schema = read_text_file(schema_dump);
+  if (!schema) return std::move(schema).error();
+  const fs::path path = folder / library::kMainDatabaseName;
+  auto db = create_database(path);
+  if (!db) return std::move(db).error();
+
+  if (auto made = exec(*db, *schema); !made) return fail("Cannot load the schema: " + made.error().message);
+  auto uuid_query = Statement::prepare(*db, "SELECT uuid FROM Information LIMIT 1");
+  if (!uuid_query) return std::move(uuid_query).error();
+  if (auto row = uuid_query->step(); !row || !*row) return fail("The schema has no Information row");
+  const auto uuid = uuid_query->text(0);
+  if (!uuid) return uuid.error();
+
+  // Only this connection's settings: a cache that holds the whole build and
+  // no syncing, since a half-made benchmark library is simply made again.
+  // Neither setting is stored in the file.
+  if (auto tuned = exec(*db, "PRAGMA cache_size = -1000000; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY"); !tuned) {
+    return tuned.error();
+  }
+  if (auto begun = exec(*db, "BEGIN"); !begun) return begun.error();
+  if (auto tracks = add_tracks(*db, size.tracks); !tracks) return tracks.error();
+  auto leaves = add_playlists(*db, size.playlists);
+  if (!leaves) return leaves.error();
+  if (size.tracks > 0) {
+    auto entries = add_entries(*db, *leaves, size.entries, size.tracks, *uuid);
+    if (!entries) return entries.error();
+  }
+  if (auto committed = exec(*db, "COMMIT"); !committed) return committed.error();
+  return path;
+}
+
+}  // namespace vaskel::bench

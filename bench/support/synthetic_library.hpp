@@ -1,0 +1,38 @@
+// A large Engine DJ library of the real 3.0.2 schema, made for benchmarks:
+// its triggers, constraints and indexes are Engine DJ's own, which is what
+// query costs depend on. The content is deterministic for a given size.
+//
+// Shape: `tracks` tracks with artist, title, album, file name, path and
+// length (every 50th not available, every 97th from a streaming service);
+// `playlists` playlists as folders of 20 (one top-level folder, 19
+// children) whose children hold the `entries` entries, spread evenly, each
+// playlist a run of distinct tracks. Chains are linked as Engine DJ links
+// them; the library inspects as sound and editable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "common/result.hpp"
+
+namespace vaskel::bench {
+
+struct SyntheticLibrarySize {
+  std::int64_t tracks = 100'000;
+  std::int64_t playlists = 5'000;
+  std::int64_t entries = 300'000;
+};
+
+// The real-schema dump below the shared fixtures folder the build was
+// configured with.
+std::filesystem::path default_schema_dump();
+
+// Makes `root`/Engine Library/Database2/m.db (the folders are created; an
+// existing m.db is an error) from `schema_dump`, filled in one transaction.
+// Returns the path of m.db.
+Result<std::filesystem::path> make_synthetic_library(const std::filesystem::path& root,
+                                                     const SyntheticLibrarySize& size,
+                                                     const std::filesystem::path& schema_dump =
+                                                         default_schema_dump());
+
+}  // namespace vaskel::bench
