@@ -365,23 +365,24 @@ void run_case(const Case& c) {
   EXPECT_EQ(expected.editable, expected.warnings.empty());
 }
 
-TEST(MediaInspection, AnswersTheWholeRecordForEachKindOfLibrary) {
-  for (const Case& c : kCases) {
+// Cases of the real schemas need the shared fixtures; without them the
+// others still run and the test reports itself skipped.
+template <std::size_t N>
+void run_cases(const Case (&cases)[N]) {
+  bool skipped = false;
+  for (const Case& c : cases) {
     if (c.schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      GTEST_SKIP() << "shared fixtures not found: put ../shared beside the checkout";
+      skipped = true;
+      continue;
     }
     run_case(c);
   }
+  if (skipped) GTEST_SKIP() << "real-schema cases skipped: shared fixtures not found";
 }
 
-TEST(MediaInspection, NeverFailsOnDamagedInput) {
-  for (const Case& c : kDamagedCases) {
-    if (c.schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      GTEST_SKIP() << "shared fixtures not found: put ../shared beside the checkout";
-    }
-    run_case(c);
-  }
-}
+TEST(MediaInspection, AnswersTheWholeRecordForEachKindOfLibrary) { run_cases(kCases); }
+
+TEST(MediaInspection, NeverFailsOnDamagedInput) { run_cases(kDamagedCases); }
 
 TEST(MediaInspection, WritesFieldsInOrderWithNullsInPlace) {
   EngineLibrary library(EngineSchema::Minimal);
