@@ -302,6 +302,11 @@ class MessageHandler {
 
 }  // namespace
 
+std::optional<std::string_view> capture_message_in_title(std::string_view title) {
+  if (!title.starts_with(kCaptureTitlePrefix)) return std::nullopt;
+  return title.substr(kCaptureTitlePrefix.size());
+}
+
 Result<CaptureMessage> read_capture_message(std::string_view text) {
   // The reader would pass over a byte-order mark in silence; it is not JSON.
   if (text.starts_with("\xEF\xBB\xBF")) return fail("unexpected byte-order mark at line 1, column 1");

@@ -17,6 +17,11 @@ namespace vaskel::spotify {
 // What begins every title that carries a message.
 inline constexpr std::string_view kCaptureTitlePrefix = "__VASKEL_SPOTIFY_CAPTURE__:";
 
+// The message a document title carries: the rest of the title after the
+// prefix, unchanged and possibly empty; none for any other title (the
+// page's own titles, the prefix in other letter case).
+std::optional<std::string_view> capture_message_in_title(std::string_view title);
+
 // One row of the playlist as the page rendered it.
 struct CapturedTrack {
   std::uint64_t position = 0;  // 1 for the first track; not bounded here

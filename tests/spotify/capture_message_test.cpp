@@ -2,11 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vaskel::spotify {
 namespace {
+
+TEST(CaptureTitle, CarriesAMessageOnlyBehindTheExactPrefix) {
+  struct Case {
+    std::string title;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {R"(__VASKEL_SPOTIFY_CAPTURE__:{"kind":"batch","sequence":1})", R"({"kind":"batch","sequence":1})"},
+      {"__VASKEL_SPOTIFY_CAPTURE__:", ""},
+      {"__VASKEL_SPOTIFY_CAPTURE__:__VASKEL_SPOTIFY_CAPTURE__:x", "__VASKEL_SPOTIFY_CAPTURE__:x"},
+      {"__VASKEL_SPOTIFY_CAPTURE__", std::nullopt},
+      {"__vaskel_spotify_capture__:{}", std::nullopt},
+      {" __VASKEL_SPOTIFY_CAPTURE__:{}", std::nullopt},
+      {"Spotify – Web Player", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::optional<std::string_view> message = capture_message_in_title(c.title);
+    EXPECT_EQ(message ? std::optional<std::string>(*message) : std::nullopt, c.message);
+  }
+}
 
 struct ReadCase {
   std::string name;
