@@ -8,7 +8,8 @@
 // arguments ({"__vaskelChannel": "<any id>"}) print each message as one
 // JSON line on stderr, as do application events. Native dialogs take the
 // --dialog-answer paths in order and are cancelled once none is left.
-// Web addresses are opened for real, with xdg-open from PATH. Drive
+// Web addresses are opened for real, with xdg-open from PATH, and the update
+// commands ask the build's update endpoint over the network. Drive
 // detection scans the mounted removable media, or only the --media-root
 // folders when any are given.
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "platform/scripted_dialogs.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/xdg_open_browser.hpp"
+#include "updates/http_client.hpp"
 
 namespace {
 
@@ -131,6 +133,11 @@ int usage(const std::string& problem) {
 int main(int argc, char** argv) {
   if (auto configured = library::disable_sqlite_uri_names(); !configured) {
     std::cerr << configured.error().message << '\n';
+    return 2;
+  }
+  // Before the host starts its pool threads.
+  if (auto started = updates::start_http_client(); !started) {
+    std::cerr << started.error().message << '\n';
     return 2;
   }
   ToolHost host;

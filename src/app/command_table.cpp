@@ -6,10 +6,12 @@
 #include "app/external_pages.hpp"
 #include "app/folder_pickers.hpp"
 #include "app/installation_language.hpp"
+#include "app/product.hpp"
 #include "library/drive_detection.hpp"
 #include "library/media_inspection.hpp"
 #include "matching/not_found_list.hpp"
 #include "matching/track_list_file.hpp"
+#include "updates/update_commands.hpp"
 
 namespace vaskel::app {
 
@@ -35,6 +37,15 @@ constexpr Command kCommands[] = {
      }},
     {"pick_backup_folder", CommandMode::Sync,
      [](Arguments& args) -> Answer { return answer(pick_backup_folder(args.host().dialogs())); }},
+    {"check_for_updates", CommandMode::Async,
+     [](Arguments&) -> Answer {
+       return answer(updates::check_for_updates(updates::official_update_endpoint(), kVersion));
+     }},
+    {"open_update_download", CommandMode::Async,
+     [](Arguments& args) -> Answer {
+       return answer(updates::open_update_download(updates::official_update_endpoint(), kVersion,
+                                                   args.host().browser()));
+     }},
     {"open_external_page", CommandMode::Sync,
      [](Arguments& args) -> Answer {
        const std::string page = args.read_string("page");

@@ -35,6 +35,8 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 
 std::string missing_field(std::string_view field) { return fill_in("missing field `{}`", field); }
 
+std::string duplicate_field(std::string_view field) { return fill_in("duplicate field `{}`", field); }
+
 std::string unknown_variant(std::string_view value, std::string_view expected) {
   return fill_in("unknown variant `{}`, expected {}", value, expected);
 }

@@ -18,6 +18,7 @@ std::string invalid_type(const nlohmann::json& value, std::string_view expected)
 std::string invalid_value(const nlohmann::json& value, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view field);
+std::string duplicate_field(std::string_view field);
 std::string unknown_variant(std::string_view value, std::string_view expected);
 
 }  // namespace vaskel::json_reading

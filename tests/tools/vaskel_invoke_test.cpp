@@ -134,4 +134,16 @@ TEST(VaskelInvoke, DetectsLibrariesUnderTheGivenMediaRoots) {
   EXPECT_EQ(invoke("detect_engine_media --media-root").exit_code, 2);
 }
 
+// An asynchronous command answers from the tool's pool; the proxy of the
+// environment refuses the connection, so nothing leaves the machine.
+TEST(VaskelInvoke, AnswersTheUpdateCheckFromItsTask) {
+  const std::string offline = "https_proxy=http://127.0.0.1:1 no_proxy= NO_PROXY=";
+  for (const std::string command : {"check_for_updates", "open_update_download"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = invoke(command, offline);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "\"Update check is temporarily unavailable. Try again later.\"\n");
+  }
+}
+
 }  // namespace

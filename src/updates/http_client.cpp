@@ -1,0 +1,16 @@
+#include "updates/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include "common/fill.hpp"
+
+namespace vaskel::updates {
+
+Result<void> start_http_client() {
+  if (const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    return fail(fill_in("The HTTP client could not start: {}", curl_easy_strerror(code)));
+  }
+  return {};
+}
+
+}  // namespace vaskel::updates

@@ -1,0 +1,23 @@
+#include "updates/update_commands.hpp"
+
+namespace vaskel::updates {
+
+Result<UpdateRelease> check_for_updates(const UpdateEndpoint& endpoint,
+                                        std::string_view running_version) {
+  auto fetched = fetch_latest_release(endpoint, running_version);
+  if (!fetched) return std::move(fetched).error();
+  return std::move(fetched).value().release;
+}
+
+Result<void> open_update_download(const UpdateEndpoint& endpoint, std::string_view running_version,
+                                  platform::BrowserOpener& browser) {
+  const auto fetched = fetch_latest_release(endpoint, running_version);
+  if (!fetched) return fetched.error();
+  if (!fetched->release.available) return fail("No newer stable release is available.");
+  // The parsed form, not the text received: a browser or the system's
+  // handler may read an odd address differently from our parser, and then
+  // open a host the checks never saw.
+  return platform::open_url_in_browser(browser, fetched->download_address, "update download");
+}
+
+}  // namespace vaskel::updates
