@@ -138,33 +138,39 @@ void HttpsTestServer::serve(int socket) {
 
   SSL* ssl = SSL_new(context_);
   SSL_set_fd(ssl, socket);
+  // A client that refuses the certificate leaves without a request: it
+  // gets no scripted response and counts as no request.
   if (SSL_accept(ssl) == 1) {
     std::string head;
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
+    std::size_t end = std::string::npos;
+    while ((end = head.find("\r\n\r\n")) == std::string::npos) {
       const int read = SSL_read(ssl, buffer, sizeof buffer);
       if (read <= 0) break;
       head.append(buffer, static_cast<std::size_t>(read));
     }
-    Response response{http_response("500 No Scripted Response", "").bytes, false};
-    {
-      std::lock_guard lock(mutex_);
-      const std::size_t end = head.find("\r\n\r\n");
-      requests_.push_back(end == std::string::npos ? head : head.substr(0, end + 4));
-      if (!script_.empty()) {
-        response = std::move(script_.front());
-        script_.pop_front();
-      }
-    }
-    if (!response.bytes.empty()) {
-      SSL_write(ssl, response.bytes.data(), static_cast<int>(response.bytes.size()));
-    }
-    if (response.hold_open) wait_for_client_or_stop(socket, stop_pipe_[0]);
-    SSL_shutdown(ssl);
+    if (end != std::string::npos) answer(ssl, socket, head.substr(0, end + 4));
   }
   ERR_clear_error();  // OpenSSL's error queue is per thread; leave this one clean
   SSL_free(ssl);
   ::close(socket);
+}
+
+void HttpsTestServer::answer(SSL* ssl, int socket, std::string head) {
+  Response response{http_response("500 No Scripted Response", "").bytes, false};
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(head));
+    if (!script_.empty()) {
+      response = std::move(script_.front());
+      script_.pop_front();
+    }
+  }
+  if (!response.bytes.empty()) {
+    SSL_write(ssl, response.bytes.data(), static_cast<int>(response.bytes.size()));
+  }
+  if (response.hold_open) wait_for_client_or_stop(socket, stop_pipe_[0]);
+  SSL_shutdown(ssl);
 }
 
 HttpsTestServer::Response http_response(std::string_view status, std::string_view body,

@@ -56,6 +56,8 @@ class HttpsTestServer {
  private:
   void accept_connections();
   void serve(int socket);
+  // Sends the next scripted response to the request `head`.
+  void answer(SSL* ssl, int socket, std::string head);
 
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;
