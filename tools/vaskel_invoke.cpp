@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.hpp"
+#include "app/page_wire.hpp"
 #include "app/product.hpp"
 #include "app/task_pool.hpp"
 #include "common/json.hpp"
@@ -91,10 +92,7 @@ class ToolHost final : public app::Host {
  public:
   void spawn(std::function<void()> task) override { pool_.post(std::move(task)); }
   std::unique_ptr<app::Channel> channel(const nlohmann::json& reference) override {
-    if (!reference.is_object() || !reference.contains("__vaskelChannel") ||
-        !reference["__vaskelChannel"].is_string()) {
-      return nullptr;
-    }
+    if (!app::channel_reference_id(reference)) return nullptr;
     return std::make_unique<StderrChannel>(lines_);
   }
   app::AppHandle& app() override { return app_; }

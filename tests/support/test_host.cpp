@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/dispatcher.hpp"
+#include "app/page_wire.hpp"
 
 namespace vaskel::testing {
 
@@ -90,10 +91,9 @@ TestHost::~TestHost() { pool_.reset(); }
 void TestHost::spawn(std::function<void()> task) { pool_->post(std::move(task)); }
 
 std::unique_ptr<app::Channel> TestHost::channel(const nlohmann::json& reference) {
-  if (!reference.is_object()) return nullptr;
-  const auto id = reference.find("__vaskelChannel");
-  if (id == reference.end() || !id->is_string()) return nullptr;
-  return std::make_unique<RecordingChannel>(channels_, id->get<std::string>());
+  auto id = app::channel_reference_id(reference);
+  if (!id) return nullptr;
+  return std::make_unique<RecordingChannel>(channels_, std::move(*id));
 }
 
 app::AppHandle& TestHost::app() { return *app_; }

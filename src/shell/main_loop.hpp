@@ -1,0 +1,13 @@
+// The one way work reaches the GLib main loop from any thread.
+#pragma once
+
+#include <functional>
+
+namespace vaskel::shell {
+
+// Runs `task` on the thread that runs the default main context: at once
+// when called there, else queued behind what was posted before. GLib owns
+// the closure and frees it, run or not.
+void post_main(std::function<void()> task);
+
+}  // namespace vaskel::shell

@@ -1,0 +1,164 @@
+#include "shell/main_window.hpp"
+
+#include <string>
+
+#include "app/page_wire.hpp"
+#include "platform/user_folders.hpp"
+#include "shell/app_scheme.hpp"
+#include "shell/asset_request.hpp"
+#include "shell/page_guard.hpp"
+#include "shell/window_icons.hpp"
+
+namespace vaskel::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMessageHandler = "vaskel";
+
+// The application handle the commands get: the per-user data folder, and
+// events sent to the page.
+class ShellApp final : public app::AppHandle {
+ public:
+  ShellApp(std::string identifier, app::PageBridge& bridge)
+      : identifier_(std::move(identifier)), bridge_(bridge) {}
+  std::optional<fs::path> data_folder() const override {
+    return platform::application_data_folder(identifier_);
+  }
+  void emit(std::string_view event, std::string payload_json) override {
+    bridge_.send(app::event_message(event, payload_json));
+  }
+
+ private:
+  std::string identifier_;
+  app::PageBridge& bridge_;
+};
+
+// The main view's own context, never the shared default one: its data
+// (the page's local storage among it) lives in the app's per-user folders,
+// under "webview". Without a data folder WebKit keeps its own default.
+WebKitWebContext* make_web_context(const Configuration& configuration) {
+  const auto data = platform::application_data_folder(configuration.identifier);
+  const auto cache = platform::user_cache_home();
+  WebKitWebContext* web_context = nullptr;
+  if (data && cache) {
+    const std::string data_dir = (*data / "webview").string();
+    const std::string cache_dir = (*cache / configuration.identifier / "webview").string();
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(),
+        nullptr);
+    web_context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+  } else {
+    web_context = webkit_web_context_new();
+  }
+  return web_context;
+}
+
+WebKitWebView* make_view(const ApplicationContext& context) {
+  WebKitWebContext* web_context = make_web_context(context.configuration);
+  serve_app_scheme(web_context, context.assets);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  g_object_unref(web_context);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  guard_app_page(view);
+  return view;
+}
+
+GtkWindow* make_window(const MainWindowSettings& settings, WebKitWebView* view) {
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_default_size(window, settings.width, settings.height);
+  GdkGeometry limits{};
+  limits.min_width = settings.min_width;
+  limits.min_height = settings.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  set_window_icons(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  return window;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::Command> table)
+    : context_(context),
+      view_(make_view(context)),
+      window_(make_window(context.configuration.main_window, view_)),
+      transport_(view_),
+      dialogs_(window_),
+      // The handle keeps a reference to the bridge built next; it is used
+      // only once commands run.
+      app_(std::make_unique<ShellApp>(context.configuration.identifier, bridge_)),
+      bridge_(table, workers_, transport_, {*app_, dialogs_, browser_}) {
+  bridge_.on_answer_delivered([this] { close_when_idle(); });
+
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  g_signal_connect(content, "script-message-received::vaskel", G_CALLBACK(on_script_message),
+                   this);
+  webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+MainWindow::~MainWindow() {
+  if (view_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  }
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+void MainWindow::show() {
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  const std::string address =
+      std::string(kAppOrigin) + "/" + context_.configuration.main_window.content;
+  webkit_web_view_load_uri(view_, address.c_str());
+}
+
+// Only the app's own page may call commands: the signal does not say which
+// page sent the message, so the view's current address decides.
+void MainWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                   gpointer self) {
+  auto& window = *static_cast<MainWindow*>(self);
+  const char* uri = window.view_ == nullptr ? nullptr : webkit_web_view_get_uri(window.view_);
+  if (uri == nullptr || !is_app_page_uri(uri)) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  window.bridge_.receive(text);
+  g_free(text);
+}
+
+// A command that is running finishes first: a write or a restore cut off
+// by closing would be the worst time to end the process. The window
+// closes once the last answer has reached the page.
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<MainWindow*>(self);
+  if (window.bridge_.unanswered() == 0) return FALSE;
+  window.close_requested_ = true;
+  return TRUE;
+}
+
+void MainWindow::close_when_idle() {
+  if (close_requested_ && bridge_.unanswered() == 0 && window_ != nullptr) {
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto& window = *static_cast<MainWindow*>(self);
+  window.window_ = nullptr;
+  window.view_ = nullptr;
+}
+
+}  // namespace vaskel::shell

@@ -1,0 +1,35 @@
+#include "shell/window_icons.hpp"
+
+#include "shell/icon_images.hpp"
+
+namespace vaskel::shell {
+
+namespace {
+
+GdkPixbuf* decode_png(std::span<const unsigned char> png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return nullptr;
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf != nullptr) g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);  // already failed; its error says nothing more
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+}  // namespace
+
+void set_window_icons(GtkWindow* window) {
+  GList* images = nullptr;
+  for (std::span<const unsigned char> png : icon_images()) {
+    if (GdkPixbuf* pixbuf = decode_png(png)) images = g_list_append(images, pixbuf);
+  }
+  if (images != nullptr) gtk_window_set_icon_list(window, images);
+  g_list_free_full(images, g_object_unref);
+}
+
+}  // namespace vaskel::shell
