@@ -108,6 +108,7 @@ MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::C
 }
 
 MainWindow::~MainWindow() {
+  if (close_source_ != 0) g_source_remove(close_source_);
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   }
@@ -149,10 +150,23 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;
 }
 
+// Runs while an answer is being handed to the view; the window is destroyed
+// from the main loop afterwards, never from inside the view's own delivery,
+// and only if no call came in meanwhile.
 void MainWindow::close_when_idle() {
-  if (close_requested_ && bridge_.unanswered() == 0 && window_ != nullptr) {
-    gtk_widget_destroy(GTK_WIDGET(window_));
+  if (!close_requested_ || bridge_.unanswered() != 0 || window_ == nullptr || close_source_ != 0) {
+    return;
   }
+  close_source_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto& window = *static_cast<MainWindow*>(self);
+        window.close_source_ = 0;
+        if (window.bridge_.unanswered() == 0 && window.window_ != nullptr) {
+          gtk_widget_destroy(GTK_WIDGET(window.window_));
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -44,6 +44,7 @@ class MainWindow {
   WebKitWebView* view_;
   GtkWindow* window_;
   bool close_requested_ = false;
+  guint close_source_ = 0;  // the pending destroy after the last answer
   WebViewTransport transport_;
   NativeDialogs dialogs_;
   platform::XdgOpenBrowser browser_;
