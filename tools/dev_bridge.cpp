@@ -1,0 +1,326 @@
+#include "tools/dev_bridge.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <libsoup/soup.h>
+
+#include "app/page_bridge.hpp"
+#include "app/page_wire.hpp"
+#include "common/json.hpp"
+#include "library/sqlite_setup.hpp"
+#include "platform/recording_browser.hpp"
+#include "platform/scripted_dialogs.hpp"
+#include "platform/user_folders.hpp"
+#include "shell/app_context.hpp"
+#include "shell/asset_request.hpp"
+#include "shell/main_loop.hpp"
+
+namespace vaskel::tools {
+
+namespace {
+
+using nlohmann::json;
+
+// One page's event stream: the response of its GET /__ipc/stream, kept
+// open. Messages for a page whose stream has ended are dropped.
+class EventStream final : public app::PageTransport {
+ public:
+  ~EventStream() override { close(); }
+
+  void open(SoupServerMessage* message) {
+    close();
+    message_ = SOUP_SERVER_MESSAGE(g_object_ref(message));
+    g_signal_connect(message_, "finished", G_CALLBACK(on_finished), this);
+  }
+
+  void post(std::function<void()> task) override { shell::post_main(std::move(task)); }
+
+  void deliver(const std::string& message) override { write("data: " + message + "\n\n"); }
+
+  // One frame of the stream; main thread.
+  void write(const std::string& frame) {
+    if (message_ == nullptr) return;
+    soup_message_body_append(soup_server_message_get_response_body(message_), SOUP_MEMORY_COPY,
+                             frame.data(), frame.size());
+    soup_server_message_unpause(message_);
+  }
+
+ private:
+  static void on_finished(SoupServerMessage*, gpointer self) {
+    static_cast<EventStream*>(self)->close();
+  }
+
+  void close() {
+    if (message_ == nullptr) return;
+    g_signal_handlers_disconnect_by_data(message_, this);
+    g_object_unref(message_);
+    message_ = nullptr;
+  }
+
+  SoupServerMessage* message_ = nullptr;
+};
+
+class DevBridge;
+
+// Events go to every page that has connected.
+class BridgeApp final : public app::AppHandle {
+ public:
+  explicit BridgeApp(DevBridge& bridge) : bridge_(bridge) {}
+  std::optional<std::filesystem::path> data_folder() const override {
+    return platform::application_data_folder(identifier);
+  }
+  void emit(std::string_view event, std::string payload_json) override;
+
+  std::string identifier;
+
+ private:
+  DevBridge& bridge_;
+};
+
+class DevBridge {
+ public:
+  DevBridge(shell::ApplicationContext context, std::span<const app::Command> table)
+      : context_(std::move(context)), table_(table), app_(*this) {
+    app_.identifier = context_.configuration.identifier;
+  }
+
+  ~DevBridge() {
+    if (server_ != nullptr) g_object_unref(server_);
+    if (loop_ != nullptr) g_main_loop_unref(loop_);
+  }
+
+  bool listen() {
+    server_ = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(server_, nullptr, on_request, this, nullptr);
+    GError* error = nullptr;
+    if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+      std::cerr << "vaskel-dev-bridge: cannot listen on 127.0.0.1: " << error->message << '\n';
+      g_error_free(error);
+      return false;
+    }
+    GSList* uris = soup_server_get_uris(server_);
+    port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    origin_ = "http://127.0.0.1:" + std::to_string(port_);
+    return true;
+  }
+
+  void run() {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
+                   this);
+    g_io_channel_unref(input);
+    std::cout << "LISTENING " << origin_ << "/" << std::endl;
+    g_main_loop_run(loop_);
+  }
+
+  void emit_to_all(const std::string& message) {
+    for (auto& [id, client] : clients_) client->bridge.send(message);
+  }
+
+ private:
+  struct Client {
+    Client(DevBridge& owner)
+        : bridge(owner.table_, owner.workers_, stream,
+                 {owner.app_, owner.dialogs_, owner.browser_}) {}
+    EventStream stream;
+    app::PageBridge bridge;
+  };
+
+  static gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer self) {
+    gchar buffer[256];
+    gsize read = 0;
+    const GIOStatus status = g_io_channel_read_chars(channel, buffer, sizeof buffer, &read, nullptr);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+      g_main_loop_quit(static_cast<DevBridge*>(self)->loop_);
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                         gpointer self) {
+    static_cast<DevBridge*>(self)->handle(message, path);
+  }
+
+  static const char* header(SoupServerMessage* message, const char* name) {
+    return soup_message_headers_get_one(soup_server_message_get_request_headers(message), name);
+  }
+
+  static std::string request_body(SoupServerMessage* message) {
+    SoupMessageBody* body = soup_server_message_get_request_body(message);
+    GBytes* bytes = soup_message_body_flatten(body);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data == nullptr ? "" : data, size);
+    g_bytes_unref(bytes);
+    return text;
+  }
+
+  static void respond(SoupServerMessage* message, guint status, const std::string& content_type = "",
+                      const std::string& body = "") {
+    soup_server_message_set_status(message, status, nullptr);
+    if (!content_type.empty()) {
+      soup_server_message_set_response(message, content_type.c_str(), SOUP_MEMORY_COPY,
+                                       body.data(), body.size());
+    }
+  }
+
+  static void respond_json(SoupServerMessage* message, const OrderedJson& value) {
+    respond(message, SOUP_STATUS_OK, "application/json", compact_json(value));
+  }
+
+  // Only the page of this server's own origin, reached by its loopback
+  // name, may use it: a foreign Host (DNS rebinding) or Origin (another
+  // site in the same browser) is refused.
+  bool is_own_request(SoupServerMessage* message) const {
+    const char* host = header(message, "Host");
+    const char* origin = header(message, "Origin");
+    return host != nullptr && host == origin_.substr(std::string("http://").size()) &&
+           (origin == nullptr || origin == origin_);
+  }
+
+  void handle(SoupServerMessage* message, const std::string& path) {
+    if (!is_own_request(message)) return respond(message, SOUP_STATUS_FORBIDDEN);
+    const std::string method = soup_server_message_get_method(message);
+    if (method == "POST") return handle_post(message, path);
+    if (method != "GET" && method != "HEAD") return respond(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
+    if (path == "/__ipc/stream") return open_stream(message);
+    if (path == "/__test/calls") return respond_json(message, calls_);
+    if (path == "/__test/dialogs") return respond_json(message, shown_dialogs());
+    if (path == "/__test/opened-urls") return respond_json(message, browser_.opened());
+    serve_asset(message);
+  }
+
+  void handle_post(SoupServerMessage* message, const std::string& path) {
+    if (path == "/__ipc/call") return take_call(message);
+    const auto body = json::parse(request_body(message), nullptr, false);
+    if (path == "/__test/dialogs" && body.is_object() && body.contains("answers") &&
+        body["answers"].is_array()) {
+      for (const json& answer : body["answers"]) {
+        if (answer.is_string()) {
+          dialogs_.add_answer(std::filesystem::path(answer.get<std::string>()));
+        } else {
+          dialogs_.add_answer(std::nullopt);
+        }
+      }
+      return respond(message, SOUP_STATUS_NO_CONTENT);
+    }
+    if (path == "/__test/emit" && body.is_object() && body.contains("event") &&
+        body["event"].is_string()) {
+      app_.emit(body["event"].get<std::string>(), body.value("payload", json()).dump());
+      return respond(message, SOUP_STATUS_NO_CONTENT);
+    }
+    if (path == "/__test/shutdown") {
+      respond(message, SOUP_STATUS_NO_CONTENT);
+      // After the answer has gone out.
+      g_timeout_add(50, [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      }, loop_);
+      return;
+    }
+    respond(message, SOUP_STATUS_BAD_REQUEST);
+  }
+
+  void open_stream(SoupServerMessage* message) {
+    gchar* id = g_uuid_string_random();
+    const std::string client_id = id;
+    g_free(id);
+    auto client = std::make_unique<Client>(*this);
+    client->bridge.on_call([this](const app::PageCall& call) {
+      calls_.push_back(OrderedJson{{"cmd", call.command}, {"args", OrderedJson::parse(call.args.dump())}});
+    });
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
+    soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    client->stream.open(message);
+    client->stream.write("event: hello\ndata: " +
+                         compact_json(OrderedJson{{"client", client_id}}) + "\n\n");
+    clients_.emplace(client_id, std::move(client));
+  }
+
+  // The header forces a CORS preflight on any other origin, which is never
+  // answered with permission.
+  void take_call(SoupServerMessage* message) {
+    const char* client_id = header(message, "X-Vaskel-Client");
+    const auto client = client_id == nullptr ? clients_.end() : clients_.find(client_id);
+    if (client == clients_.end()) return respond(message, SOUP_STATUS_FORBIDDEN);
+    client->second->bridge.receive(request_body(message));
+    respond(message, SOUP_STATUS_NO_CONTENT);
+  }
+
+  void serve_asset(SoupServerMessage* message) {
+    const char* raw_path = g_uri_get_path(soup_server_message_get_uri(message));
+    auto answer = shell::respond_to_asset_request(context_.assets, raw_path);
+    if (!answer) return respond(message, SOUP_STATUS_NOT_FOUND);
+    if (answer->content_security_policy) {
+      soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                                   "Content-Security-Policy",
+                                   answer->content_security_policy->c_str());
+    }
+    respond(message, SOUP_STATUS_OK, std::string(answer->content_type), answer->body);
+  }
+
+  OrderedJson shown_dialogs() const {
+    OrderedJson shown = OrderedJson::array();
+    for (const platform::DialogRequest& request : dialogs_.shown()) {
+      const char* kinds[] = {"pickFolder", "openFile", "saveFile"};
+      shown.push_back(OrderedJson{
+          {"kind", kinds[static_cast<int>(request.kind)]},
+          {"title", request.title},
+          {"filter", request.filter ? OrderedJson{{"name", request.filter->name},
+                                                  {"extension", request.filter->extension}}
+                                    : OrderedJson(nullptr)},
+          {"proposedName", request.proposed_name}});
+    }
+    return shown;
+  }
+
+  shell::ApplicationContext context_;
+  std::span<const app::Command> table_;
+  BridgeApp app_;
+  platform::ScriptedDialogs dialogs_;
+  platform::RecordingBrowser browser_;
+  OrderedJson calls_ = OrderedJson::array();
+  std::map<std::string, std::unique_ptr<Client>> clients_;
+  SoupServer* server_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  guint port_ = 0;
+  std::string origin_;
+  // Last: joined before the pages that its commands answer through go.
+  app::CommandWorkers workers_;
+};
+
+void BridgeApp::emit(std::string_view event, std::string payload_json) {
+  bridge_.emit_to_all(app::event_message(event, payload_json));
+}
+
+}  // namespace
+
+int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
+                   std::span<const app::Command> table) {
+  if (argc > 1) {
+    std::cerr << "vaskel-dev-bridge: unexpected argument " << argv[1] << "\n"
+              << "usage: vaskel-dev-bridge   (serves until stdin closes)\n";
+    return 2;
+  }
+  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
+    std::cerr << configured.error().message << '\n';
+    return 2;
+  }
+  DevBridge bridge(shell::build_app_context(std::move(assets)), table);
+  if (!bridge.listen()) return 1;
+  bridge.run();
+  return 0;
+}
+
+}  // namespace vaskel::tools

@@ -1,0 +1,23 @@
+// The loopback test bridge: serves the embedded page over HTTP on
+// 127.0.0.1 under the same policy as the desktop shell, and passes the
+// page's calls to the same dispatcher through the same page bridge, with
+// answers, channel messages and events over Server-Sent Events. Native
+// dialogs are answered from a script the test gives; the browser opener
+// only records. Everything runs on the GLib main loop of the calling
+// thread, like the shell.
+#pragma once
+
+#include <span>
+
+#include "app/command.hpp"
+#include "shell/asset_table.hpp"
+
+namespace vaskel::tools {
+
+// Parses the options (none yet besides --help), serves `assets` with
+// `table` until stdin closes or a test asks it to stop, and gives the
+// process's exit code.
+int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
+                   std::span<const app::Command> table);
+
+}  // namespace vaskel::tools

@@ -1,0 +1,115 @@
+// The page's bridge over the loopback test bridge, with the test commands:
+// the same dispatcher, channels and events as in the desktop shell.
+import { afterAll, beforeAll, expect, it } from "vitest";
+
+import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+
+let bridge: Bridge;
+let browser: Browser;
+
+beforeAll(async () => {
+  bridge = await startBridge("tests/vaskel-dev-bridge-harness");
+  browser = await openBrowser(`${bridge.origin}/`);
+  await browser.page.waitForFunction(() => "vaskelBridge" in globalThis);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await bridge?.stop();
+});
+
+it("resolves, rejects with a plain string, and reports unknown commands", async () => {
+  const outcome = await browser.page.evaluate(async () => {
+    const b = (globalThis as any).vaskelBridge;
+    const echo = await b.invoke("test_echo", { text: "Dvojička ž" });
+    const rejected = await b.invoke("test_fail", { reason: "planned" }).catch((e: unknown) => e);
+    const unknown = await b.invoke("no_such_command").catch((e: unknown) => e);
+    return { text: echo.text, rejected, kind: typeof rejected, unknown };
+  });
+  expect(outcome).toEqual({
+    text: "Dvojička ž",
+    rejected: "Test failure: planned",
+    kind: "string",
+    unknown: "Command no_such_command not found",
+  });
+  expect(browser.problems).toEqual([]);
+});
+
+it("delivers channel messages in order before the answer", async () => {
+  const order = await browser.page.evaluate(async () => {
+    const b = (globalThis as any).vaskelBridge;
+    const seen: unknown[] = [];
+    const channel = new b.Channel((m: unknown) => seen.push(m));
+    await b.invoke("test_progress", { count: 3, onProgress: channel });
+    seen.push("answer");
+    return seen;
+  });
+  expect(order).toEqual([{ step: 1 }, { step: 2 }, { step: 3 }, "answer"]);
+});
+
+it("receives events emitted by a command and by the test", async () => {
+  await browser.page.evaluate(async () => {
+    const b = (globalThis as any).vaskelBridge;
+    (window as any).__events = [];
+    await b.listen("vaskel://test-event", (e: unknown) => (window as any).__events.push(e));
+    await b.invoke("test_emit", { text: "from a command" });
+  });
+  const emitted = await fetch(`${bridge.origin}/__test/emit`, {
+    method: "POST",
+    body: JSON.stringify({ event: "vaskel://test-event", payload: { text: "from the test" } }),
+  });
+  expect(emitted.status).toBe(204);
+  await browser.page.waitForFunction(() => (window as any).__events.length === 2);
+  expect(await browser.page.evaluate(() => (window as any).__events)).toEqual([
+    { event: "vaskel://test-event", payload: { text: "from a command" } },
+    { event: "vaskel://test-event", payload: { text: "from the test" } },
+  ]);
+  expect(browser.problems).toEqual([]);
+});
+
+it("answers dialogs from the test's script and logs them and the calls", async () => {
+  await fetch(`${bridge.origin}/__test/dialogs`, {
+    method: "POST",
+    body: JSON.stringify({ answers: ["/media/dj/list.txt", null] }),
+  });
+  const answers = await browser.page.evaluate(async () => {
+    const b = (globalThis as any).vaskelBridge;
+    return [
+      await b.invoke("test_dialog", { title: "Vyber TXT" }),
+      await b.invoke("test_dialog", { title: "Znova" }),
+      await b.invoke("test_dialog", { title: "Ešte raz" }),
+    ];
+  });
+  expect(answers).toEqual(["/media/dj/list.txt", null, null]);
+  const dialogs = await (await fetch(`${bridge.origin}/__test/dialogs`)).json();
+  expect(dialogs.map((d: { title: string }) => d.title)).toEqual(["Vyber TXT", "Znova", "Ešte raz"]);
+  expect(dialogs[0]).toEqual({
+    kind: "openFile",
+    title: "Vyber TXT",
+    filter: { name: "TXT", extension: "txt" },
+    proposedName: "",
+  });
+  const calls = await (await fetch(`${bridge.origin}/__test/calls`)).json();
+  expect(calls.at(-1)).toEqual({ cmd: "test_dialog", args: { title: "Ešte raz" } });
+});
+
+it("blocks an inline script under the page's policy", async () => {
+  const ran = await browser.page.evaluate(async () => {
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true;";
+    document.body.append(script);
+    await new Promise((r) => setTimeout(r, 100));
+    return (window as any).__inlineRan === true;
+  });
+  expect(ran).toBe(false);
+  expect(browser.problems).toEqual(["policy: script-src-elem inline"]);
+  browser.problems.length = 0;
+});
+
+it("refuses calls without the page's client id and requests of other origins", async () => {
+  const call = JSON.stringify({ id: 1, cmd: "test_echo", args: { text: "x" } });
+  const withoutClient = await fetch(`${bridge.origin}/__ipc/call`, { method: "POST", body: call });
+  expect(withoutClient.status).toBe(403);
+  const foreign = await fetch(`${bridge.origin}/`, { headers: { Origin: "http://evil.example" } });
+  expect(foreign.status).toBe(403);
+});

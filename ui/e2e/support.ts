@@ -1,0 +1,79 @@
+// Starting the loopback test bridge and a browser page on it, with every
+// content-security-policy violation and page error collected.
+import { type ChildProcess, spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+import { type BrowserContext, chromium, type Page } from "playwright-core";
+
+const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
+
+export type Bridge = { origin: string; process: ChildProcess; stop: () => Promise<void> };
+
+// Starts a bridge program of the build ("vaskel-dev-bridge", or one below
+// tests/) with per-user folders of its own; resolves once it listens.
+export async function startBridge(program: string): Promise<Bridge> {
+  const home = mkdtempSync(join(tmpdir(), "vaskel-e2e-"));
+  const child = spawn(join(buildDir, program), [], {
+    stdio: ["pipe", "pipe", "inherit"],
+    env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
+  });
+  const origin = await new Promise<string>((resolveOrigin, reject) => {
+    child.once("exit", (code) => reject(new Error(`${program} exited with ${code}`)));
+    createInterface({ input: child.stdout! }).on("line", (line) => {
+      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
+      if (match) resolveOrigin(match[1]);
+    });
+  });
+  const stop = async () => {
+    const exited = new Promise((r) => child.once("exit", r));
+    child.stdin!.end();
+    await exited;
+    rmSync(home, { recursive: true, force: true });
+  };
+  return { origin, process: child, stop };
+}
+
+export type Browser = {
+  context: BrowserContext;
+  page: Page;
+  problems: string[]; // policy violations and page errors, in order
+  close: () => Promise<void>;
+};
+
+export async function openBrowser(url: string): Promise<Browser> {
+  const profile = mkdtempSync(join(tmpdir(), "vaskel-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: false,
+    locale: "sk-SK",
+    viewport: { width: 1180, height: 820 },
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const problems: string[] = [];
+  await context.exposeBinding("__reportViolation", (_source, text: string) => problems.push(text));
+  await context.addInitScript(() => {
+    document.addEventListener("securitypolicyviolation", (e) =>
+      (window as any).__reportViolation(`policy: ${e.violatedDirective} ${e.blockedURI}`),
+    );
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(url);
+  const close = async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, page, problems, close };
+}
