@@ -13,6 +13,7 @@
 #include "app/page_wire.hpp"
 #include "common/json.hpp"
 #include "library/sqlite_setup.hpp"
+#include "platform/drive_roots.hpp"
 #include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/user_folders.hpp"
@@ -84,8 +85,9 @@ class BridgeApp final : public app::AppHandle {
 
 class DevBridge {
  public:
-  DevBridge(shell::ApplicationContext context, std::span<const app::Command> table)
-      : context_(std::move(context)), table_(table), app_(*this) {
+  DevBridge(shell::ApplicationContext context, std::span<const app::Command> table,
+            std::vector<std::filesystem::path> media_roots)
+      : context_(std::move(context)), table_(table), app_(*this), drive_roots_(std::move(media_roots)) {
     app_.identifier = context_.configuration.identifier;
   }
 
@@ -128,7 +130,7 @@ class DevBridge {
   struct Client {
     Client(DevBridge& owner)
         : bridge(owner.table_, owner.workers_, stream,
-                 {owner.app_, owner.dialogs_, owner.browser_}) {}
+                 {owner.app_, owner.dialogs_, owner.browser_, owner.drive_roots_}) {}
     EventStream stream;
     app::PageBridge bridge;
   };
@@ -290,6 +292,7 @@ class DevBridge {
   BridgeApp app_;
   platform::ScriptedDialogs dialogs_;
   platform::RecordingBrowser browser_;
+  platform::FixedDriveRoots drive_roots_;
   OrderedJson calls_ = OrderedJson::array();
   std::map<std::string, std::unique_ptr<Client>> clients_;
   SoupServer* server_ = nullptr;
@@ -308,16 +311,24 @@ void BridgeApp::emit(std::string_view event, std::string payload_json) {
 
 int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
                    std::span<const app::Command> table) {
-  if (argc > 1) {
-    std::cerr << "vaskel-dev-bridge: unexpected argument " << argv[1] << "\n"
-              << "usage: vaskel-dev-bridge   (serves until stdin closes)\n";
+  // Drive detection sees only the folders the test names, never the
+  // machine's own media.
+  std::vector<std::filesystem::path> media_roots;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--media-root" && i + 1 < argc) {
+      media_roots.emplace_back(argv[++i]);
+      continue;
+    }
+    std::cerr << "vaskel-dev-bridge: unexpected argument " << arg << "\n"
+              << "usage: vaskel-dev-bridge [--media-root DIR]...\n";
     return 2;
   }
   if (auto configured = library::disable_sqlite_uri_names(); !configured) {
     std::cerr << configured.error().message << '\n';
     return 2;
   }
-  DevBridge bridge(shell::build_app_context(std::move(assets)), table);
+  DevBridge bridge(shell::build_app_context(std::move(assets)), table, std::move(media_roots));
   if (!bridge.listen()) return 1;
   bridge.run();
   return 0;

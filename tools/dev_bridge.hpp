@@ -14,9 +14,9 @@
 
 namespace vaskel::tools {
 
-// Parses the options (none yet besides --help), serves `assets` with
-// `table` until stdin closes or a test asks it to stop, and gives the
-// process's exit code.
+// Parses the options (--media-root DIR, repeatable: the only folders drive
+// detection sees), serves `assets` with `table` until stdin closes or a
+// test asks it to stop, and gives the process's exit code.
 int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
                    std::span<const app::Command> table);
 

@@ -1,7 +1,7 @@
 // vaskel-dev-bridge: the page of Vaskel and its commands over loopback
 // HTTP, for browser tests.
 //
-//   vaskel-dev-bridge
+//   vaskel-dev-bridge [--media-root DIR]...
 //
 // Prints "LISTENING http://127.0.0.1:<port>/" once it serves, and stops
 // when its standard input closes or a test posts to /__test/shutdown.

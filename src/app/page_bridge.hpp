@@ -56,6 +56,7 @@ struct HostServices {
   AppHandle& app;
   platform::DialogService& dialogs;
   platform::BrowserOpener& browser;
+  platform::DriveRoots& drive_roots;
 };
 
 class PageBridge final : public Host {
@@ -85,6 +86,7 @@ class PageBridge final : public Host {
   AppHandle& app() override { return services_.app; }
   platform::DialogService& dialogs() override { return services_.dialogs; }
   platform::BrowserOpener& browser() override { return services_.browser; }
+  platform::DriveRoots& drive_roots() override { return services_.drive_roots; }
 
  private:
   std::span<const Command> table_;

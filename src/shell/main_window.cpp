@@ -96,7 +96,7 @@ MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::C
       // The handle keeps a reference to the bridge built next; it is used
       // only once commands run.
       app_(std::make_unique<ShellApp>(context.configuration.identifier, bridge_)),
-      bridge_(table, workers_, transport_, {*app_, dialogs_, browser_}) {
+      bridge_(table, workers_, transport_, {*app_, dialogs_, browser_, drive_roots_}) {
   bridge_.on_answer_delivered([this] { close_when_idle(); });
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);

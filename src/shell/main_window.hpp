@@ -9,6 +9,7 @@
 
 #include "app/command.hpp"
 #include "app/page_bridge.hpp"
+#include "platform/drive_roots.hpp"
 #include "platform/xdg_open_browser.hpp"
 #include "shell/app_context.hpp"
 #include "shell/native_dialogs.hpp"
@@ -48,6 +49,7 @@ class MainWindow {
   WebViewTransport transport_;
   NativeDialogs dialogs_;
   platform::XdgOpenBrowser browser_;
+  platform::MountedMediaRoots drive_roots_;
   std::unique_ptr<app::AppHandle> app_;
   app::PageBridge bridge_;
   // Last: joined before the bridge that its commands answer through goes.

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/drive_roots.hpp"
 #include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "support/test_commands.hpp"
@@ -84,8 +85,9 @@ class PageBridgeTest : public ::testing::Test {
   BridgeApp app_;
   platform::ScriptedDialogs dialogs_;
   platform::RecordingBrowser browser_;
+  platform::FixedDriveRoots drive_roots_;
   CommandWorkers workers_;
-  PageBridge bridge_{test_command_table(), workers_, transport_, {app_, dialogs_, browser_}};
+  PageBridge bridge_{test_command_table(), workers_, transport_, {app_, dialogs_, browser_, drive_roots_}};
 };
 
 json reply(std::uint64_t id, json value) {
@@ -182,7 +184,7 @@ TEST_F(PageBridgeTest, ShowsTheObserverEveryCallBeforeItRuns) {
 TEST_F(PageBridgeTest, DropsMessagesOnceTheBridgeIsGone) {
   PumpedTransport transport;
   {
-    PageBridge bridge(test_command_table(), workers_, transport, {app_, dialogs_, browser_});
+    PageBridge bridge(test_command_table(), workers_, transport, {app_, dialogs_, browser_, drive_roots_});
     bridge.send(event_message("e", "1"));
   }
   // The delivery posted before the bridge went runs later and delivers nothing.

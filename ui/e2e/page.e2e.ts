@@ -1,6 +1,9 @@
 // Vaskel's own page through vaskel-dev-bridge: served with its policy, and
 // shown without a violation or an error.
 import { createHash } from "node:crypto";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 import { afterAll, beforeAll, expect, it } from "vitest";
 
@@ -8,16 +11,44 @@ import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 let bridge: Bridge;
 let browser: Browser;
+// A drive with an Engine library, the only one the bridge may see.
+const drive = mkdtempSync(join(tmpdir(), "vaskel-drive-"));
 
 beforeAll(async () => {
-  bridge = await startBridge("vaskel-dev-bridge");
+  mkdirSync(join(drive, "Engine Library", "Database2"), { recursive: true });
+  writeFileSync(join(drive, "Engine Library", "Database2", "m.db"), "");
+  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive]);
   browser = await openBrowser(`${bridge.origin}/`);
 });
 
 afterAll(async () => {
   await browser?.close();
   await bridge?.stop();
+  rmSync(drive, { recursive: true, force: true });
 });
+
+// Calls one command over the bridge's wire, as the page's bridge does.
+async function callOverWire(cmd: string, args: object) {
+  const stream = await fetch(`${bridge.origin}/__ipc/stream`);
+  const reader = stream.body!.getReader();
+  let buffered = "";
+  const next = async () => {
+    while (!buffered.includes("\n\n")) buffered += new TextDecoder().decode((await reader.read()).value);
+    const frame = buffered.slice(0, buffered.indexOf("\n\n"));
+    buffered = buffered.slice(frame.length + 2);
+    return JSON.parse(/^data: (.*)$/m.exec(frame)![1]);
+  };
+  const { client } = await next();
+  const posted = await fetch(`${bridge.origin}/__ipc/call`, {
+    method: "POST",
+    headers: { "X-Vaskel-Client": client },
+    body: JSON.stringify({ id: 5, cmd, args }),
+  });
+  expect(posted.status).toBe(204);
+  const reply = await next();
+  await reader.cancel();
+  return reply;
+}
 
 it("shows the page without a policy violation or page error", async () => {
   await expect
@@ -41,20 +72,14 @@ it("serves the entry document with the policy naming the script's hash", async (
   expect(scriptAnswer.headers.get("content-type")).toBe("text/javascript");
 });
 
-it("answers an unknown command through the product's dispatcher", async () => {
-  const stream = await fetch(`${bridge.origin}/__ipc/stream`);
-  const reader = stream.body!.getReader();
-  const read = async () => new TextDecoder().decode((await reader.read()).value);
-  const hello = await read();
-  const client = JSON.parse(/data: (.*)/.exec(hello)![1]).client;
-  const call = await fetch(`${bridge.origin}/__ipc/call`, {
-    method: "POST",
-    headers: { "X-Vaskel-Client": client },
-    body: JSON.stringify({ id: 5, cmd: "no_such_command", args: {} }),
+it("answers through the product's dispatcher", async () => {
+  expect(await callOverWire("no_such_command", {})).toEqual({
+    kind: "reply",
+    id: 5,
+    ok: false,
+    error: "Command no_such_command not found",
   });
-  expect(call.status).toBe(204);
-  expect(await read()).toBe(
-    'data: {"kind":"reply","id":5,"ok":false,"error":"Command no_such_command not found"}\n\n',
-  );
-  await reader.cancel();
+  const detected = await callOverWire("detect_engine_media", {});
+  expect(detected.ok).toBe(true);
+  expect(detected.value.map((m: { root: string }) => m.root)).toEqual([drive]);
 });

@@ -14,9 +14,9 @@ export type Bridge = { origin: string; process: ChildProcess; stop: () => Promis
 
 // Starts a bridge program of the build ("vaskel-dev-bridge", or one below
 // tests/) with per-user folders of its own; resolves once it listens.
-export async function startBridge(program: string): Promise<Bridge> {
+export async function startBridge(program: string, args: string[] = []): Promise<Bridge> {
   const home = mkdtempSync(join(tmpdir(), "vaskel-e2e-"));
-  const child = spawn(join(buildDir, program), [], {
+  const child = spawn(join(buildDir, program), args, {
     stdio: ["pipe", "pipe", "inherit"],
     env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
   });
