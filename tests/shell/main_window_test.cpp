@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/command_table.hpp"
+#include "app/product.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/harness_assets.hpp"
 #include "shell/product_assets.hpp"
@@ -202,6 +203,86 @@ TEST_F(MainWindowTest, StaysOnTheAppsPageWhateverThePageTriesToOpen) {
     EXPECT_EQ(page("return window.__marker;"), "still here");
   }
   EXPECT_EQ(page("return window.__opened ?? null;"), nullptr);
+}
+
+void give_dragged_file(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
+                       gpointer) {
+  gchar* uris[] = {const_cast<gchar*>("file:///etc/hostname"), nullptr};
+  gtk_selection_data_set_uris(data, uris);
+}
+
+// A file dragged from another window and dropped on the page: a real drag
+// of the pointer on the test display.
+TEST_F(MainWindowTest, ChangesNothingWhenAFileIsDroppedOnThePage) {
+  VASKEL_REQUIRE_GTK();
+  open(testing::harness_assets(), test_command_table());
+  page(R"(
+    window.__marker = "still here";
+    window.__dragEvents = 0;
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      document.addEventListener(type, () => window.__dragEvents++);
+    }
+    return null;
+  )");
+
+  // The drag source: a small window offering a file as a URI list.
+  struct Source {
+    bool began = false;
+    bool ended = false;
+  } source;
+  GtkWidget* source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(source_window), box);
+  gtk_window_set_default_size(GTK_WINDOW(source_window), 100, 80);
+  gtk_window_move(GTK_WINDOW(source_window), 0, 0);
+  GtkTargetEntry uri_list{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
+  g_signal_connect(box, "drag-data-get", G_CALLBACK(give_dragged_file), nullptr);
+  g_signal_connect(box, "drag-begin",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer s) {
+                     static_cast<Source*>(s)->began = true;
+                   }),
+                   &source);
+  g_signal_connect(box, "drag-end",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer s) {
+                     static_cast<Source*>(s)->ended = true;
+                   }),
+                   &source);
+  gtk_widget_show_all(source_window);
+  turn_main_loop_for(std::chrono::milliseconds(300));
+
+  int x = 0, y = 0;
+  gtk_window_get_position(window_->window(), &x, &y);
+  const std::string target = std::to_string(x + 590) + " " + std::to_string(y + 410);
+  const std::string steps[] = {"mousemove 50 40", "mousedown 1", "mousemove 60 50",
+                               "mousemove 200 200", "mousemove " + target,
+                               "mousemove " + target, "mouseup 1"};
+  for (const std::string& step : steps) {
+    ASSERT_EQ(std::system(("xdotool " + step).c_str()), 0) << step;
+    turn_main_loop_for(std::chrono::milliseconds(150));
+  }
+  ASSERT_TRUE(turn_main_loop_until([&] { return source.ended; })) << "the drag did not end";
+  EXPECT_TRUE(source.began);
+  turn_main_loop_for(std::chrono::milliseconds(300));
+
+  EXPECT_STREQ(webkit_web_view_get_uri(view()), "vaskel://app/index.html");
+  EXPECT_EQ(page("return window.__marker;"), "still here");
+  EXPECT_EQ(page("return window.__dragEvents;"), 0);
+  gtk_widget_destroy(source_window);
+}
+
+// The page's stored data (its chosen language) lives in the per-user data
+// folder and is there again for the next window.
+TEST_F(MainWindowTest, KeepsThePagesStoredDataForTheNextStart) {
+  VASKEL_REQUIRE_GTK();
+  open(product_assets(), app::command_table());
+  page("localStorage.setItem('vaskel-language', 'de'); return null;");
+  window_.reset();
+  turn_main_loop_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(std::filesystem::exists(folders_.path() / "data" /
+                                      std::string(app::kApplicationIdentifier) / "webview"));
+  open(product_assets(), app::command_table());
+  EXPECT_EQ(page("return localStorage.getItem('vaskel-language');"), "de");
 }
 
 // The window's loop goes on while a synchronous command works: a timer of

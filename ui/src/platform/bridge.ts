@@ -28,10 +28,11 @@ type PendingCall = {
   channels: string[];
 };
 
-// Ids of calls and channels are unique within one load of the page; the
-// nonce keeps a channel id of an earlier load from matching a new one.
+// Ids of calls and channels are unique within one load of the page, and
+// start at random so that a late answer to a page that was reloaded
+// matches no call of the new one (the nonce does the same for channels).
 const nonce = crypto.getRandomValues(new Uint32Array(2)).join(".");
-let sequence = 0;
+let sequence = crypto.getRandomValues(new Uint32Array(1))[0] * 1024;
 const pendingCalls = new Map<number, PendingCall>();
 const openChannels = new Map<string, Channel<any>>();
 const eventHandlers = new Map<string, Set<EventHandler>>();
