@@ -99,7 +99,9 @@ TEST_F(MainWindowTest, ShowsTheProductsPageFromTheCustomSchemeUnderItsPolicy) {
     const script = document.createElement("script");
     script.textContent = "window.__inlineRan = true;";
     document.body.append(script);
-    await new Promise((r) => setTimeout(r, 100));
+    for (let i = 0; i < 100 && window.__violations.length < 1; i++) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
     return { ran: window.__inlineRan === true, violations: window.__violations };
   )");
   EXPECT_EQ(blocked["ran"], false);
@@ -170,9 +172,13 @@ TEST_F(MainWindowTest, BlocksInlineScriptsAndHandlers) {
     document.body.append(script);
     const handler = document.createElement("img");
     handler.setAttribute("onerror", "window.__handlerRan = true;");
+    const failed = new Promise((r) => handler.addEventListener("error", r));
     handler.src = "vaskel://app/missing.png";
     document.body.append(handler);
-    await new Promise((r) => setTimeout(r, 300));
+    await failed;
+    for (let i = 0; i < 100 && window.__violations.length < 2; i++) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
     return { inline: window.__inlineRan === true, handler: window.__handlerRan === true,
              violations: window.__violations };
   )");
@@ -320,7 +326,7 @@ TEST_F(MainWindowTest, ClosesOnlyOnceTheRunningCommandHasAnswered) {
   open(testing::harness_assets(), test_command_table());
   page(R"(
     window.__answer = null;
-    globalThis.vaskelBridge.invoke("test_sleep", { ms: 700 }).then((v) => window.__answer = v);
+    globalThis.vaskelBridge.invoke("test_sleep", { ms: 1500 }).then((v) => window.__answer = v);
     return null;
   )");
   ASSERT_TRUE(turn_main_loop_until([&] { return window_->bridge().unanswered() == 1; }));

@@ -102,6 +102,7 @@ it("blocks an inline script under the page's policy", async () => {
     return (window as any).__inlineRan === true;
   });
   expect(ran).toBe(false);
+  await expect.poll(() => browser.problems.length).toBe(1);
   expect(browser.problems).toEqual(["policy: script-src-elem inline"]);
   browser.problems.length = 0;
 });
