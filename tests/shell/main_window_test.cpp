@@ -336,7 +336,6 @@ TEST_F(MainWindowTest, ClosesOnlyOnceTheRunningCommandHasAnswered) {
   struct Probe {
     MainWindow* window;
     std::size_t unanswered_at_close = 99;
-    json answer_at_close;
   } probe{&*window_};
   g_signal_connect_swapped(window_->window(), "destroy",
                            G_CALLBACK(+[](gpointer data) {
