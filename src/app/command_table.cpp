@@ -9,6 +9,8 @@
 #include "app/product.hpp"
 #include "library/drive_detection.hpp"
 #include "library/media_inspection.hpp"
+#include "library/playlist_browser.hpp"
+#include "library/playlist_tracks.hpp"
 #include "matching/not_found_list.hpp"
 #include "matching/track_list_file.hpp"
 #include "updates/update_commands.hpp"
@@ -34,6 +36,17 @@ constexpr Command kCommands[] = {
      [](Arguments& args) -> Answer {
        const auto language = args.read_optional_string("language");
        return answer(pick_engine_media(args.host().dialogs(), language));
+     }},
+    {"load_playlist_browser", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       return answer(library::load_playlist_browser(std::filesystem::path(root)));
+     }},
+    {"load_playlist_tracks", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       const std::int64_t playlist_id = args.read_integer("playlistId");
+       return answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id));
      }},
     {"pick_backup_folder", CommandMode::Sync,
      [](Arguments& args) -> Answer { return answer(pick_backup_folder(args.host().dialogs())); }},

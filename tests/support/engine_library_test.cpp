@@ -73,5 +73,24 @@ TEST(EngineLibraryFixture, SetsHotCuesOnEverySchema) {
   }
 }
 
+// Damage planted with the triggers off stays as written; with them on
+// again Engine DJ's own rules apply.
+TEST(EngineLibraryFixture, PlantsDamageWithTheTriggersOff) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  EngineLibrary library(EngineSchema::V3_0_2);
+  const auto parent = library.add_playlist("Parent");
+  const auto child = library.add_playlist("Child", parent);
+  const auto persisted = [&](std::int64_t id) {
+    return library.db().integer("SELECT isPersisted FROM Playlist WHERE id = ?", {id});
+  };
+  library.db().set_triggers_enabled(false);
+  library.db().run("UPDATE Playlist SET isPersisted = 0 WHERE id = ?", {parent});
+  EXPECT_EQ(persisted(child), 1);
+  library.db().set_triggers_enabled(true);
+  library.db().run("UPDATE Playlist SET isPersisted = 1 WHERE id = ?", {parent});
+  library.db().run("UPDATE Playlist SET isPersisted = 0 WHERE id = ?", {parent});
+  EXPECT_EQ(persisted(child), 0);
+}
+
 }  // namespace
 }  // namespace vaskel::testing

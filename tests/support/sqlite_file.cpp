@@ -95,6 +95,14 @@ void SqliteFile::exec(std::string_view sql) {
   }
 }
 
+void SqliteFile::set_triggers_enabled(bool enabled) {
+  int now = -1;
+  if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, &now) != SQLITE_OK ||
+      now != (enabled ? 1 : 0)) {
+    throw std::runtime_error(std::string("set triggers: ") + sqlite3_errmsg(db_));
+  }
+}
+
 std::int64_t SqliteFile::run(std::string_view sql, const std::vector<SqlValue>& values) {
   Statement statement(db_, sql);
   statement.bind(values);

@@ -39,6 +39,11 @@ class SqliteFile {
                                       const std::vector<SqlValue>& values = {});
   std::optional<std::string> text(std::string_view sql, const std::vector<SqlValue>& values = {});
 
+  // Switches this connection's triggers off or on again: plants the damage
+  // that Engine DJ's own triggers would repair (or loop forever on, like a
+  // cycle of parents) in a real-schema library.
+  void set_triggers_enabled(bool enabled);
+
   sqlite3* handle() const { return db_; }
 
  private:

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/product.hpp"
 #include "support/engine_library.hpp"
@@ -132,6 +137,144 @@ TEST(VaskelInvoke, DetectsLibrariesUnderTheGivenMediaRoots) {
                          "/Engine Library\",\"databasePath\":\"" + root +
                          "/Engine Library/Database2/m.db\",\"mainDatabasePresent\":true}]\n");
   EXPECT_EQ(invoke("detect_engine_media --media-root").exit_code, 2);
+}
+
+// One library holding every shape the sidebar must cope with: a hidden
+// playlist with a visible child, an orphan, a cycle of parents, a list with
+// two heads, and a playlist whose entry chain has a gap.
+struct BrowsedLibrary {
+  std::unique_ptr<EngineLibrary> library;
+  std::string tree;  // the expected answer of load_playlist_browser
+  std::int64_t with_gap = 0, hidden = 0;
+  std::vector<std::int64_t> listed;  // the entries listed of with_gap, in order
+};
+
+BrowsedLibrary browsed_library(EngineSchema schema) {
+  BrowsedLibrary made{std::make_unique<EngineLibrary>(schema)};
+  EngineLibrary& library = *made.library;
+  const auto t10 = library.add_track({.title = "Ten"});
+  const auto t20 = library.add_track({.title = "Twenty", .is_available = 0});
+  const auto t30 = library.add_track({.title = "Thirty"});
+  const auto a = library.add_playlist("A");
+  const auto b = library.add_playlist("B");
+  const auto h = library.add_playlist("Hidden");
+  const auto c = library.add_playlist("C");
+  const auto x = library.add_playlist("X");
+  const auto a1 = library.add_playlist("A1", a);
+  const auto a2 = library.add_playlist("A2", a);
+  const auto b1 = library.add_playlist("B1", b);
+  const auto b2 = library.add_playlist("B2", b);
+  const auto b3 = library.add_playlist("B3", b);
+  library.add_playlist("Under hidden", h);
+  const auto y = library.add_playlist("Y", x);
+  library.add_playlist("Orphan", 999);
+  // Entries 30 -> 20 -> 10 of A1; 20's track is not available.
+  const std::tuple<std::int64_t, std::int64_t, std::int64_t> chain[] = {
+      {10, t10, 0}, {20, t20, 10}, {30, t30, 20}};
+  for (const auto& [id, track, next] : chain) {
+    const auto [uuid, origin] = library.origin_of(track);
+    library.db().run(
+        "INSERT INTO PlaylistEntity (id, listId, trackId, databaseUuid, nextEntityId, "
+        "membershipReference) VALUES (?, ?, ?, ?, ?, 0)",
+        {id, a1, origin, uuid, next});
+  }
+  library.db().set_triggers_enabled(false);  // Engine DJ's would mend or loop on the damage
+  library.db().run("UPDATE Playlist SET isPersisted = 0 WHERE id = ?", {h});
+  library.db().run("UPDATE Playlist SET parentListId = ? WHERE id = ?", {y, x});
+  library.db().run("UPDATE Playlist SET nextListId = 999 WHERE id = ?", {b1});
+  library.close();
+
+  using Json = nlohmann::ordered_json;
+  const auto node = [](std::int64_t id, const char* title, std::int64_t parent, std::int64_t entries,
+                       Json children = Json::array()) {
+    return Json{{"id", id}, {"title", title}, {"parentListId", parent}, {"entryCount", entries},
+                {"children", children}};
+  };
+  made.tree = Json{{"roots", Json::array({node(a, "A", 0, 0,
+                                               Json::array({node(a1, "A1", a, 2), node(a2, "A2", a, 0)})),
+                                          node(b, "B", 0, 0,
+                                               Json::array({node(b3, "B3", b, 0), node(b2, "B2", b, 0),
+                                                            node(b1, "B1", b, 0)})),
+                                          node(c, "C", 0, 0)})},
+                   {"playlistCount", 12}}
+                  .dump();
+  made.with_gap = a1;
+  made.hidden = h;
+  made.listed = {10, 30};
+  return made;
+}
+
+// {"root": the folder, then `more`}, quoted for the shell.
+std::string root_args(const std::filesystem::path& root, const std::string& more = "") {
+  return quoted(R"({"root":)" + nlohmann::json(root.string()).dump() + more + "}");
+}
+
+TEST(VaskelInvoke, BrowsesALibraryAsThePageWould) {
+  for (const EngineSchema schema : {EngineSchema::Minimal, EngineSchema::V3_0_2}) {
+    if (schema != EngineSchema::Minimal && !vaskel::testing::shared_dir()) continue;
+    SCOPED_TRACE(schema == EngineSchema::Minimal ? "minimal subset" : "real 3.0.2 schema");
+    const BrowsedLibrary made = browsed_library(schema);
+    const EngineLibrary& library = *made.library;
+
+    const ToolRun tree = invoke("load_playlist_browser " + root_args(library.root()));
+    EXPECT_EQ(tree.exit_code, 0);
+    EXPECT_EQ(tree.out, made.tree + "\n");
+
+    const ToolRun tracks = invoke("load_playlist_tracks " +
+                                  root_args(library.root(), ",\"playlistId\":" + std::to_string(made.with_gap)));
+    EXPECT_EQ(tracks.exit_code, 0);
+    std::vector<std::int64_t> listed;
+    for (const auto& track : nlohmann::json::parse(tracks.out)) listed.push_back(track["entityId"]);
+    EXPECT_EQ(listed, made.listed);
+    vaskel::testing::TestHost host;
+    EXPECT_EQ(tracks.out, host.invoke("load_playlist_tracks", {{"root", library.root().string()},
+                                                               {"playlistId", made.with_gap}})
+                                  .json +
+                              "\n");
+
+    const ToolRun hidden = invoke("load_playlist_tracks " +
+                                  root_args(library.root(), ",\"playlistId\":" + std::to_string(made.hidden)));
+    EXPECT_EQ(hidden.exit_code, 0);
+    EXPECT_EQ(hidden.out, "[]\n");
+
+    const ToolRun gone = invoke("load_playlist_tracks " + root_args(library.root(), ",\"playlistId\":999"));
+    EXPECT_EQ(gone.exit_code, 1);
+    EXPECT_EQ(gone.out, "\"The selected playlist no longer exists.\"\n");
+  }
+}
+
+TEST(VaskelInvoke, ReportsABrowsedLibraryThatIsGone) {
+  TempDir empty;
+  const std::string message = "\"The selected drive no longer contains an Engine DJ library.\"\n";
+  const ToolRun tree = invoke("load_playlist_browser " + root_args(empty.path()));
+  EXPECT_EQ(tree.exit_code, 1);
+  EXPECT_EQ(tree.out, message);
+  const ToolRun tracks =
+      invoke("load_playlist_tracks " + root_args(empty.path(), R"(,"playlistId":1)"));
+  EXPECT_EQ(tracks.exit_code, 1);
+  EXPECT_EQ(tracks.out, message);
+}
+
+// The tool answers on its main thread's stack, as the page's command
+// worker does on its own: a damaged parent chain must not exhaust it.
+TEST(VaskelInvoke, BrowsesAParentChainOneHundredThousandDeep) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  EngineLibrary library(EngineSchema::V3_0_2);
+  library.db().set_triggers_enabled(false);
+  library.db().run(
+      "WITH RECURSIVE level(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM level WHERE n < 100000)\n"
+      "INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, lastEditTime,\n"
+      "    isExplicitlyExported)\n"
+      "SELECT n, 'Level ' || n, n - 1, 1, 0, NULL, 1 FROM level");
+  library.close();
+  const ToolRun run = invoke("load_playlist_browser " + root_args(library.root()));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out.starts_with(
+      R"({"roots":[{"id":1,"title":"Level 1","parentListId":0,"entryCount":0,"children":[{"id":2,)"));
+  const std::string bottom =
+      R"({"id":100000,"title":"Level 100000","parentListId":99999,"entryCount":0,"children":[]})";
+  EXPECT_NE(run.out.find(bottom), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("]}]}],\"playlistCount\":100000}\n"));
 }
 
 // An asynchronous command answers from the tool's pool; the proxy of the

@@ -1,0 +1,51 @@
+// The track table of the selected playlist: its entries whose track is in
+// the library and available, in the order of the playlist's entry chain.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/result.hpp"
+#include "library/read_only.hpp"
+
+namespace vaskel::library {
+
+// One listed entry with its track's display fields as stored.
+struct PlaylistTrack {
+  std::int64_t entity_id = 0;
+  std::string database_uuid;        // the entry's, equal to the track's origin
+  std::int64_t origin_track_id = 0;  // the entry's trackId
+  std::optional<std::string> artist;
+  std::optional<std::string> title;
+  std::optional<std::string> album;
+  std::optional<std::string> path;   // Track.path as stored, not resolved
+  std::optional<std::int64_t> length;
+  bool resolved = false;             // the entry's track was found: true for every listed one
+  bool operator==(const PlaylistTrack&) const = default;
+};
+
+void to_json(OrderedJson& json, const PlaylistTrack& track);
+
+// The listed entries of playlist `playlist_id` of the library under `root`.
+// Visibility plays no part: a hidden playlist is read like any other.
+//
+// The chain order runs over the listed entries alone, so an unlisted entry
+// between two listed ones leaves a second head and the whole list falls
+// back to ascending entry id.
+//
+// Fails with the messages of locate_library_database and open_read_only,
+// unchanged; "Cannot resolve the selected playlist: {}" when the existence
+// check cannot run; "The selected playlist no longer exists." when no
+// Playlist row has the id; "Cannot read playlist tracks: {}" when the track
+// query cannot run or a row holds a value of the wrong kind. No partial
+// list is returned; the connection is closed before it returns.
+Result<std::vector<PlaylistTrack>> load_playlist_tracks(
+    const std::filesystem::path& root, std::int64_t playlist_id,
+    std::chrono::milliseconds busy_timeout = kBusyTimeout);
+
+}  // namespace vaskel::library
