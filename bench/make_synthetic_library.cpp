@@ -3,7 +3,8 @@
 //   vaskel-make-synthetic-library MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]
 //
 // writes MEDIA-ROOT/Engine Library/Database2/m.db (100,000 tracks, 5,000
-// playlists and 300,000 entries unless told otherwise).
+// playlists and 300,000 entries, 2,000 of them in one playlist, unless
+// told otherwise).
 #include <cstdlib>
 #include <iostream>
 #include <string>

@@ -116,7 +116,9 @@ Result<std::vector<std::int64_t>> add_playlists(const Connection& db, std::int64
 // known in advance: AUTOINCREMENT in one transaction hands them out one
 // after another, which each insert confirms.
 Result<void> add_entries(const Connection& db, const std::vector<std::int64_t>& playlists,
-                         std::int64_t count, std::int64_t tracks, const std::string& uuid) {
+                         const SyntheticLibrarySize& size, const std::string& uuid) {
+  const std::int64_t tracks = size.tracks;
+  std::int64_t count = size.entries;
   auto insert = Statement::prepare(
       db,
       "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, "
@@ -129,7 +131,8 @@ Result<void> add_entries(const Connection& db, const std::vector<std::int64_t>& 
 
   const auto lists = static_cast<std::int64_t>(playlists.size());
   for (std::int64_t p = 0; p < lists && count > 0; ++p) {
-    const std::int64_t here = std::min(tracks, count / (lists - p) + (count % (lists - p) != 0));
+    const std::int64_t even = count / (lists - p) + (count % (lists - p) != 0);
+    const std::int64_t here = std::min({tracks, count, p == 0 ? size.longest_playlist : even});
     const std::int64_t start = (p * 7'919) % tracks;
     for (std::int64_t k = 0; k < here; ++k) {
       const std::int64_t track = 1 + (start + k) % tracks;
@@ -180,7 +183,7 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
   auto leaves = add_playlists(*db, size.playlists);
   if (!leaves) return leaves.error();
   if (size.tracks > 0) {
-    auto entries = add_entries(*db, *leaves, size.entries, size.tracks, *uuid);
+    auto entries = add_entries(*db, *leaves, size, *uuid);
     if (!entries) return entries.error();
   }
   if (auto committed = exec(*db, "COMMIT"); !committed) return committed.error();

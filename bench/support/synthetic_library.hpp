@@ -5,7 +5,8 @@
 // Shape: `tracks` tracks with artist, title, album, file name, path and
 // length (every 50th not available, every 97th from a streaming service);
 // `playlists` playlists as folders of 20 (one top-level folder, 19
-// children) whose children hold the `entries` entries, spread evenly, each
+// children) whose children hold the `entries` entries: the first child
+// `longest_playlist` of them, the others the rest spread evenly, each
 // playlist a run of distinct tracks. Chains are linked as Engine DJ links
 // them; the library inspects as sound and editable.
 #pragma once
@@ -21,6 +22,7 @@ struct SyntheticLibrarySize {
   std::int64_t tracks = 100'000;
   std::int64_t playlists = 5'000;
   std::int64_t entries = 300'000;
+  std::int64_t longest_playlist = 2'000;  // entries of the first playlist that holds any
 };
 
 // The real-schema dump below the shared fixtures folder the build was
