@@ -108,8 +108,8 @@ std::vector<const PlaylistRow*> order_child_playlists(std::int64_t parent,
 }
 
 // A hidden playlist is not shown, and so nothing below it is ever visited.
-// One that is its own ancestor (possible only where ids repeat) is not
-// shown again, which keeps the tree finite whatever the parent links say.
+// One that is already among its own ancestors is not shown again, which
+// keeps the tree finite whatever the ids and parent links say.
 bool is_shown(const PlaylistRow& row, const std::unordered_set<std::int64_t>& path) {
   return row.is_persisted && !path.contains(row.id);
 }
