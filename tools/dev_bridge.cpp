@@ -12,7 +12,7 @@
 #include "app/page_bridge.hpp"
 #include "app/page_wire.hpp"
 #include "common/json.hpp"
-#include "library/sqlite_setup.hpp"
+#include "app/process_setup.hpp"
 #include "platform/drive_roots.hpp"
 #include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -324,8 +324,8 @@ int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
               << "usage: vaskel-dev-bridge [--media-root DIR]...\n";
     return 2;
   }
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
+  if (auto prepared = app::prepare_process(); !prepared) {
+    std::cerr << prepared.error().message << '\n';
     return 2;
   }
   DevBridge bridge(shell::build_app_context(std::move(assets)), table, std::move(media_roots));

@@ -26,12 +26,11 @@
 #include "app/product.hpp"
 #include "app/task_pool.hpp"
 #include "common/json.hpp"
-#include "library/sqlite_setup.hpp"
+#include "app/process_setup.hpp"
 #include "platform/drive_roots.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/user_folders.hpp"
 #include "platform/xdg_open_browser.hpp"
-#include "updates/http_client.hpp"
 
 namespace {
 
@@ -129,13 +128,9 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
   // Before the host starts its pool threads.
-  if (auto started = updates::start_http_client(); !started) {
-    std::cerr << started.error().message << '\n';
+  if (auto prepared = app::prepare_process(); !prepared) {
+    std::cerr << prepared.error().message << '\n';
     return 2;
   }
   ToolHost host;

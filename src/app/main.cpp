@@ -3,12 +3,11 @@
 #include <cstdlib>
 
 #include "app/startup.hpp"
-#include "library/sqlite_setup.hpp"
+#include "app/process_setup.hpp"
 
 int main() {
-  // The one process-wide setting, before any other SQLite use.
-  if (auto configured = vaskel::library::disable_sqlite_uri_names(); !configured) {
-    std::fprintf(stderr, "Vaskel: %s\n", configured.error().message.c_str());
+  if (auto prepared = vaskel::app::prepare_process(); !prepared) {
+    std::fprintf(stderr, "Vaskel: %s\n", prepared.error().message.c_str());
     return 101;
   }
   vaskel::app::run();

@@ -4,16 +4,11 @@
 
 #include <iostream>
 
-#include "library/sqlite_setup.hpp"
-#include "updates/http_client.hpp"
+#include "app/process_setup.hpp"
 
 int main(int argc, char** argv) {
-  if (auto configured = vaskel::library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 1;
-  }
-  if (auto started = vaskel::updates::start_http_client(); !started) {
-    std::cerr << started.error().message << '\n';
+  if (auto prepared = vaskel::app::prepare_process(); !prepared) {
+    std::cerr << prepared.error().message << '\n';
     return 1;
   }
   ::testing::InitGoogleTest(&argc, argv);
