@@ -108,6 +108,9 @@ MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::C
 }
 
 MainWindow::~MainWindow() {
+  // A command waiting on a dialog would keep its worker, joined below,
+  // from ever finishing.
+  dialogs_.close();
   if (close_source_ != 0) g_source_remove(close_source_);
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);

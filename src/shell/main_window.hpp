@@ -22,7 +22,8 @@ class MainWindow {
   // `context` must outlive the window: its assets answer the page's
   // requests. The window is built hidden; show() opens it and loads the page.
   MainWindow(const ApplicationContext& context, std::span<const app::Command> table);
-  // Destroys the window if still open, then waits for the command threads.
+  // Cancels the open dialogs, destroys the window if still open, then waits
+  // for the command threads.
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -1,0 +1,291 @@
+// The desktop's file and folder dialogs shown for real on the test display
+// and worked with xdotool as a user would: GTK's own file chooser, since
+// there is no desktop portal here. The keys go to the focused window, so
+// these tests run one at a time.
+#include "shell/native_dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "app/command_table.hpp"
+#include "app/folder_pickers.hpp"
+#include "shell/app_context.hpp"
+#include "shell/gtk_session.hpp"
+#include "shell/harness_assets.hpp"
+#include "shell/main_window.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using platform::DialogKind;
+using platform::DialogRequest;
+using platform::FileFilter;
+using testing::TempDir;
+using testing::turn_main_loop_until;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+template <class T>
+bool is_ready(const std::future<T>& future) {
+  return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Runs xdotool with `commands`; keys go to the window that has the focus.
+// xdotool types the whole rest of its command line, so typing is a call of
+// its own.
+bool xdotool(const std::string& commands) {
+  return std::system(("timeout 60 xdotool " + commands).c_str()) == 0;
+}
+
+// Waits until a window whose title matches `title` (a regular expression)
+// is on screen, gives it the focus and runs `commands` on it.
+bool on_window(const std::string& title, const std::string& commands) {
+  return xdotool("search --sync --onlyvisible --name '" + title +
+                 "' windowfocus --sync sleep 0.5 " + commands);
+}
+
+// Whether one of GTK's questions (a message dialog) is on screen.
+bool question_shown() {
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    if (GTK_IS_MESSAGE_DIALOG(window->data) && gtk_widget_get_visible(GTK_WIDGET(window->data))) {
+      shown = true;
+    }
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+// Whether GLib keeps settings in memory, forgetting them at exit.
+bool settings_are_private() {
+  const char* backend = std::getenv("GSETTINGS_BACKEND");
+  return backend != nullptr && std::strcmp(backend, "memory") == 0;
+}
+
+// Closes the dialogs when a test ends early, so that a thread still waiting
+// on one, which its future joins, is released.
+struct ClosedAtExit {
+  NativeDialogs& dialogs;
+  ~ClosedAtExit() { dialogs.close(); }
+};
+
+// The test's main thread turns the main loop, as the shell's does, while
+// commands wait for their dialogs on threads of their own. Every test works
+// in a fresh folder, where GTK's chooser opens.
+class NativeDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VASKEL_REQUIRE_GTK();
+    if (!settings_are_private()) {
+      GTEST_SKIP() << "the dialog tests change GTK's settings: run them with "
+                      "GSETTINGS_BACKEND=memory (scripts/headless does)";
+    }
+    // Not "Recent": the chooser starts in the working folder, so a test
+    // reaches its own with a relative name.
+    GSettings* settings = g_settings_new("org.gtk.Settings.FileChooser");
+    g_settings_set_string(settings, "startup-mode", "cwd");
+    g_object_unref(settings);
+    previous_folder_ = fs::current_path();
+    fs::current_path(folder());
+  }
+
+  void TearDown() override {
+    if (!previous_folder_.empty()) fs::current_path(previous_folder_);
+  }
+
+  // Turns the main loop until every one of `futures` is ready.
+  template <class... Futures>
+  static bool turn_until_ready(const Futures&... futures) {
+    return turn_main_loop_until([&] { return (is_ready(futures) && ...); }, kPatience);
+  }
+
+  const fs::path& folder() const { return folder_.path(); }
+
+ private:
+  TempDir folder_;
+  fs::path previous_folder_;
+};
+
+TEST_F(NativeDialogsTest, EscapeCancelsTheFolderPicker) {
+  NativeDialogs dialogs(nullptr);
+  auto picked =
+      std::async(std::launch::async, [&] { return app::pick_engine_media(dialogs, "sk"); });
+  auto pressed = std::async(std::launch::async, [] {
+    return on_window("^Vyber Engine DJ USB disk alebo priečinok Engine Library$", "key Escape");
+  });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(picked, pressed));
+  EXPECT_TRUE(pressed.get());
+  EXPECT_EQ(picked.get(), std::nullopt);
+}
+
+TEST_F(NativeDialogsTest, AnswersTheFolderTheUserChooses) {
+  fs::create_directory(folder() / "Engine Stick");
+  fs::create_directory(folder() / "Other");
+  NativeDialogs dialogs(nullptr);
+  auto picked = std::async(std::launch::async, [&] { return app::pick_backup_folder(dialogs); });
+  auto typed = std::async(std::launch::async, [] {
+    return on_window("^Select a folder on your computer for the backup$", "key ctrl+l") &&
+           xdotool("sleep 0.5 type --delay 30 'Engine Stick'") && xdotool("sleep 1 key Return");
+  });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(picked, typed));
+  EXPECT_TRUE(typed.get());
+  EXPECT_EQ(picked.get(), (folder() / "Engine Stick").string());
+}
+
+TEST_F(NativeDialogsTest, SaveProposesTheNameAndAsksBeforeReplacingAFile) {
+  std::ofstream(folder() / "Missing.txt") << "kept until the user agrees";
+  NativeDialogs dialogs(nullptr);
+  const std::string proposed = "Not found \xE2\x80\x93 \xC3\xA9t\xC3\xA9.txt";
+  const DialogRequest fresh{.kind = DialogKind::SaveFile, .title = "Save fresh",
+                            .filter = FileFilter{"TXT", "txt"}, .proposed_name = proposed};
+  auto saved = std::async(std::launch::async, [&] { return dialogs.show(fresh); });
+  auto accepted = std::async(std::launch::async, [] { return on_window("^Save fresh$", "key Return"); });
+  const ClosedAtExit closed_fresh{dialogs};
+  ASSERT_TRUE(turn_until_ready(saved, accepted));
+  EXPECT_EQ(saved.get(), folder() / proposed);
+
+  const DialogRequest existing{.kind = DialogKind::SaveFile, .title = "Save existing",
+                               .filter = FileFilter{"TXT", "txt"}, .proposed_name = "Missing.txt"};
+  auto replaced = std::async(std::launch::async, [&] { return dialogs.show(existing); });
+  // GTK asks in a nested main loop of its own, so the question is watched
+  // for by a timer of the main context, which that loop turns too.
+  struct Watch {
+    std::future<std::optional<fs::path>>* replaced;
+    std::atomic<bool> asked = false;
+    std::atomic<bool> answered_before_asking = false;
+  } watch{&replaced};
+  const guint watcher = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto& w = *static_cast<Watch*>(data);
+        if (!question_shown()) return G_SOURCE_CONTINUE;
+        w.answered_before_asking = is_ready(*w.replaced);
+        w.asked = true;
+        return G_SOURCE_REMOVE;
+      },
+      &watch);
+  auto confirmed = std::async(std::launch::async, [&] {
+    if (!on_window("^Save existing$", "key Return")) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!watch.asked && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The question's default button replaces the file.
+    return watch.asked && xdotool("sleep 0.5 key Return");
+  });
+  const ClosedAtExit closed_existing{dialogs};
+  ASSERT_TRUE(turn_until_ready(replaced, confirmed));
+  if (!watch.asked) g_source_remove(watcher);
+  EXPECT_TRUE(confirmed.get());
+  EXPECT_TRUE(watch.asked);
+  EXPECT_FALSE(watch.answered_before_asking);
+  EXPECT_EQ(replaced.get(), folder() / "Missing.txt");
+}
+
+TEST_F(NativeDialogsTest, CloseAnswersCancelledForShownAndLaterDialogs) {
+  NativeDialogs dialogs(nullptr);
+  auto opened = std::async(std::launch::async, [&] {
+    return dialogs.show({.kind = DialogKind::OpenFile, .title = "Closed by the shell",
+                         .filter = FileFilter{"Vaskel backup", "vaskel-backup"}});
+  });
+  auto seen = std::async(std::launch::async, [] { return on_window("^Closed by the shell$", ""); });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(seen));
+  dialogs.close();
+  ASSERT_TRUE(turn_until_ready(opened));
+  EXPECT_EQ(opened.get(), std::nullopt);
+  auto later = std::async(std::launch::async, [&] {
+    return dialogs.show({.kind = DialogKind::PickFolder, .title = "After closing"});
+  });
+  ASSERT_TRUE(turn_until_ready(later));
+  EXPECT_EQ(later.get(), std::nullopt);
+}
+
+TEST_F(NativeDialogsTest, OnTheMainThreadAnswersCancelledAtOnce) {
+  NativeDialogs dialogs(nullptr);
+  EXPECT_EQ(dialogs.show({.kind = DialogKind::PickFolder, .title = "Never shown"}), std::nullopt);
+}
+
+// The whole road: the page calls the command, the command's worker waits
+// while the dialog, modal for the main window, takes the user's answer.
+TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
+  fs::create_directory(folder() / "USB");
+  TempDir folders;
+  testing::ScopedEnvironment data("XDG_DATA_HOME", (folders.path() / "data").string());
+  testing::ScopedEnvironment cache("XDG_CACHE_HOME", (folders.path() / "cache").string());
+  const ApplicationContext context = build_app_context(testing::harness_assets());
+  MainWindow window(context, app::command_table());
+  testing::LoadWatcher loads(window.view());
+  window.show();
+  ASSERT_TRUE(loads.wait_for(1));
+  const std::string title = "^Engine-DJ-USB-Laufwerk oder Engine-Library-Ordner auswählen$";
+  const auto pick = [&](const std::function<bool()>& answer_the_dialog) {
+    testing::run_in_page(window.view(), R"(
+      window.__picked = undefined;
+      globalThis.vaskelBridge.invoke("pick_engine_media", { language: "de" })
+          .then((v) => window.__picked = v, (e) => window.__picked = { rejected: e });
+      return null;
+    )");
+    auto answered = std::async(std::launch::async, answer_the_dialog);
+    EXPECT_TRUE(turn_until_ready(answered));
+    EXPECT_TRUE(answered.get());
+    json picked;
+    EXPECT_TRUE(turn_main_loop_until(
+        [&] {
+          picked = testing::run_in_page(
+              window.view(), "return window.__picked === undefined ? 'waiting' : window.__picked;");
+          return picked != "waiting";
+        },
+        kPatience));
+    return picked;
+  };
+  EXPECT_EQ(pick([&] { return on_window(title, "key Escape"); }), nullptr);
+  EXPECT_EQ(pick([&] {
+              return on_window(title, "key ctrl+l") && xdotool("sleep 0.5 type --delay 30 USB") &&
+                     xdotool("sleep 1 key Return");
+            }),
+            (folder() / "USB").string());
+}
+
+TEST(CaseInsensitivePattern, ShowsFilesOfTheExtensionInAnyLetterCase) {
+  VASKEL_REQUIRE_GTK();
+  EXPECT_EQ(case_insensitive_pattern("txt"), "*.[tT][xX][tT]");
+  EXPECT_EQ(case_insensitive_pattern("vaskel-backup"),
+            "*.[vV][aA][sS][kK][eE][lL]-[bB][aA][cC][kK][uU][pP]");
+  GtkFileFilter* filter = gtk_file_filter_new();
+  g_object_ref_sink(filter);
+  gtk_file_filter_add_pattern(filter, case_insensitive_pattern("txt").c_str());
+  struct Case {
+    const char* name;
+    bool shown;
+  };
+  const Case cases[] = {{"list.txt", true},      {"LIST.TXT", true},   {"List.TxT", true},
+                        {".txt", true},          {"list.txt.md", false}, {"listtxt", false},
+                        {"list.tx", false},      {"list.text", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = c.name;
+    EXPECT_EQ(gtk_file_filter_filter(filter, &info) != FALSE, c.shown);
+  }
+  g_object_unref(filter);
+}
+
+}  // namespace
+}  // namespace vaskel::shell
