@@ -52,7 +52,7 @@ async function callOverWire(cmd: string, args: object) {
 
 it("shows the page without a policy violation or page error", async () => {
   await expect
-    .poll(() => browser.page.locator("h1").textContent())
+    .poll(() => browser.page.locator(".brand-copy strong").textContent())
     .toBe("Vaskel");
   expect(await browser.page.title()).toBe("Vaskel");
   expect(browser.problems).toEqual([]);

@@ -10,7 +10,8 @@ import { type BrowserContext, chromium, type Page } from "playwright-core";
 
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
 
-export type Bridge = { origin: string; process: ChildProcess; stop: () => Promise<void> };
+// `home` holds the bridge's per-user folders (XDG_DATA_HOME is home/data).
+export type Bridge = { origin: string; home: string; process: ChildProcess; stop: () => Promise<void> };
 
 // Starts a bridge program of the build ("vaskel-dev-bridge", or one below
 // tests/) with per-user folders of its own; resolves once it listens.
@@ -33,7 +34,7 @@ export async function startBridge(program: string, args: string[] = []): Promise
     await exited;
     rmSync(home, { recursive: true, force: true });
   };
-  return { origin, process: child, stop };
+  return { origin, home, process: child, stop };
 }
 
 export type Browser = {

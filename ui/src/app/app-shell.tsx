@@ -1,0 +1,61 @@
+// The root of the page: all application state, the boot, the busy line and
+// the error notice, and the frame around the screens.
+import { useCallback, useEffect, useState } from "react";
+
+import type { Language } from "../i18n/languages";
+import { storeLanguage } from "../i18n/stored-language";
+import { AppFooter } from "./app-footer";
+import { BootScreen } from "./boot-screen";
+import { BusyLine } from "./busy-line";
+import { GlobalErrorNotice } from "./global-error-notice";
+import { TopBar } from "./top-bar";
+import { useBoot } from "./use-boot";
+import { useBusy } from "./use-busy";
+import { useGlobalError } from "./use-global-error";
+import { useLanguage } from "./use-language";
+import { useMediaLibrary } from "./use-media-library";
+import { useSpotifyProgress } from "./use-spotify-progress";
+
+export function AppShell() {
+  const { currentLanguage, languageRef, selectLanguage } = useLanguage();
+  const shellReady = useBoot(selectLanguage);
+  const { busyText, runBusy } = useBusy();
+  const notice = useGlobalError(languageRef);
+  const library = useMediaLibrary(runBusy, notice);
+  // Shown by the Spotify overlay of the import.
+  useSpotifyProgress();
+  // Opens the About dialog over the shell.
+  const [, setAboutOpen] = useState(false);
+
+  const { detectMedia } = library;
+  useEffect(() => {
+    if (shellReady) void detectMedia();
+  }, [shellReady, detectMedia]);
+
+  // Notices hold texts mapped in the previous language: they go.
+  const { clearError } = notice;
+  const changeLanguage = useCallback(
+    (code: Language) => {
+      storeLanguage(code);
+      selectLanguage(code);
+      clearError();
+    },
+    [selectLanguage, clearError],
+  );
+  const openAbout = useCallback(() => setAboutOpen(true), []);
+
+  if (!shellReady) return <BootScreen />;
+  return (
+    <main className="app-shell">
+      <TopBar
+        language={currentLanguage}
+        onLanguageChange={changeLanguage}
+        editable={library.inspection?.editable === true}
+        onOpenAbout={openAbout}
+      />
+      {busyText && <BusyLine text={busyText} />}
+      {notice.globalError && <GlobalErrorNotice message={notice.globalError} />}
+      <AppFooter />
+    </main>
+  );
+}

@@ -1,0 +1,109 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { supportedLanguages } from "../i18n/languages";
+import { type ErrorMessageKey, errorMessages } from "./error-messages";
+import { mapErrorMessage } from "./map-error-message";
+
+const english = errorMessages.en;
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("mapErrorMessage", () => {
+  // In rule order; each case is claimed by its rule, not by a later one.
+  const cases: { error: unknown; key: ErrorMessageKey; counts?: string }[] = [
+    { error: "SPOTIFY_SCROLL_TIMEOUT: loaded=120 expected=250", key: "spotifyRateLimit", counts: " (120/250)" },
+    { error: "SPOTIFY_SCROLL_INCOMPLETE: LOADED=7  EXPECTED=9", key: "spotifyRateLimit", counts: " (7/9)" },
+    { error: "spotify_scroll_incomplete: loaded=7,expected=9", key: "spotifyRateLimit" },
+    { error: "SPOTIFY_SCROLL_PAGE_NOT_READY", key: "spotifyRateLimit" },
+    { error: "SPOTIFY_SCROLL_FAILED: spotify_auth backup", key: "spotifyRateLimit" },
+    { error: "SPOTIFY_PLAYLIST_ACCESS: spotify_auth", key: "spotifyAccess" },
+    { error: "Spotify_Auth required for 429", key: "spotifyAuth" },
+    { error: "HTTP 429 Too Many Requests from Spotify", key: "spotifyRateLimit" },
+    { error: "Status 429.", key: "spotifyRateLimit" },
+    { error: "The backup failed (429)", key: "spotifyRateLimit" },
+    { error: "Spotify rate limit reached", key: "spotifyRateLimit" },
+    { error: "RATE_LIMIT", key: "spotifyRateLimit" },
+    { error: "quota_exceeded for the database", key: "spotifyRateLimit" },
+    { error: "Spotify dočasne obmedzil načítanie.", key: "spotifyRateLimit" },
+    { error: "Odkaz nie je Spotify playlist.", key: "spotify" },
+    { error: "Spotify could not write the backup archive.", key: "spotify" },
+    { error: "Cannot open the backup: missing", key: "backup" },
+    { error: "Cannot create restore staging folder: denied", key: "backup" },
+    { error: "The archive names m.db twice", key: "backup" },
+    { error: "The selected drive no longer contains an Engine DJ library.", key: "engine" },
+    { error: "The selected Engine DJ library has no m.db.", key: "engine" },
+    { error: "Cannot start the protected database transaction: locked", key: "engine" },
+    { error: "Two databases disagree", key: "engine" },
+    { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
+    { error: "", key: "generic" },
+    { error: new Error("boom"), key: "generic" },
+    { error: { code: 5 }, key: "generic" },
+    { error: null, key: "generic" },
+  ];
+  for (const { error, key, counts = "" } of cases) {
+    it(`maps ${JSON.stringify(String(error))} to ${key}${counts}`, () => {
+      expect(mapErrorMessage(error, "en")).toBe(english[key] + counts);
+    });
+  }
+
+  it("gives the message of the chosen language", () => {
+    for (const { code } of supportedLanguages) {
+      expect(mapErrorMessage("SPOTIFY_SCROLL_PAGE_NOT_READY", code)).toBe(errorMessages[code].spotifyRateLimit);
+      expect(mapErrorMessage("Cannot open the backup: x", code)).toBe(errorMessages[code].backup);
+    }
+    expect(mapErrorMessage("No Engine DJ Database2 structure found.", "sk")).toBe(
+      "Zatvor Engine DJ, skontroluj pripojenie zdroja a skús to znova.",
+    );
+  });
+
+  it("lower-cases without the locale, so a Turkish locale misses no Spotify rule", () => {
+    const localeAware = String.prototype.toLocaleLowerCase;
+    vi.spyOn(String.prototype, "toLocaleLowerCase").mockImplementation(function (this: string) {
+      return localeAware.call(this, "tr");
+    });
+    expect("SPOTIFY".toLocaleLowerCase()).toBe("spotıfy");
+    expect(mapErrorMessage("SPOTIFY_SCROLL_TIMEOUT: loaded=1 expected=2", "en")).toBe(
+      `${english.spotifyRateLimit} (1/2)`,
+    );
+    expect(mapErrorMessage("SPOTIFY_AUTH", "en")).toBe(english.spotifyAuth);
+    expect(mapErrorMessage("Neplatný SPOTIFY odkaz", "en")).toBe(english.spotify);
+  });
+
+  it("takes 429 only as a number of its own, not from a longer number, a path or a line number", () => {
+    const notRateLimits = [
+      "Locked selection on line 1429 is no longer available. Review the import again.",
+      "Locked selection on line 429 is no longer available. Review the import again.",
+      "Cannot read the TXT file: /media/usb/429/list.txt",
+      "Cannot read the TXT file: C:\\Music\\Set-429.txt",
+      "Cannot read the TXT file: /home/dj/429.txt",
+      "Cannot read the TXT file: /home/dj/sets_429",
+      "Cannot open the backup: Vaskel_USB_database_2026-04-29_14-29-01.vaskel-backup",
+      "Version 1.429 is not supported",
+    ];
+    for (const error of notRateLimits) expect(mapErrorMessage(error, "en"), error).not.toBe(english.spotifyRateLimit);
+    expect(mapErrorMessage(notRateLimits[0], "en")).toBe(english.generic);
+    expect(mapErrorMessage(notRateLimits[6], "en")).toBe(english.backup);
+  });
+
+  it("tells that a committed playlist failed its last check, not that a backup failed", () => {
+    const withBackup = "The write completed, but final verification failed. Keep the backup at /media/usb/EngineDJ_Backups/x.";
+    const withoutBackup =
+      "The write completed, but final verification failed. No backup was created; do not use the edited database.";
+    expect(mapErrorMessage(withBackup, "en")).toBe(english.writeUnverified);
+    expect(mapErrorMessage(withoutBackup, "de")).toBe(errorMessages.de.writeUnverified);
+    expect(english.writeUnverified).toMatch(/written/);
+  });
+
+  it("reads a database that became active after the backup as Engine DJ being open", () => {
+    expect(mapErrorMessage("The database became active after backup. Close Engine DJ and try again.", "en")).toBe(
+      english.engine,
+    );
+  });
+
+  it("has all eight messages in all nine languages", () => {
+    for (const { code } of supportedLanguages) {
+      for (const text of Object.values(errorMessages[code])) expect(text).not.toBe("");
+      expect(Object.keys(errorMessages[code])).toEqual(Object.keys(english));
+    }
+  });
+});

@@ -1,0 +1,51 @@
+// The message a failure is shown as: the raw text of a failed command is
+// never shown. The error's words pick one of the fixed messages, the first
+// rule that holds winning; the backend's messages keep these words where
+// the category applies.
+import type { Language } from "../i18n/languages";
+import { type ErrorMessageKey, errorMessages } from "./error-messages";
+
+const kCaptureCounts = /loaded=(\d+)\s+expected=(\d+)/i;
+
+// "429" as an HTTP status: a number of its own, not digits of a longer
+// number, of a path or file name, nor a line number ("line 429").
+const kStatus429 = /(?<![\w./\\-])429(?![\w/\\-]|\.\w)/g;
+
+function namesStatus429(lower: string): boolean {
+  for (const match of lower.matchAll(kStatus429)) {
+    if (!/\bline\s+$/.test(lower.slice(0, match.index))) return true;
+  }
+  return false;
+}
+
+const has = (lower: string, ...words: string[]) => words.some((word) => lower.includes(word));
+
+function category(lower: string): ErrorMessageKey {
+  if (has(lower, "spotify_playlist_access")) return "spotifyAccess";
+  if (has(lower, "spotify_auth")) return "spotifyAuth";
+  if (namesStatus429(lower) || has(lower, "rate limit", "rate_limit", "quota_exceeded", "dočasne obmedzil")) {
+    return "spotifyRateLimit";
+  }
+  if (has(lower, "spotify")) return "spotify";
+  // The writer's report that the committed playlist failed its last check
+  // names the backup to keep, and its idle check names the backup it came
+  // after: neither is a failed backup.
+  if (has(lower, "final verification failed")) return "writeUnverified";
+  if (has(lower, "became active after backup")) return "engine";
+  if (has(lower, "backup", "restore", "archive")) return "backup";
+  if (has(lower, "engine dj", "m.db", "database")) return "engine";
+  return "generic";
+}
+
+export function mapErrorMessage(error: unknown, language: Language): string {
+  const text = typeof error === "string" ? error : String(error);
+  // Not toLocaleLowerCase: under a Turkish locale "SPOTIFY" would become
+  // "spotıfy" and no Spotify rule would hold.
+  const lower = text.toLowerCase();
+  const messages = errorMessages[language];
+  if (lower.includes("spotify_scroll")) {
+    const counts = kCaptureCounts.exec(text);
+    return counts ? `${messages.spotifyRateLimit} (${counts[1]}/${counts[2]})` : messages.spotifyRateLimit;
+  }
+  return messages[category(lower)];
+}
