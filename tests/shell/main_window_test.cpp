@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, ShowsTheProductsPageFromTheCustomSchemeUnderItsPolicy) {
   open(product_assets(), app::command_table());
   EXPECT_STREQ(webkit_web_view_get_uri(view()), "vaskel://app/index.html");
   ASSERT_TRUE(turn_main_loop_until([&] {
-    return page("return document.querySelector('h1')?.textContent ?? null;") == "Vaskel";
+    return page("return document.querySelector('.brand-copy strong')?.textContent ?? null;") == "Vaskel";
   }));
   EXPECT_EQ(page("return document.title;"), "Vaskel");
   EXPECT_EQ(page("return window.__violations;"), json::array());
