@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vaskel {
@@ -14,6 +15,12 @@ struct TrackKey {
   std::int64_t origin_track_id = 0;
   auto operator<=>(const TrackKey&) const = default;
   bool operator==(const TrackKey&) const = default;
+};
+
+struct TrackKeyHash {
+  std::size_t operator()(const TrackKey& key) const {
+    return std::hash<std::string>{}(key.database_uuid) * 31 + std::hash<std::int64_t>{}(key.origin_track_id);
+  }
 };
 
 }  // namespace vaskel

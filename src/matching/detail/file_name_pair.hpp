@@ -1,0 +1,24 @@
+// The artist and title that a track's file name spells, as in
+// "Artist - Title (Official Video) (2).mp3": a second source of names for
+// the fuzzy search beside the track's tags.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "library/catalog_track.hpp"
+
+namespace vaskel::matching::detail {
+
+struct FileNamePair {
+  std::string artist;  // never empty
+  std::string title;   // never empty
+  bool operator==(const FileNamePair&) const = default;
+};
+
+// From the track's filename, or the last component of its path when the
+// filename is blank; none when the name has no artist separator or leaves an
+// empty side.
+std::optional<FileNamePair> file_name_pair(const library::CatalogTrack& track);
+
+}  // namespace vaskel::matching::detail

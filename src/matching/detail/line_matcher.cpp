@@ -1,0 +1,115 @@
+#include "matching/detail/line_matcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "matching/text_normalization.hpp"
+
+namespace vaskel::matching::detail {
+
+namespace {
+
+bool is_exactly_one(double similarity) {
+  return std::abs(similarity - 1.0) < std::numeric_limits<double>::epsilon();
+}
+
+std::vector<ScoredCandidate> candidates_of(const MatchCatalog& catalog, const LineQuery& query,
+                                           FuzzyScratch* scratch) {
+  if (query.normal_title.empty()) return {};
+  if (!query.needs_fuzzy_search()) {
+    std::vector<ScoredCandidate> exact;
+    exact.reserve(query.exact_hits.size());
+    for (const std::uint32_t track : query.exact_hits) exact.push_back({track, 1.0, 1.0});
+    return exact;
+  }
+  return fuzzy_candidates(
+      catalog, prepare_line_request(catalog, query.requested.artist, query.requested.title), *scratch);
+}
+
+// Every lock of the line names one of its candidates.
+bool locks_fit(const MatchCatalog& catalog, const std::vector<ScoredCandidate>& candidates,
+               std::span<const TrackSelection> locks) {
+  if (candidates.empty()) return false;
+  return std::all_of(locks.begin(), locks.end(), [&](const TrackSelection& lock) {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const ScoredCandidate& candidate) {
+      const library::CatalogTrack& track = catalog.tracks()[candidate.track];
+      return track.origin_track_id == lock.origin_track_id && track.database_uuid == lock.database_uuid;
+    });
+  });
+}
+
+std::string_view reason_of(LineStatus status) {
+  switch (status) {
+    case LineStatus::Invalid: return kReasonInvalid;
+    case LineStatus::NotFound: return kReasonNotFound;
+    case LineStatus::Matched: return kReasonMatched;
+    case LineStatus::Ambiguous: return kReasonAmbiguous;
+    case LineStatus::Duplicate: return kReasonAlreadyPlanned;
+  }
+  return "";
+}
+
+CandidateTrack candidate_track(const library::CatalogTrack& track, const ScoredCandidate& candidate) {
+  return make_candidate_track(track, candidate.artist_similarity, candidate.title_similarity,
+                              candidate_score(candidate.artist_similarity, candidate.title_similarity));
+}
+
+}  // namespace
+
+LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
+  LineQuery query{&line, split_artist_title(line.text), {}, {}};
+  query.normal_title = normalize_text(query.requested.title);
+  if (query.normal_title.empty()) return query;
+  // A line with an artist never looks at the title index.
+  query.exact_hits = query.requested.artist
+                         ? catalog.tracks_by(normalize_artist(*query.requested.artist), query.normal_title)
+                         : catalog.tracks_titled(query.normal_title);
+  return query;
+}
+
+LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
+                       const MatchPreferences& preferences,
+                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch) {
+  std::vector<ScoredCandidate> candidates = candidates_of(catalog, query, scratch);
+  std::stable_sort(candidates.begin(), candidates.end(), CandidateOrder(catalog.tracks(), preferences));
+
+  std::vector<TrackSelection> locks;
+  for (const TrackSelection& lock : locked_tracks) {
+    if (lock.line_number == query.line->number) locks.push_back(lock);
+  }
+  if (!locks.empty() && !locks_fit(catalog, candidates, locks)) return {{}, true};
+  // A locked line is left to the user, however sure its best candidate.
+  const bool planned = locks.empty() && query.requested.artist && !candidates.empty() &&
+                       is_exactly_one(candidates.front().artist_similarity) &&
+                       is_exactly_one(candidates.front().title_similarity);
+
+  LineOutcome outcome;
+  PreviewLine& row = outcome.row;
+  row.line_number = query.line->number;
+  row.requested = query.line->text;
+  row.requested_artist = query.requested.artist;
+  row.requested_title = query.requested.title;
+  row.status = query.normal_title.empty() ? LineStatus::Invalid
+               : candidates.empty()       ? LineStatus::NotFound
+               : planned                  ? LineStatus::Matched
+                                          : LineStatus::Ambiguous;
+  if (row.status == LineStatus::Ambiguous) {
+    row.ambiguity_kind = query.exact_hits.empty() ? AmbiguityKind::Similar : AmbiguityKind::MultipleExact;
+  }
+  row.reason = reason_of(row.status);
+  row.candidate_tracks.reserve(candidates.size());
+  row.candidate_catalog_tracks.reserve(candidates.size());
+  for (const ScoredCandidate& candidate : candidates) {
+    const library::CatalogTrack& track = catalog.tracks()[candidate.track];
+    row.candidate_tracks.push_back(candidate_track(track, candidate));
+    row.candidate_catalog_tracks.push_back(track);
+  }
+  if (planned) {
+    row.matched_track = row.candidate_tracks.front();
+    row.planned_track = row.candidate_catalog_tracks.front();
+  }
+  return outcome;
+}
+
+}  // namespace vaskel::matching::detail

@@ -1,0 +1,89 @@
+// The matcher's verdict on each requested line and the library tracks it
+// offers, as the page receives them; a line also carries, for the playlist
+// writer only, the planned catalog track and the candidates' catalog tracks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.hpp"
+#include "library/catalog_track.hpp"
+
+namespace vaskel::matching {
+
+enum class LineStatus { Matched, Ambiguous, NotFound, Duplicate, Invalid };
+enum class AmbiguityKind { MultipleExact, Similar };
+
+std::string_view status_name(LineStatus status);
+std::string_view ambiguity_kind_name(AmbiguityKind kind);
+
+// The reason texts of the statuses, exactly as the page expects them (it
+// translates the Slovak ones with its table).
+inline constexpr std::string_view kReasonInvalid = "The line has no track title.";
+inline constexpr std::string_view kReasonNotFound =
+    "V dostupných lokálnych súboroch sa nenašla spoľahlivá zhoda podľa pravidiel 1.4.2.";
+inline constexpr std::string_view kReasonMatched =
+    "100 % zhoda interpreta a názvu. Pri rovnakých zhodách rozhodujú zapnuté preferencie.";
+inline constexpr std::string_view kReasonAmbiguous =
+    "Odporúčaná verzia je predvybraná podľa zhody názvu a interpreta, potom podľa zapnutých "
+    "preferencií STEMS a CUE.";
+// An earlier line planned the same track.
+inline constexpr std::string_view kReasonAlreadyPlanned =
+    "The same Engine track is already planned for this playlist.";
+// Every candidate of an ambiguous line went to other lines.
+inline constexpr std::string_view kReasonAllCandidatesTaken =
+    "The matching Engine track is already planned for this playlist.";
+
+struct CandidateTrack {
+  std::string database_uuid;
+  std::int64_t origin_track_id = 0;
+  std::string artist;
+  std::string title;
+  std::string album;
+  std::string path;  // the database's path text
+  double artist_similarity = 0;
+  double title_similarity = 0;
+  std::uint64_t cue_point_count = 0;
+  std::optional<std::int64_t> last_played;
+  bool stems = false;
+  bool sound_switch = false;
+  bool sound_switch_available = false;
+  double selection_score = 0;
+  bool operator==(const CandidateTrack&) const = default;
+
+  TrackKey key() const { return {database_uuid, origin_track_id}; }
+};
+
+void to_json(OrderedJson& json, const CandidateTrack& candidate);
+
+// Copies the track's values; the three numbers go in unchecked.
+CandidateTrack make_candidate_track(const library::CatalogTrack& track, double artist_similarity,
+                                    double title_similarity, double selection_score);
+
+struct PreviewLine {
+  std::uint64_t line_number = 0;  // physical, from 1, empty lines counted
+  std::string requested;          // the line, trimmed
+  std::optional<std::string> requested_artist;
+  std::string requested_title;  // may be empty
+  LineStatus status = LineStatus::Invalid;
+  std::optional<AmbiguityKind> ambiguity_kind;  // for ambiguous lines only
+  std::string reason;
+  // The planned candidate; kept by a line that an earlier line's plan made a
+  // duplicate.
+  std::optional<CandidateTrack> matched_track;
+  std::vector<CandidateTrack> candidate_tracks;  // in preference order
+
+  // Never serialised: what the playlist writer writes from.
+  std::optional<library::CatalogTrack> planned_track;            // of a matched line only
+  std::vector<library::CatalogTrack> candidate_catalog_tracks;  // in candidate_tracks' order
+
+  bool operator==(const PreviewLine&) const = default;
+};
+
+// The public fields only.
+void to_json(OrderedJson& json, const PreviewLine& line);
+
+}  // namespace vaskel::matching

@@ -1,0 +1,131 @@
+#include "matching/matcher.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "common/fill.hpp"
+#include "matching/detail/line_matcher.hpp"
+#include "matching/detail/line_pipeline.hpp"
+#include "matching/detail/match_catalog.hpp"
+#include "matching/detail/parallel_for.hpp"
+#include "matching/track_list_text.hpp"
+
+namespace vaskel::matching {
+
+namespace {
+
+using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
+
+// The track that an ambiguous row holds for itself: its lock's when that is
+// still free, else its first free candidate.
+std::optional<TrackKey> reserved_track(const PreviewLine& row,
+                                       std::span<const TrackSelection> locked_tracks) {
+  if (row.candidate_catalog_tracks.empty()) return std::nullopt;
+  const auto lock = std::find_if(locked_tracks.begin(), locked_tracks.end(), [&](const TrackSelection& s) {
+    return s.line_number == row.line_number;
+  });
+  if (lock != locked_tracks.end()) {
+    const TrackKey locked{lock->database_uuid, lock->origin_track_id};
+    for (const library::CatalogTrack& track : row.candidate_catalog_tracks) {
+      if (track.key() == locked) return locked;
+    }
+  }
+  return row.candidate_catalog_tracks.front().key();
+}
+
+// After all lines: each ambiguous row, in line order, loses the candidates
+// that are planned for any row or reserved by an earlier one, and reserves
+// one of the rest; a row left without candidates becomes a duplicate.
+void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSelection> locked_tracks) {
+  PlannedKeys taken;
+  for (const PreviewLine& row : rows) {
+    if (row.planned_track) taken.insert(row.planned_track->key());
+  }
+  for (PreviewLine& row : rows) {
+    if (row.status != LineStatus::Ambiguous) continue;
+    // The two lists run in parallel, so one test removes from both.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < row.candidate_catalog_tracks.size(); ++i) {
+      if (taken.contains(row.candidate_catalog_tracks[i].key())) continue;
+      if (kept != i) {
+        row.candidate_catalog_tracks[kept] = std::move(row.candidate_catalog_tracks[i]);
+        row.candidate_tracks[kept] = std::move(row.candidate_tracks[i]);
+      }
+      ++kept;
+    }
+    row.candidate_catalog_tracks.resize(kept);
+    row.candidate_tracks.resize(kept);
+    if (const std::optional<TrackKey> reserved = reserved_track(row, locked_tracks)) {
+      taken.insert(*reserved);
+      continue;
+    }
+    row.status = LineStatus::Duplicate;
+    row.ambiguity_kind.reset();
+    row.reason = kReasonAllCandidatesTaken;
+  }
+}
+
+}  // namespace
+
+Result<std::vector<PreviewLine>> match_track_list(std::span<const library::CatalogTrack> tracks,
+                                                  std::string_view text,
+                                                  const MatchPreferences& preferences,
+                                                  std::span<const TrackSelection> locked_tracks,
+                                                  const ProgressSink& sink) {
+  return detail::match_track_list_on(detail::default_worker_count(), tracks, text, preferences,
+                                     locked_tracks, sink);
+}
+
+Result<std::vector<PreviewLine>> detail::match_track_list_on(
+    std::size_t workers, std::span<const library::CatalogTrack> tracks, std::string_view text,
+    const MatchPreferences& preferences, std::span<const TrackSelection> locked_tracks,
+    const ProgressSink& sink) {
+  sink(ProgressStage::Indexing, 0, 0);
+  MatchCatalog catalog(tracks, workers);
+  const std::vector<NumberedLine> lines = numbered_track_lines(text);
+  const std::uint64_t total = lines.size();
+  sink(ProgressStage::Matching, 0, total);
+
+  std::vector<LineQuery> queries;
+  queries.reserve(lines.size());
+  for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
+  const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
+      queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
+  if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
+
+  const std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
+  std::vector<std::unique_ptr<FuzzyScratch>> scratches(line_workers);
+  LinePipeline pipeline(lines.size(), line_workers, [&](std::size_t line, std::size_t worker) {
+    FuzzyScratch* scratch = nullptr;
+    if (queries[line].needs_fuzzy_search()) {
+      if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
+      scratch = scratches[worker].get();
+    }
+    return match_line(catalog, queries[line], preferences, locked_tracks, scratch);
+  });
+
+  std::vector<PreviewLine> rows;
+  rows.reserve(lines.size());
+  PlannedKeys planned;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    sink(ProgressStage::Matching, rows.size(), total);
+    LineOutcome outcome = pipeline.take(i);
+    if (outcome.lock_unavailable) {
+      return fail(fill_in("Locked selection on line {} is no longer available. Review the import again.",
+                          lines[i].number));
+    }
+    PreviewLine& row = outcome.row;
+    if (row.planned_track && !planned.insert(row.planned_track->key()).second) {
+      row.status = LineStatus::Duplicate;
+      row.reason = kReasonAlreadyPlanned;
+      row.planned_track.reset();
+    }
+    rows.push_back(std::move(row));
+  }
+  reserve_candidates(rows, locked_tracks);
+  sink(ProgressStage::Matching, rows.size(), total);
+  return rows;
+}
+
+}  // namespace vaskel::matching

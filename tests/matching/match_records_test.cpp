@@ -1,0 +1,77 @@
+#include "matching/match_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include "common/json.hpp"
+
+namespace vaskel::matching {
+namespace {
+
+library::CatalogTrack sample_track() {
+  library::CatalogTrack track;
+  track.database_uuid = "1f2e";
+  track.origin_track_id = -5;
+  track.artist = "Björk";
+  track.title = "Jóga";
+  track.filename = "never shown.mp3";
+  track.album = "Homogenic";
+  track.path = "../Music/Jóga.mp3";
+  track.cue_point_count = 4;
+  track.last_played = 1700000000;
+  track.stems = true;
+  track.sound_switch = true;
+  return track;
+}
+
+TEST(CandidateTrack, CopiesTheTrackAndTakesTheNumbersAsGiven) {
+  const CandidateTrack candidate = make_candidate_track(sample_track(), 1.0, 1.0, 1.0);
+  EXPECT_EQ(compact_json(OrderedJson(candidate)),
+            R"({"databaseUuid":"1f2e","originTrackId":-5,"artist":"Björk","title":"Jóga","album":"Homogenic",)"
+            R"("path":"../Music/Jóga.mp3","artistSimilarity":1.0,"titleSimilarity":1.0,"cuePointCount":4,)"
+            R"("lastPlayed":1700000000,"stems":true,"soundSwitch":true,"soundSwitchAvailable":false,)"
+            R"("selectionScore":1.0})");
+  library::CatalogTrack unplayed = sample_track();
+  unplayed.last_played.reset();
+  const CandidateTrack other = make_candidate_track(unplayed, 0.55, 2.0 / 3.0, 0.7);
+  const OrderedJson json = other;
+  EXPECT_TRUE(json.contains("lastPlayed"));
+  EXPECT_TRUE(json["lastPlayed"].is_null());
+  EXPECT_EQ(compact_json(json["titleSimilarity"]), "0.6666666666666666");
+  EXPECT_EQ(other.key(), (TrackKey{"1f2e", -5}));
+}
+
+TEST(PreviewLine, WritesItsPublicFieldsOnly) {
+  PreviewLine line;
+  line.line_number = 3;
+  line.requested = "Jóga";
+  line.requested_title = "Jóga";
+  line.status = LineStatus::Ambiguous;
+  line.ambiguity_kind = AmbiguityKind::MultipleExact;
+  line.reason = kReasonAmbiguous;
+  line.candidate_tracks.push_back(make_candidate_track(sample_track(), 1.0, 1.0, 1.0));
+  line.candidate_catalog_tracks.push_back(sample_track());
+  line.planned_track = sample_track();
+  const OrderedJson json = line;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"lineNumber", "requested", "requestedArtist", "requestedTitle",
+                                            "status", "ambiguityKind", "reason", "matchedTrack",
+                                            "candidateTracks"}));
+  EXPECT_TRUE(json["requestedArtist"].is_null());
+  EXPECT_TRUE(json["matchedTrack"].is_null());
+  EXPECT_EQ(json["ambiguityKind"], "multipleExact");
+  EXPECT_EQ(json["candidateTracks"].size(), 1u);
+}
+
+TEST(LineStatus, HasThePagesNames) {
+  EXPECT_EQ(status_name(LineStatus::Matched), "matched");
+  EXPECT_EQ(status_name(LineStatus::Ambiguous), "ambiguous");
+  EXPECT_EQ(status_name(LineStatus::NotFound), "notFound");
+  EXPECT_EQ(status_name(LineStatus::Duplicate), "duplicate");
+  EXPECT_EQ(status_name(LineStatus::Invalid), "invalid");
+  EXPECT_EQ(ambiguity_kind_name(AmbiguityKind::MultipleExact), "multipleExact");
+  EXPECT_EQ(ambiguity_kind_name(AmbiguityKind::Similar), "similar");
+}
+
+}  // namespace
+}  // namespace vaskel::matching

@@ -1,0 +1,67 @@
+// The product's matcher against the plain reference matcher on seeded random
+// catalogs and track lists: the serialised rows, the internal fields and the
+// progress reports must be identical, on one thread and on several.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/matching/match_corpus.hpp"
+#include "support/matching/matcher_runs.hpp"
+
+namespace vaskel::matching {
+namespace {
+
+using testing::MatcherRun;
+
+constexpr std::uint64_t kSeedsPerCase = 6;
+
+// Locks as the page would send them after a first preview: some candidates
+// of ambiguous rows, now and then one that names no candidate of its line.
+std::vector<TrackSelection> locks_from(const std::vector<PreviewLine>& rows, std::mt19937_64& random) {
+  std::vector<TrackSelection> locks;
+  for (const PreviewLine& row : rows) {
+    if (row.candidate_tracks.empty() || random() % 3 != 0) continue;
+    const CandidateTrack& picked = row.candidate_tracks[random() % row.candidate_tracks.size()];
+    locks.push_back({row.line_number, picked.database_uuid, picked.origin_track_id});
+  }
+  std::shuffle(locks.begin(), locks.end(), random);
+  if (!rows.empty() && random() % 4 == 0) locks.push_back({rows[random() % rows.size()].line_number, "db-9", 1});
+  if (random() % 4 == 0) locks.push_back({999999, "db-0", 1});  // names no line: ignored
+  return locks;
+}
+
+class MatcherDifferential : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(MatcherDifferential, GivesTheReferenceRowsAndReports) {
+  std::size_t compared_rows = 0;
+  for (std::uint64_t seed = GetParam() * kSeedsPerCase; seed < (GetParam() + 1) * kSeedsPerCase; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    testing::CatalogShape shape;
+    shape.tracks = 40 + random() % 160;
+    shape.artists = 5 + random() % 40;
+    shape.title_words = 5 + random() % 30;
+    shape.artist_words = 5 + random() % 25;
+    const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
+    const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, {});
+    const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
+
+    const MatcherRun unlocked = testing::run_matcher(0, catalog, text, preferences);
+    ASSERT_TRUE(unlocked.rows.ok());
+    testing::expect_same_runs(unlocked, testing::run_matcher(1, catalog, text, preferences));
+    const std::vector<TrackSelection> locks = locks_from(*unlocked.rows, random);
+    const MatcherRun locked = testing::run_matcher(0, catalog, text, preferences, locks);
+    for (const std::size_t workers : {1u, 3u}) {
+      SCOPED_TRACE("workers " + std::to_string(workers));
+      testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
+    }
+    compared_rows += unlocked.rows->size();
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(compared_rows, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MatcherDifferential, ::testing::Range<std::uint64_t>(0, 8));
+
+}  // namespace
+}  // namespace vaskel::matching

@@ -1,0 +1,355 @@
+#include "matching/matcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "support/matching/matcher_runs.hpp"
+
+namespace vaskel::matching {
+namespace {
+
+using library::CatalogTrack;
+using testing::MatcherRun;
+using testing::ProgressReport;
+
+CatalogTrack track(std::int64_t id, std::string artist, std::string title, std::string path = "",
+                   std::string filename = "") {
+  CatalogTrack t;
+  t.database_uuid = "db";
+  t.origin_track_id = id;
+  t.artist = std::move(artist);
+  t.title = std::move(title);
+  t.path = path.empty() ? "Music/" + std::to_string(id) + ".mp3" : std::move(path);
+  t.filename = std::move(filename);
+  return t;
+}
+
+// The product's matcher on one and on four threads, each checked against the
+// reference matcher; the product's run.
+MatcherRun match(const std::vector<CatalogTrack>& tracks, std::string_view text,
+                 const MatchPreferences& preferences = {},
+                 const std::vector<TrackSelection>& locks = {}) {
+  const MatcherRun expected = testing::run_matcher(0, tracks, text, preferences, locks);
+  for (const std::size_t workers : {4u, 1u}) {
+    SCOPED_TRACE(workers);
+    testing::expect_same_runs(expected, testing::run_matcher(workers, tracks, text, preferences, locks));
+  }
+  return testing::run_matcher(4, tracks, text, preferences, locks);
+}
+
+std::vector<PreviewLine> rows_of(const MatcherRun& run) {
+  EXPECT_TRUE(run.rows.ok()) << run.rows.error().message;
+  return run.rows.ok() ? *run.rows : std::vector<PreviewLine>{};
+}
+
+std::vector<std::int64_t> candidate_ids(const PreviewLine& row) {
+  std::vector<std::int64_t> ids;
+  for (const CandidateTrack& candidate : row.candidate_tracks) ids.push_back(candidate.origin_track_id);
+  return ids;
+}
+
+constexpr auto kIndexing = ProgressStage::Indexing;
+constexpr auto kMatching = ProgressStage::Matching;
+
+TEST(Matcher, NumbersRowsByPhysicalLineAndReportsEveryLine) {
+  const MatcherRun run = match({track(1, "A", "Song")}, "A - Song\n\nB - Other");
+  const std::vector<PreviewLine> rows = rows_of(run);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].line_number, 1u);
+  EXPECT_EQ(rows[1].line_number, 3u);
+  EXPECT_EQ(run.reports, (std::vector<ProgressReport>{
+                             {kIndexing, 0, 0}, {kMatching, 0, 2}, {kMatching, 0, 2}, {kMatching, 1, 2},
+                             {kMatching, 2, 2}}));
+}
+
+TEST(Matcher, EmptyInputsGiveNoRowsOrNotFoundRows) {
+  const MatcherRun empty = match({track(1, "A", "Song")}, "");
+  EXPECT_TRUE(rows_of(empty).empty());
+  EXPECT_EQ(empty.reports,
+            (std::vector<ProgressReport>{{kIndexing, 0, 0}, {kMatching, 0, 0}, {kMatching, 0, 0}}));
+  const std::vector<PreviewLine> rows = rows_of(match({}, "A - Song\r\n???\r\n - \r\nSong"));
+  ASSERT_EQ(rows.size(), 4u);
+  const LineStatus expected[] = {LineStatus::NotFound, LineStatus::Invalid, LineStatus::Invalid,
+                                 LineStatus::NotFound};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].status, expected[i]);
+    EXPECT_EQ(rows[i].reason, expected[i] == LineStatus::Invalid ? kReasonInvalid : kReasonNotFound);
+    EXPECT_EQ(rows[i].ambiguity_kind, std::nullopt);
+    EXPECT_EQ(rows[i].matched_track, std::nullopt);
+    EXPECT_TRUE(rows[i].candidate_tracks.empty());
+  }
+  EXPECT_EQ(rows[2].requested, "-");  // trimmed before splitting: no separator left
+  EXPECT_EQ(rows[3].requested_artist, std::nullopt);
+}
+
+TEST(Matcher, PlansTheFirstOfEqualExactHitsInPreferenceOrder) {
+  std::vector<CatalogTrack> tracks = {track(1, "Artist", "Song", "c.mp3"), track(2, "ARTIST", "song!", "a.mp3"),
+                                      track(3, "Ártist", "Song", "b.mp3"), track(4, "Other", "Song", "0.mp3")};
+  tracks[2].stems = true;
+  tracks[0].cue_point_count = 8;
+  tracks[2].cue_point_count = 1;
+  tracks[1].stems = true;
+  tracks[1].cue_point_count = 0;
+  const struct {
+    MatchPreferences preferences;
+    std::vector<std::int64_t> order;
+  } cases[] = {
+      {{false, false}, {2, 3, 1}},  // by path
+      {{true, false}, {2, 3, 1}},   // stems first, then path
+      {{false, true}, {1, 3, 2}},   // most cue points first
+      {{true, true}, {3, 2, 1}},    // stems decide before cue points
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.order));
+    const std::vector<PreviewLine> rows = rows_of(match(tracks, "Artist - Song", c.preferences));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, LineStatus::Matched);
+    EXPECT_EQ(rows[0].ambiguity_kind, std::nullopt);
+    EXPECT_EQ(rows[0].reason, kReasonMatched);
+    EXPECT_EQ(candidate_ids(rows[0]), c.order);
+    ASSERT_TRUE(rows[0].matched_track && rows[0].planned_track);
+    EXPECT_EQ(rows[0].matched_track->origin_track_id, c.order[0]);
+    EXPECT_EQ(rows[0].planned_track->origin_track_id, c.order[0]);
+  }
+}
+
+TEST(Matcher, FuzzySearchMatchesEqualTitleCores) {
+  const std::vector<PreviewLine> rows =
+      rows_of(match({track(1, "Artist", "Song - Radio Edit"), track(2, "Artist", "Songs")}, "Artist - Song"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].status, LineStatus::Matched);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(rows[0].candidate_tracks[1].title_similarity, 1.0 - 1.0 / 5.0);
+  EXPECT_EQ(rows[0].candidate_tracks[1].selection_score, 0.6 * (1.0 - 1.0 / 5.0) + 0.4 * 1.0);
+}
+
+TEST(Matcher, LinesWithoutArtistAreNeverPlanned) {
+  const std::vector<CatalogTrack> tracks = {track(1, "A", "Song"), track(2, "B", "Songs"),
+                                            track(3, "Artist", "Other")};
+  const std::vector<PreviewLine> rows = rows_of(match(tracks, "Song\nSongz\nArtist -\nOthers"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].status, LineStatus::Ambiguous);
+  EXPECT_EQ(rows[0].ambiguity_kind, AmbiguityKind::MultipleExact);
+  EXPECT_EQ(rows[0].reason, kReasonAmbiguous);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1}));
+  // Fuzzy hits; track 1 went to line 1 in the reservation pass.
+  EXPECT_EQ(rows[1].status, LineStatus::Ambiguous);
+  EXPECT_EQ(rows[1].ambiguity_kind, AmbiguityKind::Similar);
+  EXPECT_EQ(candidate_ids(rows[1]), (std::vector<std::int64_t>{2}));
+  // "Artist -" is the title "artist": found by nothing.
+  EXPECT_EQ(rows[2].requested_artist, std::nullopt);
+  EXPECT_EQ(rows[2].requested_title, "Artist -");
+  EXPECT_EQ(rows[2].status, LineStatus::NotFound);
+  EXPECT_EQ(rows[3].status, LineStatus::Ambiguous);
+  EXPECT_EQ(rows[3].ambiguity_kind, AmbiguityKind::Similar);
+}
+
+TEST(Matcher, AnArtistWithoutLettersLooksUpTheEmptyArtist) {
+  const std::vector<PreviewLine> rows =
+      rows_of(match({track(1, "", "Song"), track(2, "?!", "Song"), track(3, "X", "Song")}, "!!! - Song"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].requested_artist, "!!!");
+  EXPECT_EQ(rows[0].status, LineStatus::Matched);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST(Matcher, ASecondPlanOfOneTrackIsADuplicate) {
+  const std::vector<PreviewLine> rows =
+      rows_of(match({track(1, "A", "Song"), track(2, "B", "Song")}, "A - Song\nB - Song\na - song"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].status, LineStatus::Matched);
+  EXPECT_EQ(rows[2].status, LineStatus::Duplicate);
+  EXPECT_EQ(rows[2].reason, kReasonAlreadyPlanned);
+  EXPECT_EQ(rows[2].ambiguity_kind, std::nullopt);
+  ASSERT_TRUE(rows[2].matched_track);
+  EXPECT_EQ(rows[2].matched_track->origin_track_id, 1);
+  EXPECT_EQ(rows[2].planned_track, std::nullopt);
+  EXPECT_EQ(candidate_ids(rows[2]), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(rows[2].candidate_catalog_tracks.size(), 1u);
+}
+
+TEST(Matcher, AmbiguousLinesReserveCandidatesInLineOrder) {
+  const std::vector<CatalogTrack> tracks = {track(1, "A", "Song"), track(2, "B", "Tune")};
+  const std::vector<PreviewLine> rows = rows_of(match(tracks, "Song\nSong\nTune\nB - Tune"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].status, LineStatus::Ambiguous);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1}));
+  for (const std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].status, LineStatus::Duplicate);
+    EXPECT_EQ(rows[i].reason, kReasonAllCandidatesTaken);
+    EXPECT_EQ(rows[i].ambiguity_kind, std::nullopt);
+    EXPECT_EQ(rows[i].matched_track, std::nullopt);
+    EXPECT_TRUE(rows[i].candidate_tracks.empty());
+    EXPECT_TRUE(rows[i].candidate_catalog_tracks.empty());
+  }
+  EXPECT_EQ(rows[3].status, LineStatus::Matched);  // line 3 lost track 2 to this later line
+}
+
+TEST(Matcher, LocksKeepTheirLineAmbiguousAndChooseItsReservation) {
+  const std::vector<CatalogTrack> tracks = {track(1, "A", "Song", "a.mp3"), track(2, "A", "Song", "b.mp3"),
+                                            track(3, "A", "Song", "c.mp3")};
+  const std::vector<TrackSelection> locks = {{2, "db", 2}, {5, "db", 99}, {1, "db", 3}};
+  const std::vector<PreviewLine> rows = rows_of(match(tracks, "A - Song\nSong\nSong\nSong", {}, locks));
+  ASSERT_EQ(rows.size(), 4u);
+  // Line 1 is locked to track 3: ambiguous although it scores 1.0 everywhere,
+  // and it reserves track 3. Line 2 reserves its locked track 2, line 3 the
+  // first free one, and line 4 finds nothing left.
+  EXPECT_EQ(rows[0].status, LineStatus::Ambiguous);
+  EXPECT_EQ(rows[0].ambiguity_kind, AmbiguityKind::MultipleExact);
+  EXPECT_EQ(rows[0].matched_track, std::nullopt);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(candidate_ids(rows[1]), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(candidate_ids(rows[2]), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(rows[3].status, LineStatus::Duplicate);
+
+  // A lock whose track an earlier line took reserves the first free one.
+  const std::vector<PreviewLine> taken = rows_of(match(tracks, "Song\nSong", {}, {{2, "db", 1}}));
+  EXPECT_EQ(candidate_ids(taken[1]), (std::vector<std::int64_t>{2, 3}));
+}
+
+TEST(Matcher, ALockThatNoLongerFitsFailsTheCall) {
+  const std::vector<CatalogTrack> tracks = {track(1, "A", "Song"), track(2, "B", "Other")};
+  const struct {
+    std::string name;
+    std::vector<TrackSelection> locks;
+    std::uint64_t line;
+  } cases[] = {
+      {"no candidate", {{4, "db", 1}}, 4},
+      {"another track", {{1, "db", 2}}, 1},
+      {"another database", {{1, "other", 1}}, 1},
+      {"one of two locks", {{4, "db", 2}, {1, "db", 1}, {1, "db", 2}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatcherRun run = match(tracks, "A - Song\n\nSong\nZzz - Nothing", {}, c.locks);
+    ASSERT_FALSE(run.rows.ok());
+    EXPECT_EQ(run.rows.error().message, "Locked selection on line " + std::to_string(c.line) +
+                                            " is no longer available. Review the import again.");
+    // The reports made before the failing line stay made; none follows.
+    std::vector<ProgressReport> reports = {{kIndexing, 0, 0}, {kMatching, 0, 3}};
+    for (std::uint64_t row = 0; row < (c.line == 1 ? 1u : 3u); ++row) reports.push_back({kMatching, row, 3});
+    EXPECT_EQ(run.reports, reports);
+  }
+}
+
+TEST(Matcher, FileNamesAdmitTracksWhoseTagsMiss) {
+  const std::vector<CatalogTrack> tracks = {
+      track(1, "Unknown", "Track 01", "x/Artist - Song (Official Video) (2).mp3"),
+      track(2, "Unknown", "Track 02", "x/Song.mp3"),
+      track(3, "Unknown", "Track 03", "x/y.mp3", "Artist - Song [Lyrics].wav"),
+      track(4, "Unknown", "Track 04", "x/Artist - Song.mp3", " Artist - Song (Remix).mp3"),
+  };
+  const std::vector<PreviewLine> rows = rows_of(match(tracks, "Artist - Song"));
+  ASSERT_EQ(rows.size(), 1u);
+  // Tracks 1 and 3 by their pairs, with the pair's character scores; track
+  // 4's stored filename wins over its path and keeps "(Remix)".
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1, 4, 3}));
+  EXPECT_EQ(rows[0].status, LineStatus::Matched);
+  EXPECT_EQ(rows[0].candidate_tracks[1].title_similarity, 1.0);  // the core of "Song (Remix)"
+}
+
+// Each case sits exactly on a threshold (1 - 9/20 = 0.55, 1 - 3/10 = 0.7,
+// 1 - 1/10 = 0.9, 1 - 2/25 = 0.92) or just below it.
+TEST(Matcher, AdmissionThresholdsAreInclusive) {
+  const struct {
+    std::string name;
+    CatalogTrack track;
+    std::string line;
+    double artist;  // of the one candidate; 0 for none
+    double title;
+  } cases[] = {
+      {"gate and strong title", track(1, "Abcdefghijkxxxxxxxxx", "Sunflowerz"),
+       "Abcdefghijklmnopqrst - Sunflowers", 0.55, 0.9},
+      {"below the gate", track(1, "Abcdefghijxxxxxxxxxx", "Sunflowers"), "Abcdefghijklmnopqrst - Sunflowers", 0, 0},
+      {"strong title needed", track(1, "Abcdefghijkxxxxxxxxx", "Sunflowzz"),
+       "Abcdefghijklmnopqrst - Sunflowers", 0, 0},
+      {"pair level", track(1, "Abcdefgxyz", "Sunfxxxers"), "Abcdefghij - Sunflowers", 0.7, 0.7},
+      {"below pair level", track(1, "Abcdefgxyz", "Sunxxxxers"), "Abcdefghij - Sunflowers", 0, 0},
+      // The file name's character scores are taken as they are at 0.92,
+      // although its artist's word overlap would give 1.0.
+      {"file-name sureness",
+       track(1, "Zzz", "Golden Horizon Meadowlaxx", "x/Alpha Beta Gamma Deltas X - Golden Horizon Meadowlaxx.mp3"),
+       "Alpha Beta Gamma Deltas - Golden Horizon Meadowlark", 0.92, 0.92},
+      {"below file-name sureness",
+       track(1, "Zzz", "Golden Horizon Meadowlaxx", "x/Alpha Beta Gamma Deltas XY - Golden Horizon Meadowlaxx.mp3"),
+       "Alpha Beta Gamma Deltas - Golden Horizon Meadowlark", 1.0, 0.92},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PreviewLine> rows = rows_of(match({c.track}, c.line));
+    ASSERT_EQ(rows.size(), 1u);
+    if (c.artist == 0) {
+      EXPECT_EQ(rows[0].status, LineStatus::NotFound);
+      continue;
+    }
+    EXPECT_EQ(rows[0].status, LineStatus::Ambiguous);
+    ASSERT_EQ(rows[0].candidate_tracks.size(), 1u);
+    EXPECT_EQ(rows[0].candidate_tracks[0].artist_similarity, c.artist);
+    EXPECT_EQ(rows[0].candidate_tracks[0].title_similarity, c.title);
+  }
+}
+
+TEST(Matcher, KeepsTheBetterAdmissionOfATrack) {
+  // Tags: artist "Artis" (1 - 1/6 of "Artist"), title exact, score 0.933;
+  // file names: artist exact, title "Songx" (0.8, score 0.88) or "Song".
+  const std::vector<CatalogTrack> tracks = {track(1, "Artis", "Song", "Artist - Songx.mp3"),
+                                            track(2, "Artis", "Song", "Artist - Song.mp3")};
+  const std::vector<PreviewLine> rows = rows_of(match(tracks, "Artist - Song"));
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].candidate_tracks.size(), 2u);
+  // Track 2's file name scores 1.0 on both sides and beats its tags.
+  EXPECT_EQ(rows[0].candidate_tracks[0].origin_track_id, 2);
+  EXPECT_EQ(rows[0].candidate_tracks[0].artist_similarity, 1.0);
+  // Track 1 keeps its tags' admission.
+  EXPECT_EQ(rows[0].candidate_tracks[1].artist_similarity, 1.0 - 1.0 / 6.0);
+  EXPECT_EQ(rows[0].candidate_tracks[1].title_similarity, 1.0);
+  EXPECT_EQ(rows[0].status, LineStatus::Matched);
+}
+
+TEST(Matcher, TracksSharingAKeyAreOneCandidate) {
+  // All three are (db, 1); each title scores 0.75 against "Son".
+  std::vector<CatalogTrack> tracks = {track(1, "A", "Sonx", "x.mp3"), track(1, "A", "Song", "a.mp3")};
+  // A tie keeps the earlier admission, although "a.mp3" would sort first.
+  const std::vector<PreviewLine> tie = rows_of(match(tracks, "A - Son"));
+  ASSERT_EQ(tie.size(), 1u);
+  ASSERT_EQ(tie[0].candidate_catalog_tracks.size(), 1u);
+  EXPECT_EQ(tie[0].candidate_catalog_tracks[0].path, "x.mp3");
+  EXPECT_EQ(tie[0].candidate_tracks[0].title_similarity, 0.75);
+  // A better admission of the key replaces it: here by a file name.
+  tracks.push_back(track(1, "A", "Sing", "A - Son.mp3"));
+  const std::vector<PreviewLine> better = rows_of(match(tracks, "A - Son"));
+  ASSERT_EQ(better[0].candidate_catalog_tracks.size(), 1u);
+  EXPECT_EQ(better[0].candidate_catalog_tracks[0].path, "A - Son.mp3");
+  EXPECT_EQ(better[0].status, LineStatus::Matched);
+  // Exact hits are not merged.
+  tracks[2].title = "Song";
+  EXPECT_EQ(candidate_ids(rows_of(match(tracks, "A - Song"))[0]), (std::vector<std::int64_t>{1, 1}));
+}
+
+TEST(Matcher, RowsSerializeTheirPublicFieldsOnly) {
+  CatalogTrack t = track(7, "Artist", "Song", "Music/Song.mp3");
+  t.album = "Album";
+  t.cue_point_count = 3;
+  t.stems = true;
+  const std::vector<PreviewLine> rows = rows_of(match({t}, " Artist - Song \r\nnothing here"));
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string candidate =
+      R"({"databaseUuid":"db","originTrackId":7,"artist":"Artist","title":"Song","album":"Album",)"
+      R"("path":"Music/Song.mp3","artistSimilarity":1.0,"titleSimilarity":1.0,"cuePointCount":3,)"
+      R"("lastPlayed":null,"stems":true,"soundSwitch":false,"soundSwitchAvailable":false,"selectionScore":1.0})";
+  EXPECT_EQ(compact_json(OrderedJson(rows)),
+            R"([{"lineNumber":1,"requested":"Artist - Song","requestedArtist":"Artist","requestedTitle":"Song",)"
+            R"("status":"matched","ambiguityKind":null,"reason":")" + std::string(kReasonMatched) +
+                R"(","matchedTrack":)" + candidate + R"(,"candidateTracks":[)" + candidate + "]},"
+            R"({"lineNumber":2,"requested":"nothing here","requestedArtist":null,"requestedTitle":"nothing here",)"
+            R"("status":"notFound","ambiguityKind":null,"reason":")" + std::string(kReasonNotFound) +
+                R"(","matchedTrack":null,"candidateTracks":[]}])");
+}
+
+}  // namespace
+}  // namespace vaskel::matching

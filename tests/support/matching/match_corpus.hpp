@@ -1,0 +1,38 @@
+// Seeded random catalogs and track lists for comparing matchers: words with
+// accents, digits and version words, featuring artists, bracket groups,
+// version suffixes, file names with copy counters and noise, shared track
+// keys; lines exact or misspelt, reversed, without artist, decorated, junk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/catalog_track.hpp"
+
+namespace vaskel::testing {
+
+struct CatalogShape {
+  std::size_t tracks = 200;
+  std::size_t artists = 40;        // distinct artist names
+  std::size_t title_words = 40;    // made-up title words beside the fixed ones
+  std::size_t artist_words = 30;   // made-up artist words
+  bool odd_texts = true;           // empty tags, punctuation-only names, shared keys
+};
+
+std::vector<library::CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShape& shape);
+
+// Shares of line kinds; they need not add up to 1.
+struct LineMix {
+  double exact = 1;               // "Artist - Title" as the tags say
+  double fuzzy_with_artist = 1;   // artist and title changed so that no exact look-up finds them
+  double without_artist = 1;      // the title alone, changed so that no exact look-up finds it
+  double free_form = 1;           // anything: reversed, dashes, decoration, junk, repeats
+  double blank = 0.1;
+};
+
+std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
+                                std::size_t lines, const LineMix& mix);
+
+}  // namespace vaskel::testing
