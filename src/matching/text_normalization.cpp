@@ -206,15 +206,20 @@ bool has_version_word(std::string_view text) {
   return false;
 }
 
-ArtistTitle split_artist_title(std::string_view text) {
+ArtistTitleView split_artist_title_view(std::string_view text) {
   for (std::string_view separator : kTitleSeparators) {
     const std::size_t at = text.find(separator);
     if (at == std::string_view::npos) continue;
     const std::string_view artist = trim_white_space(text.substr(0, at));
-    return {artist.empty() ? std::nullopt : std::optional<std::string>(artist),
-            std::string(trim_white_space(text.substr(at + separator.size())))};
+    return {artist.empty() ? std::nullopt : std::optional<std::string_view>(artist),
+            trim_white_space(text.substr(at + separator.size()))};
   }
-  return {std::nullopt, std::string(trim_white_space(text))};
+  return {std::nullopt, trim_white_space(text)};
+}
+
+ArtistTitle split_artist_title(std::string_view text) {
+  const ArtistTitleView split = split_artist_title_view(text);
+  return {split.artist ? std::optional<std::string>(*split.artist) : std::nullopt, std::string(split.title)};
 }
 
 std::string title_core(std::string_view title) {

@@ -33,6 +33,13 @@ struct ArtistTitle {
 // without either at the first " — ". Both parts trimmed.
 ArtistTitle split_artist_title(std::string_view text);
 
+// The same split as views into `text`.
+struct ArtistTitleView {
+  std::optional<std::string_view> artist;
+  std::string_view title;
+};
+ArtistTitleView split_artist_title_view(std::string_view text);
+
 // The normal form of a title without one trailing version suffix
 // ("Song - Radio Edit"), without bracket groups that hold a version word or
 // begin with "with", and without a trailing version phrase ("Song Original

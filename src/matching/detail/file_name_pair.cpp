@@ -65,12 +65,12 @@ std::optional<FileNamePair> file_name_pair(const library::CatalogTrack& track) {
       trim_white_space(track.filename).empty() ? last_component(track.path) : track.filename;
   const std::string_view stem = stem_of(last_component(name));
   if (stem.empty()) return std::nullopt;
-  ArtistTitle split = split_artist_title(without_copy_counters(stem));
+  const ArtistTitleView split = split_artist_title_view(without_copy_counters(stem));
   if (!split.artist) return std::nullopt;
   const std::string_view artist = trim_white_space(*split.artist);
   const std::string_view title = trim_white_space(without_noise(split.title));
   if (artist.empty() || title.empty()) return std::nullopt;
-  return FileNamePair{std::string(artist), std::string(title)};
+  return FileNamePair{artist, title};
 }
 
 }  // namespace vaskel::matching::detail

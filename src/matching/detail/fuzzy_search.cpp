@@ -1,5 +1,10 @@
 #include "matching/detail/fuzzy_search.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "matching/detail/similarity_formulas.hpp"
+#include "matching/similarity.hpp"
 #include "matching/text_normalization.hpp"
 
 namespace vaskel::matching::detail {
@@ -10,99 +15,252 @@ constexpr double kArtistGate = 0.55;        // below it on both sides a track is
 constexpr double kPairLevel = 0.70;         // both scores at least this admit
 constexpr double kStrongTitle = 0.90;       // admits with an artist of at least the gate
 constexpr double kFileNameSureness = 0.92;  // a file name this close is taken as it is
+constexpr double kBelow = -1.0;
 
 bool admits(double artist, double title) {
   return (artist >= kPairLevel && title >= kPairLevel) || (artist >= kArtistGate && title >= kStrongTitle);
 }
 
-RequestForm request_form(const MatchCatalog& catalog, std::string_view normal_form,
-                         std::string_view word_form) {
-  return RequestForm(prepare_request_form(normal_form, word_form, catalog.words()));
+// Lengths that can reach `threshold` against `length` code points; a little
+// wider than the exact test, which follows.
+std::pair<std::size_t, std::size_t> length_window(std::size_t length, double threshold) {
+  const double low = std::floor(static_cast<double>(length) * threshold) - 1;
+  const double high = std::ceil(static_cast<double>(length) / threshold) + 1;
+  return {low < 0 ? 0 : static_cast<std::size_t>(low), static_cast<std::size_t>(high)};
 }
 
-template <class Memo, class Compute>
-const auto& remembered(Memo& memo, std::uint32_t line, std::uint32_t id, Compute compute) {
-  if (memo.line[id] != line) {
-    memo.value[id] = compute();
-    memo.line[id] = line;
+template <class Visit>
+void for_each_in_window(const FormTable& table, const RequestForm& request, double threshold, Visit visit) {
+  const auto [low, high] = length_window(request.view().chars.size(), threshold);
+  table.for_each_with_lengths(low, high, visit);
+}
+
+std::size_t common_words(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
+  std::size_t common = 0;
+  for (auto x = a.begin(), y = b.begin(); x != a.end() && y != b.end();) {
+    if (*x < *y) {
+      ++x;
+    } else if (*y < *x) {
+      ++y;
+    } else {
+      ++common, ++x, ++y;
+    }
   }
-  return memo.value[id];
-}
-
-template <class Memo>
-void size_memo(Memo& memo, std::size_t count) {
-  memo.line.assign(count, 0);
-  memo.value.resize(count);
+  return common;
 }
 
 }  // namespace
+
+// The scores of one line against every text that needs them.
+class LineScores {
+ public:
+  LineScores(const MatchCatalog& catalog, const LineRequest& request, FuzzyScratch& scratch)
+      : catalog_(catalog), request_(request), scratch_(scratch) {}
+
+  // artist_similarity and its character part against every artist text;
+  // the artists that reach the gate.
+  const std::vector<std::uint32_t>& score_every_artist() {
+    const FormTable& artists = catalog_.artists();
+    const RequestForm& mine = *request_.artist;
+    std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
+    passing.clear();
+    const auto pass = [&](std::uint32_t id) {
+      if (scratch_.artist_similarity_[id] == kBelow) passing.push_back(id);
+    };
+    std::fill(scratch_.artist_similarity_.begin(), scratch_.artist_similarity_.end(), kBelow);
+    std::fill(scratch_.artist_characters_.begin(), scratch_.artist_characters_.end(), kBelow);
+    // Only artists that share a word have a word overlap.
+    for_each_sharing_a_word(artists, mine, [&](std::uint32_t id) {
+      const FormView other = artists[id];
+      const double overlap = overlap_from_counts(common_words(mine.view().words, other.words),
+                                                 mine.view().words.size(), other.words.size());
+      if (overlap < kArtistGate) return;
+      pass(id);
+      scratch_.artist_similarity_[id] = overlap;
+    });
+    const DistanceLimits& limits = scratch_.gate_limits_;
+    for_each_in_window(artists, mine, kArtistGate, [&](std::uint32_t id, FormView other) {
+      const auto characters = char_similarity_reaching(mine, other, limits);
+      if (!characters) return;
+      pass(id);
+      scratch_.artist_characters_[id] = *characters;
+      scratch_.artist_similarity_[id] = std::max(scratch_.artist_similarity_[id], *characters);
+    });
+    return passing;
+  }
+
+  // title_score and char_similarity against every title text.
+  void score_every_title() {
+    const FormTable& titles = catalog_.titles();
+    const FormTable& cores = catalog_.title_cores();
+    const RequestTitle& mine = *request_.title_forms;
+    std::fill(scratch_.title_scores_.begin(), scratch_.title_scores_.end(), kBelow);
+    std::fill(scratch_.title_characters_.begin(), scratch_.title_characters_.end(), kBelow);
+    const auto offer = [&](std::uint32_t id, double score) {
+      scratch_.title_scores_[id] = std::max(scratch_.title_scores_[id], score);
+    };
+    // Only titles that share a word have a word score.
+    for_each_sharing_a_word(titles, mine.full, [&](std::uint32_t id) {
+      const double dice = dice_similarity(mine.full.view(), titles[id]);
+      if (dice >= kPairLevel) offer(id, dice);
+    });
+    for_each_sharing_a_word(cores, mine.core, [&](std::uint32_t id) {
+      const double dice = dice_similarity(mine.core.view(), cores[id]);
+      if (dice >= kPairLevel) offer(id, dice);
+    });
+    const DistanceLimits& limits = scratch_.pair_limits_;
+    for_each_in_window(titles, mine.full, kPairLevel, [&](std::uint32_t id, FormView other) {
+      if (const auto characters = char_similarity_reaching(mine.full, other, limits)) {
+        offer(id, *characters);
+        if (*characters >= kFileNameSureness) scratch_.title_characters_[id] = *characters;
+      }
+    });
+    for_each_in_window(cores, mine.core, kPairLevel, [&](std::uint32_t id, FormView other) {
+      if (const auto characters = char_similarity_reaching(mine.core, other, limits)) {
+        offer(id, *characters);
+      }
+    });
+  }
+
+  // A line with an artist: the scores of one title text.
+  double title_score(std::string_view title) {
+    const auto [entry, inserted] = scratch_.line_title_scores_.try_emplace(title, 0.0);
+    if (inserted) entry->second = matching::title_score(request_.title, title);
+    return entry->second;
+  }
+  double title_characters(std::string_view title) {
+    const auto [entry, inserted] = scratch_.line_title_characters_.try_emplace(title, 0.0);
+    if (inserted) entry->second = char_similarity(request_.title, title);
+    return entry->second;
+  }
+
+ private:
+  template <class Visit>
+  void for_each_sharing_a_word(const FormTable& table, const RequestForm& request, Visit visit) {
+    const std::uint32_t pass = ++scratch_.word_pass_;
+    for (const std::uint32_t word : request.view().words) {
+      for (const std::uint32_t id : table.with_word(word)) {
+        if (scratch_.seen_[id] == pass) continue;
+        scratch_.seen_[id] = pass;
+        visit(id);
+      }
+    }
+  }
+
+  const MatchCatalog& catalog_;
+  const LineRequest& request_;
+  FuzzyScratch& scratch_;
+};
 
 LineRequest prepare_line_request(const MatchCatalog& catalog,
                                  const std::optional<std::string>& artist, std::string_view title) {
   std::optional<RequestForm> artist_form;
   if (artist) {
     const std::string form = normalize_artist(*artist);
-    artist_form = request_form(catalog, normalize_text(form), form);
+    artist_form.emplace(normalize_text(form), form, catalog.words());
   }
-  const std::string full = normalize_text(title);
-  const std::string core = normalize_text(title_core(title));
-  return {std::move(artist_form), {request_form(catalog, full, full), request_form(catalog, core, core)}};
+  std::optional<RequestTitle> title_forms;
+  if (!artist) {
+    const std::string full = normalize_text(title);
+    const std::string core = normalize_text(title_core(title));
+    title_forms.emplace(RequestTitle{RequestForm(full, full, catalog.words()),
+                                     RequestForm(core, core, catalog.words())});
+  }
+  return {std::move(artist_form), std::string(title), std::move(title_forms)};
 }
 
-FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog) {
-  size_memo(artists_, catalog.artist_count());
-  size_memo(title_scores_, catalog.title_count());
-  size_memo(title_characters_, catalog.title_count());
+FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
+    : gate_limits_(kArtistGate),
+      pair_limits_(kPairLevel),
+      artist_similarity_(catalog.artists().size()),
+      artist_characters_(catalog.artists().size()),
+      title_scores_(catalog.titles().size()),
+      title_characters_(catalog.titles().size()),
+      seen_(std::max(catalog.artists().size(), catalog.titles().size()), 0) {}
+
+namespace {
+
+// Admits one track by its artist similarities (tags, file name; kBelow
+// for none) and the character part of its file name's, with the scores of
+// its titles as far as they are needed.
+template <class ArtistScores, class TitleScores>
+void admit_track(const TrackTexts& track, std::size_t i, const ArtistScores& artist, const TitleScores& title,
+                 BestCandidates& best) {
+  const bool has_pair = track.pair_artist != kNoText;
+  const double tag = artist.similarity(track.tag_artist);
+  const double file = has_pair ? artist.similarity(track.pair_artist) : kBelow;
+  if (tag < kArtistGate && file < kArtistGate) return;
+
+  if (tag >= kArtistGate) {
+    const double score = title.of_tags(i);
+    if (admits(tag, score)) keep_best_candidate(best, track.key, {i, tag, score});
+  }
+  if (!has_pair) return;
+  const double characters = artist.characters(track.pair_artist);
+  if (characters >= kFileNameSureness) {
+    const double title_characters = title.characters_of_pair(i);
+    if (title_characters >= kFileNameSureness) {
+      keep_best_candidate(best, track.key, {i, characters, title_characters});
+      return;
+    }
+  }
+  if (file >= kArtistGate) {
+    const double score = title.of_pair(i);
+    if (admits(file, score)) keep_best_candidate(best, track.key, {i, file, score});
+  }
 }
+
+}  // namespace
 
 std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const LineRequest& request,
                                               FuzzyScratch& scratch) {
-  const std::uint32_t line = ++scratch.line_;  // 0 marks "never computed"
-  const auto artist_scores = [&](std::uint32_t id) -> const ArtistScores& {
-    return remembered(scratch.artists_, line, id, [&] {
-      return artist_scores_reaching(*request.artist, catalog.artist(id), kArtistGate);
-    });
-  };
-  const auto title_score = [&](std::uint32_t id) -> const std::optional<double>& {
-    return remembered(scratch.title_scores_, line, id, [&] {
-      return title_score_reaching(request.title, catalog.title(id), kPairLevel);
-    });
-  };
-  const auto title_characters = [&](std::uint32_t id) -> const std::optional<double>& {
-    return remembered(scratch.title_characters_, line, id, [&] {
-      return char_similarity_reaching(request.title.full, catalog.title(id).full, kFileNameSureness);
-    });
-  };
-  const bool has_artist = request.artist.has_value();
-  const ArtistScores sure{1.0, 1.0};  // the artist scores of a line without an artist
-  const ArtistScores none;
+  LineScores scores(catalog, request, scratch);
   BestCandidates& best = scratch.best_;
   best.clear();
-  for (std::size_t i = 0; i < catalog.size(); ++i) {
-    const bool has_pair = catalog.pair_title(i) != kNoText;
-    const ArtistScores& tag = has_artist ? artist_scores(catalog.tag_artist(i)) : sure;
-    const ArtistScores& file = !has_pair ? none : has_artist ? artist_scores(catalog.pair_artist(i)) : sure;
-    if (!tag.similarity && !file.similarity) continue;
-
-    if (tag.similarity) {
-      const std::optional<double>& title = title_score(catalog.tag_title(i));
-      if (title && admits(*tag.similarity, *title)) {
-        keep_best_candidate(best, catalog.key_id(i), {i, *tag.similarity, *title});
-      }
+  if (request.artist) {
+    scratch.line_title_scores_.clear();
+    scratch.line_title_characters_.clear();
+    struct {
+      FuzzyScratch& scratch;
+      double similarity(std::uint32_t id) const { return scratch.artist_similarity_[id]; }
+      double characters(std::uint32_t id) const { return scratch.artist_characters_[id]; }
+    } artist{scratch};
+    struct {
+      const MatchCatalog& catalog;
+      LineScores& scores;
+      double of_tags(std::size_t i) const { return scores.title_score(catalog.tracks()[i].title); }
+      double of_pair(std::size_t i) const { return scores.title_score(catalog.pair(i)->title); }
+      double characters_of_pair(std::size_t i) const { return scores.title_characters(catalog.pair(i)->title); }
+    } title{catalog, scores};
+    // Only the tracks of artists that passed the gate need a visit; in
+    // catalog order, as the search visits them.
+    std::vector<std::uint32_t>& tracks = scratch.passing_tracks_;
+    tracks.clear();
+    for (const std::uint32_t passing : scores.score_every_artist()) {
+      const std::span<const std::uint32_t> of_artist = catalog.tracks_with_artist(passing);
+      tracks.insert(tracks.end(), of_artist.begin(), of_artist.end());
     }
-    if (!has_pair) continue;
-    if (file.characters && *file.characters >= kFileNameSureness) {
-      if (const std::optional<double>& characters = title_characters(catalog.pair_title(i))) {
-        keep_best_candidate(best, catalog.key_id(i), {i, *file.characters, *characters});
-        continue;
+    std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+    for (const std::uint32_t i : tracks) admit_track(catalog.texts()[i], i, artist, title, best);
+  } else {
+    // Every artist scores 1.0 against a line without one, on both sides.
+    scores.score_every_title();
+    struct {
+      double similarity(std::uint32_t) const { return 1.0; }
+      double characters(std::uint32_t) const { return 1.0; }
+    } artist;
+    struct {
+      const MatchCatalog& catalog;
+      FuzzyScratch& scratch;
+      double of_tags(std::size_t i) const { return scratch.title_scores_[catalog.texts()[i].tag_title]; }
+      double of_pair(std::size_t i) const { return scratch.title_scores_[catalog.texts()[i].pair_title]; }
+      double characters_of_pair(std::size_t i) const {
+        return scratch.title_characters_[catalog.texts()[i].pair_title];
       }
-    }
-    if (file.similarity) {
-      const std::optional<double>& title = title_score(catalog.pair_title(i));
-      if (title && admits(*file.similarity, *title)) {
-        keep_best_candidate(best, catalog.key_id(i), {i, *file.similarity, *title});
-      }
-    }
+    } title{catalog, scratch};
+    const std::span<const TrackTexts> tracks = catalog.texts();
+    for (std::size_t i = 0; i < tracks.size(); ++i) admit_track(tracks[i], i, artist, title, best);
   }
   return drain_candidates(best);
 }

@@ -1,13 +1,16 @@
 // The fuzzy search of one requested line over the whole catalog, for a line
 // that no exact index look-up answered: every track's tags and file-name
-// pair scored against the line, through per-line memos of every distinct
-// artist and title text.
+// pair scored against the line. For a line with an artist, every distinct
+// artist text is scored at once, and then the titles of the few tracks
+// whose artist passed, each distinct title text once; for a line without
+// an artist, every distinct title text at once.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "matching/detail/candidates.hpp"
@@ -15,16 +18,19 @@
 
 namespace vaskel::matching::detail {
 
-// The requested artist and title, normalised once for the line.
+// The requested artist and title; a line with an artist normalises its
+// artist once, a line without one its title.
 struct LineRequest {
   std::optional<RequestForm> artist;
-  RequestTitle title;
+  std::string title;
+  std::optional<RequestTitle> title_forms;  // without an artist only
 };
 
 LineRequest prepare_line_request(const MatchCatalog& catalog,
                                  const std::optional<std::string>& artist, std::string_view title);
 
-// One worker's memos, reused line after line.
+// One worker's per-line scores, reused line after line. A score below its
+// threshold is stored as kBelow.
 class FuzzyScratch {
  public:
   explicit FuzzyScratch(const MatchCatalog& catalog);
@@ -32,15 +38,19 @@ class FuzzyScratch {
  private:
   friend std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog&, const LineRequest&,
                                                        FuzzyScratch&);
-  template <class T>
-  struct Memo {
-    std::vector<std::uint32_t> line;  // the line whose value is stored
-    std::vector<T> value;
-  };
-  std::uint32_t line_ = 0;
-  Memo<ArtistScores> artists_;
-  Memo<std::optional<double>> title_scores_;      // title_score, from 0.70 up
-  Memo<std::optional<double>> title_characters_;  // char_similarity, from 0.92 up
+  friend class LineScores;
+
+  DistanceLimits gate_limits_;   // the artist gate
+  DistanceLimits pair_limits_;   // the pair level
+  std::uint32_t word_pass_ = 0;  // the word look-up pass, for `seen_`
+  std::vector<double> artist_similarity_, artist_characters_;  // from the gate up
+  std::vector<double> title_scores_;                           // from 0.70 up
+  std::vector<double> title_characters_;                       // from 0.92 up
+  std::vector<std::uint32_t> seen_;                            // word pass that last met a form
+  std::vector<std::uint32_t> passing_artists_, passing_tracks_;  // of a line with an artist
+  // A line with an artist: title_score and char_similarity of the title
+  // texts met so far, from no threshold.
+  std::unordered_map<std::string_view, double> line_title_scores_, line_title_characters_;
   BestCandidates best_;
 };
 

@@ -1,7 +1,6 @@
 #include "matching/detail/match_catalog.hpp"
 
-#include <functional>
-
+#include "matching/detail/code_points.hpp"
 #include "matching/detail/parallel_for.hpp"
 #include "matching/text_normalization.hpp"
 
@@ -9,106 +8,139 @@ namespace vaskel::matching::detail {
 
 namespace {
 
-// Normal forms hold no line feed, so the joined key is unambiguous.
-std::string artist_title_key(std::string_view artist_form, std::string_view normal_title) {
-  std::string key;
-  key.reserve(artist_form.size() + 1 + normal_title.size());
-  key.append(artist_form).append(1, '\n').append(normal_title);
-  return key;
-}
-
-// Distinct texts in order of first appearance, and each use's id.
-class TextIds {
- public:
-  std::uint32_t id_of(std::string_view text) {
-    const auto [entry, inserted] = ids_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-    if (inserted) texts_.push_back(text);
-    return entry->second;
-  }
-  const std::vector<std::string_view>& texts() const { return texts_; }
-
- private:
-  std::unordered_map<std::string_view, std::uint32_t> ids_;
-  std::vector<std::string_view> texts_;
+// The word ids of every form, one form after the other; form i's start at
+// begin[i], and begin ends with the total.
+struct FormWords {
+  std::vector<std::uint32_t> ids;
+  std::vector<std::size_t> begin;
 };
 
-const std::vector<std::uint32_t> kNoTracks;
+FormWords intern_words(const std::vector<std::string>& forms, WordIds& words) {
+  FormWords out;
+  out.begin.reserve(forms.size() + 1);
+  for (const std::string& form : forms) {
+    out.begin.push_back(out.ids.size());
+    for_each_normal_word(form, [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
+  }
+  out.begin.push_back(out.ids.size());
+  return out;
+}
 
 }  // namespace
 
 MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::size_t workers)
-    : tracks_(tracks), key_ids_(tracks.size()), pairs_(tracks.size()) {
-  std::vector<std::string> artist_forms(tracks.size()), normal_titles(tracks.size());
+    : tracks_(tracks),
+      pairs_(tracks.size()),
+      texts_(tracks.size()),
+      artist_forms_(tracks.size()),
+      normal_titles_(tracks.size()) {
   parallel_for(tracks.size(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      pairs_[i] = file_name_pair(tracks[i]);
-      artist_forms[i] = normalize_artist(tracks[i].artist);
-      normal_titles[i] = normalize_text(tracks[i].title);
+      artist_forms_[i] = normalize_artist(tracks[i].artist);
+      normal_titles_[i] = normalize_text(tracks[i].title);
     }
   });
-  std::unordered_map<TrackKey, std::uint32_t, TrackKeyHash> key_ids;
+  std::vector<KeyView> keys(tracks.size());
+  std::vector<std::string_view> titles(tracks.size());
+  std::vector<ArtistTitle> artist_titles(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const auto index = static_cast<std::uint32_t>(i);
-    key_ids_[i] = key_ids.try_emplace(tracks[i].key(), static_cast<std::uint32_t>(key_ids.size()))
-                      .first->second;
-    artist_title_index_[artist_title_key(artist_forms[i], normal_titles[i])].push_back(index);
-    title_index_[std::move(normal_titles[i])].push_back(index);
+    keys[i] = {tracks[i].database_uuid, tracks[i].origin_track_id};
+    titles[i] = normal_titles_[i];
+    artist_titles[i] = {artist_forms_[i], normal_titles_[i]};
   }
+  const KeyGroups<KeyView, KeyViewHash> key_ids(std::move(keys));
+  for (std::size_t i = 0; i < tracks.size(); ++i) texts_[i].key = key_ids.group_of(i);
+  title_index_.emplace(std::move(titles));
+  artist_title_index_.emplace(std::move(artist_titles));
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_titled(std::string_view normal_title) const {
-  const auto found = title_index_.find(normal_title);
-  return found == title_index_.end() ? kNoTracks : found->second;
+  const auto group = title_index_->find(normal_title);
+  return group ? title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_form,
                                                        std::string_view normal_title) const {
-  const auto found = artist_title_index_.find(artist_title_key(artist_form, normal_title));
-  return found == artist_title_index_.end() ? kNoTracks : found->second;
+  const auto group = artist_title_index_->find({artist_form, normal_title});
+  return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
-void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
-  const std::size_t count = tracks_.size();
-  TextIds artist_ids, title_ids;
-  tag_artist_.resize(count);
-  tag_title_.resize(count);
-  pair_artist_.assign(count, kNoText);
-  pair_title_.assign(count, kNoText);
-  for (std::size_t i = 0; i < count; ++i) {
-    tag_artist_[i] = artist_ids.id_of(tracks_[i].artist);
-    tag_title_[i] = title_ids.id_of(tracks_[i].title);
-    if (pairs_[i]) {
-      pair_artist_[i] = artist_ids.id_of(pairs_[i]->artist);
-      pair_title_[i] = title_ids.id_of(pairs_[i]->title);
+void MatchCatalog::index_tracks_by_artist(std::size_t artists) {
+  artist_tracks_begin_.assign(artists + 1, 0);
+  const auto for_each_artist = [&](auto visit) {
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      visit(i, texts_[i].tag_artist);
+      if (texts_[i].pair_artist != kNoText) visit(i, texts_[i].pair_artist);
     }
-  }
-  // The normalisation is the costly part and runs in parallel; the word ids
-  // are handed out afterwards, in one thread.
-  const std::vector<std::string_view>& artist_texts = artist_ids.texts();
-  const std::vector<std::string_view>& title_texts = title_ids.texts();
-  std::vector<std::string> artist_forms(artist_texts.size()), artist_chars(artist_texts.size());
-  std::vector<std::string> title_forms(title_texts.size()), core_forms(title_texts.size());
-  parallel_for(artist_texts.size(), workers, [&](std::size_t begin, std::size_t end) {
+  };
+  for_each_artist([&](std::size_t, std::uint32_t artist) { ++artist_tracks_begin_[artist + 1]; });
+  for (std::size_t a = 0; a < artists; ++a) artist_tracks_begin_[a + 1] += artist_tracks_begin_[a];
+  artist_tracks_.resize(artist_tracks_begin_[artists]);
+  std::vector<std::size_t> filled(artist_tracks_begin_.begin(), artist_tracks_begin_.end() - 1);
+  for_each_artist([&](std::size_t track, std::uint32_t artist) {
+    artist_tracks_[filled[artist]++] = static_cast<std::uint32_t>(track);
+  });
+}
+
+void MatchCatalog::prepare_fuzzy_search(Titles titles, std::size_t workers) {
+  parallel_for(tracks_.size(), workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) pairs_[i] = file_name_pair(tracks_[i]);
+  });
+  // Tag texts first, then the file-name pairs' texts.
+  const auto text_ids = [&](auto text_of_track, auto text_of_pair) {
+    std::vector<std::string_view> views;
+    views.reserve(2 * tracks_.size());
+    for (const library::CatalogTrack& track : tracks_) views.push_back(text_of_track(track));
+    for (const std::optional<FileNamePair>& pair : pairs_) {
+      if (pair) views.push_back(text_of_pair(*pair));
+    }
+    return KeyGroups<std::string_view>(std::move(views));
+  };
+  const auto assign_ids = [&](const KeyGroups<std::string_view>& ids, std::uint32_t TrackTexts::*tag,
+                              std::uint32_t TrackTexts::*pair) {
+    for (std::size_t i = 0, next_pair = tracks_.size(); i < tracks_.size(); ++i) {
+      texts_[i].*tag = ids.group_of(i);
+      if (pairs_[i]) texts_[i].*pair = ids.group_of(next_pair++);
+    }
+  };
+
+  const KeyGroups<std::string_view> artist_ids =
+      text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.artist; },
+               [](const FileNamePair& pair) { return pair.artist; });
+  assign_ids(artist_ids, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
+  artist_words_.resize(artist_ids.group_count());
+  artist_chars_.resize(artist_ids.group_count());
+  parallel_for(artist_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      artist_forms[i] = normalize_artist(artist_texts[i]);
-      artist_chars[i] = normalize_text(artist_forms[i]);
+      artist_words_[i] = normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
+      artist_chars_[i] = normalize_text(artist_words_[i]);
     }
   });
-  parallel_for(title_texts.size(), workers, [&](std::size_t begin, std::size_t end) {
+  const FormWords artist_words = intern_words(artist_words_, words_);
+  index_tracks_by_artist(artist_ids.group_count());
+  if (titles == Titles::AsTheyCome) {
+    artists_ = FormTable(artist_chars_, artist_words.ids, artist_words.begin, words_.size(), workers);
+    return;
+  }
+
+  const KeyGroups<std::string_view> title_ids =
+      text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.title; },
+               [](const FileNamePair& pair) { return pair.title; });
+  assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
+  title_forms_.resize(title_ids.group_count());
+  core_forms_.resize(title_ids.group_count());
+  parallel_for(title_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      title_forms[i] = normalize_text(title_texts[i]);
-      core_forms[i] = normalize_text(title_core(title_texts[i]));
+      const std::string_view title = title_ids.key_of_group(static_cast<std::uint32_t>(i));
+      title_forms_[i] = normalize_text(title);
+      core_forms_[i] = normalize_text(title_core(title));
     }
   });
-  artists_.reserve(artist_texts.size());
-  for (std::size_t i = 0; i < artist_texts.size(); ++i) {
-    artists_.push_back(prepare_catalog_form(artist_chars[i], artist_forms[i], words_));
-  }
-  titles_.reserve(title_texts.size());
-  for (std::size_t i = 0; i < title_texts.size(); ++i) {
-    titles_.push_back({prepare_catalog_form(title_forms[i], title_forms[i], words_),
-                       prepare_catalog_form(core_forms[i], core_forms[i], words_)});
-  }
+  const FormWords title_words = intern_words(title_forms_, words_);
+  const FormWords core_words = intern_words(core_forms_, words_);
+  artists_ = FormTable(artist_chars_, artist_words.ids, artist_words.begin, words_.size(), workers);
+  titles_ = FormTable(title_forms_, title_words.ids, title_words.begin, words_.size(), workers);
+  title_cores_ = FormTable(core_forms_, core_words.ids, core_words.begin, words_.size(), workers);
 }
 
 }  // namespace vaskel::matching::detail

@@ -9,63 +9,106 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "library/catalog_track.hpp"
 #include "matching/detail/file_name_pair.hpp"
+#include "matching/detail/key_groups.hpp"
 #include "matching/detail/prepared_forms.hpp"
 
 namespace vaskel::matching::detail {
 
 inline constexpr std::uint32_t kNoText = UINT32_MAX;
 
+// What the fuzzy search reads of one track, by text id.
+struct TrackTexts {
+  std::uint32_t key = 0;                // tracks with equal TrackKeys share it
+  std::uint32_t tag_artist = 0;
+  std::uint32_t tag_title = kNoText;    // kNoText: titles not prepared at once
+  std::uint32_t pair_artist = kNoText;  // kNoText: no file-name pair
+  std::uint32_t pair_title = kNoText;
+};
+
 class MatchCatalog {
  public:
   MatchCatalog(std::span<const library::CatalogTrack> tracks, std::size_t workers);
+  MatchCatalog(const MatchCatalog&) = delete;
+  MatchCatalog& operator=(const MatchCatalog&) = delete;
 
   std::span<const library::CatalogTrack> tracks() const { return tracks_; }
   std::size_t size() const { return tracks_.size(); }
-  // Tracks with equal TrackKeys share an id.
-  std::uint32_t key_id(std::size_t track) const { return key_ids_[track]; }
 
   // The tracks whose tags have this normal title (and artist form), in
   // catalog order.
   std::span<const std::uint32_t> tracks_titled(std::string_view normal_title) const;
   std::span<const std::uint32_t> tracks_by(std::string_view artist_form, std::string_view normal_title) const;
 
-  // Normalises the texts that the fuzzy search compares; the accessors below
-  // need it. Call once, before the lines are matched.
-  void prepare_fuzzy_search(std::size_t workers);
+  // What the fuzzy search needs: the file-name pairs and every distinct
+  // artist text normalised; with `with_titles`, which lines without an
+  // artist need, every distinct title text too (lines with an artist score
+  // the few titles of the tracks whose artist passed as they come). Call
+  // once, before the lines are matched.
+  enum class Titles { AsTheyCome, AllAtOnce };
+  void prepare_fuzzy_search(Titles titles, std::size_t workers);
 
+  std::span<const TrackTexts> texts() const { return texts_; }
+  const std::optional<FileNamePair>& pair(std::size_t track) const { return pairs_[track]; }
   const WordIds& words() const { return words_; }
-  std::size_t artist_count() const { return artists_.size(); }
-  std::size_t title_count() const { return titles_.size(); }
-  const PreparedForm& artist(std::uint32_t id) const { return artists_[id]; }
-  const PreparedTitle& title(std::uint32_t id) const { return titles_[id]; }
-  std::uint32_t tag_artist(std::size_t track) const { return tag_artist_[track]; }
-  std::uint32_t tag_title(std::size_t track) const { return tag_title_[track]; }
-  // kNoText for a track without a file-name pair.
-  std::uint32_t pair_artist(std::size_t track) const { return pair_artist_[track]; }
-  std::uint32_t pair_title(std::size_t track) const { return pair_title_[track]; }
+  const FormTable& artists() const { return artists_; }
+  // The tracks whose tags or file-name pair have this artist text, in
+  // catalog order; a track whose two artists are one text appears twice.
+  std::span<const std::uint32_t> tracks_with_artist(std::uint32_t artist) const {
+    return std::span<const std::uint32_t>(artist_tracks_)
+        .subspan(artist_tracks_begin_[artist], artist_tracks_begin_[artist + 1] - artist_tracks_begin_[artist]);
+  }
+  // Of one title id (prepared AllAtOnce): its normal form and that of its
+  // title_core.
+  const FormTable& titles() const { return titles_; }
+  const FormTable& title_cores() const { return title_cores_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct KeyView {
+    std::string_view database_uuid;
+    std::int64_t origin_track_id;
+    bool operator==(const KeyView&) const = default;
   };
-  using Index = std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>>;
+  struct KeyViewHash {
+    std::size_t operator()(const KeyView& key) const {
+      return std::hash<std::string_view>{}(key.database_uuid) * 31 + static_cast<std::size_t>(key.origin_track_id);
+    }
+  };
+  // An artist form and a normal title.
+  struct ArtistTitle {
+    std::string_view artist;
+    std::string_view title;
+    bool operator==(const ArtistTitle&) const = default;
+  };
+  struct ArtistTitleHash {
+    std::size_t operator()(const ArtistTitle& key) const {
+      return std::hash<std::string_view>{}(key.artist) * 31 + std::hash<std::string_view>{}(key.title);
+    }
+  };
+
+  void index_tracks_by_artist(std::size_t artists);
 
   std::span<const library::CatalogTrack> tracks_;
-  std::vector<std::uint32_t> key_ids_;
   std::vector<std::optional<FileNamePair>> pairs_;
-  Index title_index_;
-  Index artist_title_index_;
+  std::vector<TrackTexts> texts_;
+  std::vector<std::string> artist_forms_;   // normalize_artist of each track's artist
+  std::vector<std::string> normal_titles_;  // normalize_text of each track's title
+  std::optional<KeyGroups<std::string_view>> title_index_;
+  std::optional<KeyGroups<ArtistTitle, ArtistTitleHash>> artist_title_index_;
 
+  // Of each distinct artist text: its normalize_artist form and that form's
+  // normalize_text; of each distinct title text: its normal form and the
+  // normal form of its core. The word ids view these texts.
+  std::vector<std::string> artist_words_, artist_chars_, title_forms_, core_forms_;
   WordIds words_;
-  std::vector<PreparedForm> artists_;
-  std::vector<PreparedTitle> titles_;
-  std::vector<std::uint32_t> tag_artist_, tag_title_, pair_artist_, pair_title_;
+  FormTable artists_;
+  std::vector<std::uint32_t> artist_tracks_;
+  std::vector<std::size_t> artist_tracks_begin_;
+  FormTable titles_;
+  FormTable title_cores_;
 };
 
 }  // namespace vaskel::matching::detail

@@ -2,20 +2,24 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "matching/detail/code_points.hpp"
+#include "matching/detail/parallel_for.hpp"
 #include "matching/detail/similarity_formulas.hpp"
 
 namespace vaskel::matching::detail {
 
 namespace {
 
-std::vector<std::uint32_t> sorted_distinct(std::vector<std::uint32_t> ids) {
+void sort_distinct(std::vector<std::uint32_t>& ids) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
 }
 
-std::size_t common_count(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+std::size_t common_count(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
   std::size_t common = 0;
   auto x = a.begin();
   auto y = b.begin();
@@ -35,61 +39,189 @@ std::size_t common_count(const std::vector<std::uint32_t>& a, const std::vector<
 
 }  // namespace
 
+std::size_t WordIds::slot_of(std::size_t hash) const {
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+}
+
+void WordIds::grow() {
+  slots_.assign(slots_.size() * 2, kEmpty);
+  for (std::uint32_t id = 0; id < size(); ++id) {
+    std::size_t slot = slot_of(hashes_[id]);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = id;
+  }
+}
+
 std::uint32_t WordIds::intern(std::string_view word) {
-  const auto found = ids_.find(word);
-  if (found != ids_.end()) return found->second;
+  const std::size_t hash = std::hash<std::string_view>{}(word);
+  std::size_t slot = slot_of(hash);
+  for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+    const std::uint32_t id = slots_[slot];
+    if (hashes_[id] == hash && words_[id] == word) return id;
+  }
   const std::uint32_t id = size();
-  ids_.emplace(std::string(word), id);
+  slots_[slot] = id;
+  words_.push_back(word);
+  hashes_.push_back(hash);
+  if (2 * words_.size() > slots_.size()) grow();
   return id;
 }
 
 std::optional<std::uint32_t> WordIds::find(std::string_view word) const {
-  const auto found = ids_.find(word);
-  if (found == ids_.end()) return std::nullopt;
-  return found->second;
+  const std::size_t hash = std::hash<std::string_view>{}(word);
+  for (std::size_t slot = slot_of(hash); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+    const std::uint32_t id = slots_[slot];
+    if (hashes_[id] == hash && words_[id] == word) return id;
+  }
+  return std::nullopt;
 }
 
-PreparedForm prepare_catalog_form(std::string_view normal_form, std::string_view word_form,
-                                  WordIds& ids) {
-  std::vector<std::uint32_t> words;
-  for (std::string_view word : normal_words(word_form)) words.push_back(ids.intern(word));
-  return {code_points(normal_form), sorted_distinct(std::move(words))};
+Histogram histogram_of(std::u32string_view text) {
+  Histogram histogram;
+  for (const char32_t c : text) {
+    std::uint8_t& count = histogram.counts[c % histogram.counts.size()];
+    if (count < UINT8_MAX) ++count;
+  }
+  return histogram;
 }
 
-PreparedForm prepare_request_form(std::string_view normal_form, std::string_view word_form,
-                                  const WordIds& ids) {
+std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
+#if defined(__SSE2__)
+  const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
+  const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a_over_b = _mm_add_epi64(_mm_sad_epu8(_mm_subs_epu8(x[0], y[0]), zero),
+                                         _mm_sad_epu8(_mm_subs_epu8(x[1], y[1]), zero));
+  const __m128i b_over_a = _mm_add_epi64(_mm_sad_epu8(_mm_subs_epu8(y[0], x[0]), zero),
+                                         _mm_sad_epu8(_mm_subs_epu8(y[1], x[1]), zero));
+  const auto total = [](__m128i sums) {
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  return std::max(total(a_over_b), total(b_over_a));
+#else
+  std::size_t a_over_b = 0, b_over_a = 0;
+  for (std::size_t i = 0; i < a.counts.size(); ++i) {
+    if (a.counts[i] > b.counts[i]) a_over_b += a.counts[i] - b.counts[i];
+    if (b.counts[i] > a.counts[i]) b_over_a += b.counts[i] - a.counts[i];
+  }
+  return std::max(a_over_b, b_over_a);
+#endif
+}
+
+namespace {
+
+// Counting sort of the ids 0 to keys.size() - 1 by key: the ids of key k
+// are out[begin[k]] to out[begin[k + 1] - 1], in ascending order.
+template <class KeysOf>
+void group_ids(std::size_t ids, std::size_t key_count, KeysOf keys_of, std::vector<std::uint32_t>& out,
+               std::vector<std::size_t>& begin) {
+  begin.assign(key_count + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t id = 0; id < ids; ++id) {
+    keys_of(id, [&](std::size_t key) {
+      ++begin[key + 1];
+      ++total;
+    });
+  }
+  for (std::size_t k = 0; k < key_count; ++k) begin[k + 1] += begin[k];
+  out.resize(total);
+  std::vector<std::size_t> filled(begin.begin(), begin.end() - 1);
+  for (std::size_t id = 0; id < ids; ++id) {
+    keys_of(id, [&](std::size_t key) { out[filled[key]++] = static_cast<std::uint32_t>(id); });
+  }
+}
+
+}  // namespace
+
+FormTable::FormTable(std::span<const std::string> normal_forms, std::span<const std::uint32_t> word_ids,
+                     std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
+    : entries_(normal_forms.size()), histograms_(normal_forms.size()), slot_of_(normal_forms.size()) {
+  const std::size_t count = normal_forms.size();
+  std::vector<std::size_t> lengths(count);
+  std::size_t longest = 0;
+  for (std::size_t id = 0; id < count; ++id) {
+    lengths[id] = code_point_count(normal_forms[id]);
+    longest = std::max(longest, lengths[id]);
+  }
+  group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); }, id_of_slot_, length_begin_);
+  // Lay the slots out one after the other.
+  std::size_t chars = 0, words = 0;
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    const std::uint32_t id = id_of_slot_[slot];
+    slot_of_[id] = static_cast<std::uint32_t>(slot);
+    entries_[slot].chars_begin = chars;
+    entries_[slot].words_begin = words;
+    chars += lengths[id];
+    words += word_begin[id + 1] - word_begin[id];
+  }
+  chars_.resize(chars);
+  words_.resize(words);
+  parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t slot = begin; slot < end; ++slot) {
+      const std::uint32_t id = id_of_slot_[slot];
+      Entry& entry = entries_[slot];
+      char32_t* const first = chars_.data() + entry.chars_begin;
+      entry.chars_size = static_cast<std::uint32_t>(decode_code_points(normal_forms[id], first) - first);
+      histograms_[slot] = histogram_of(std::u32string_view(first, entry.chars_size));
+      const auto out = words_.begin() + static_cast<std::ptrdiff_t>(entry.words_begin);
+      const auto out_end = std::copy(word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id]),
+                                     word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id + 1]), out);
+      std::sort(out, out_end);
+      entry.words_size = static_cast<std::uint32_t>(std::unique(out, out_end) - out);
+    }
+  });
+  group_ids(count, word_count,
+            [&](std::size_t id, auto add) {
+              for (const std::uint32_t word : (*this)[static_cast<std::uint32_t>(id)].words) add(word);
+            },
+            by_word_, word_begin_);
+}
+
+std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word) const {
+  if (word + 1 >= word_begin_.size()) return {};
+  return std::span<const std::uint32_t>(by_word_).subspan(word_begin_[word], word_begin_[word + 1] - word_begin_[word]);
+}
+
+RequestForm::RequestForm(std::string_view normal_form, std::string_view word_form, const WordIds& ids)
+    : chars_(code_points(normal_form)), histogram_(histogram_of(chars_)) {
   std::vector<std::string_view> unknown;
-  std::vector<std::uint32_t> words;
   for (std::string_view word : normal_words(word_form)) {
     if (const auto id = ids.find(word)) {
-      words.push_back(*id);
+      words_.push_back(*id);
       continue;
     }
     const auto seen = std::find(unknown.begin(), unknown.end(), word);
-    words.push_back(ids.size() + static_cast<std::uint32_t>(seen - unknown.begin()));
+    words_.push_back(ids.size() + static_cast<std::uint32_t>(seen - unknown.begin()));
     if (seen == unknown.end()) unknown.push_back(word);
   }
-  return {code_points(normal_form), sorted_distinct(std::move(words))};
+  sort_distinct(words_);
+  if (!chars_.empty() && chars_.size() <= BitParallelPattern::kMaxLength) pattern_.emplace(chars_);
 }
 
-RequestForm::RequestForm(PreparedForm form) : form_(std::move(form)) {
-  if (!form_.chars.empty() && form_.chars.size() <= BitParallelPattern::kMaxLength) {
-    pattern_.emplace(form_.chars);
-  }
-}
-
-std::optional<std::size_t> RequestForm::distance_within(const std::u32string& other,
+std::optional<std::size_t> RequestForm::distance_within(std::u32string_view other,
                                                         std::size_t bound) const {
-  if (!pattern_) return levenshtein_within(form_.chars, other, bound);
+  if (!pattern_) return levenshtein_within(chars_, other, bound);
   const std::size_t distance = pattern_->distance(other);
   if (distance > bound) return std::nullopt;
   return distance;
 }
 
-std::optional<double> char_similarity_reaching(const RequestForm& request, const PreparedForm& other,
-                                               double threshold) {
-  const std::u32string& a = request.form().chars;
-  const std::u32string& b = other.chars;
+DistanceLimits::DistanceLimits(double threshold) : threshold_(threshold), limits_(257) {
+  for (std::size_t longest = 1; longest < limits_.size(); ++longest) {
+    limits_[longest] = largest_distance_reaching(threshold, longest);
+  }
+}
+
+std::ptrdiff_t DistanceLimits::at(std::size_t longest) const {
+  return longest < limits_.size() ? limits_[longest] : largest_distance_reaching(threshold_, longest);
+}
+
+std::optional<double> char_similarity_reaching(const RequestForm& request, FormView other,
+                                               const DistanceLimits& limits) {
+  const FormView mine = request.view();
+  const std::u32string_view a = mine.chars;
+  const std::u32string_view b = other.chars;
   double value = 1.0;
   if (a == b) {
     value = 1.0;
@@ -97,60 +229,24 @@ std::optional<double> char_similarity_reaching(const RequestForm& request, const
     value = 0.0;
   } else {
     const std::size_t longest = std::max(a.size(), b.size());
-    const std::ptrdiff_t bound = largest_distance_reaching(threshold, longest);
-    // The length difference is a lower bound of the distance.
-    const std::size_t length_difference = longest - std::min(a.size(), b.size());
-    if (bound < 0 || length_difference > static_cast<std::size_t>(bound)) return std::nullopt;
-    const auto distance = request.distance_within(b, static_cast<std::size_t>(bound));
+    const std::ptrdiff_t limit = limits.at(longest);
+    // Two lower bounds of the distance, cheapest first.
+    if (limit < 0 || longest - std::min(a.size(), b.size()) > static_cast<std::size_t>(limit)) {
+      return std::nullopt;
+    }
+    const auto bound = static_cast<std::size_t>(limit);
+    if (distance_lower_bound(*mine.histogram, *other.histogram) > bound) return std::nullopt;
+    const auto distance = request.distance_within(b, bound);
     if (!distance) return std::nullopt;
     value = similarity_from_distance(*distance, longest);
   }
-  if (value < threshold) return std::nullopt;
+  if (value < limits.threshold()) return std::nullopt;
   return value;
 }
 
-double dice_similarity(const PreparedForm& a, const PreparedForm& b) {
+double dice_similarity(FormView a, FormView b) {
   if (a.words.empty() || b.words.empty()) return 0.0;
   return dice_from_counts(common_count(a.words, b.words), a.words.size(), b.words.size());
-}
-
-std::optional<double> title_score_reaching(const RequestTitle& request, const PreparedTitle& other,
-                                           double threshold) {
-  // Equal normal forms score 1.0, the most any part can give.
-  if (request.full.form().chars == other.full.chars || request.core.form().chars == other.core.chars) {
-    return 1.0 >= threshold ? std::optional<double>(1.0) : std::nullopt;
-  }
-  std::optional<double> best;
-  const auto offer = [&](double value) {
-    if (value >= threshold && (!best || value > *best)) best = value;
-  };
-  offer(dice_similarity(request.full.form(), other.full));
-  offer(dice_similarity(request.core.form(), other.core));
-  // A character score matters only when it could beat the best so far.
-  if (const auto value = char_similarity_reaching(request.full, other.full, best.value_or(threshold))) {
-    offer(*value);
-  }
-  if (const auto value = char_similarity_reaching(request.core, other.core, best.value_or(threshold))) {
-    offer(*value);
-  }
-  return best;
-}
-
-ArtistScores artist_scores_reaching(const RequestForm& request, const PreparedForm& other,
-                                    double threshold) {
-  ArtistScores scores;
-  scores.characters = char_similarity_reaching(request, other, threshold);
-  const PreparedForm& mine = request.form();
-  const double overlap = mine.words.empty() || other.words.empty()
-                             ? 0.0
-                             : overlap_from_counts(common_count(mine.words, other.words),
-                                                   mine.words.size(), other.words.size());
-  if (scores.characters) {
-    scores.similarity = std::max(*scores.characters, overlap);
-  } else if (overlap >= threshold) {
-    scores.similarity = overlap;
-  }
-  return scores;
 }
 
 }  // namespace vaskel::matching::detail

@@ -1,94 +1,159 @@
 // The similarity scores of the matching on texts normalised once per call:
-// normal forms as code points with the ids of their distinct words. Each
-// score here is asked for with a threshold and is exact whenever it reaches
-// it; below it only "below" is known, which is all the matcher's admission
-// rules need. The values equal those of the plain functions bit for bit.
+// normal forms as code points, the ids of their distinct words and a
+// character histogram, kept in contiguous tables. Each score here is asked
+// for with a threshold and is exact whenever it reaches it; below it only
+// "below" is known, which is all the matcher's admission rules need. The
+// values equal those of the plain functions bit for bit.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "matching/detail/levenshtein.hpp"
 
 namespace vaskel::matching::detail {
 
-// Ids of the words of one call's catalog texts.
+// Ids of the words of one call's catalog forms, in one flat table. The word
+// texts are views into the catalog's normal forms, which outlive it.
 class WordIds {
  public:
+  WordIds() : slots_(1024, kEmpty) {}
   std::uint32_t intern(std::string_view word);
   std::optional<std::uint32_t> find(std::string_view word) const;
-  std::uint32_t size() const { return static_cast<std::uint32_t>(ids_.size()); }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(words_.size()); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::size_t slot_of(std::size_t hash) const;
+  void grow();
+
+  std::vector<std::string_view> words_;  // by id
+  std::vector<std::size_t> hashes_;      // by id
+  std::vector<std::uint32_t> slots_;     // ids, kEmpty for none; a power of two long
+};
+
+// Code points counted in 32 buckets (saturating): the counts of two texts
+// bound their edit distance from below.
+struct Histogram {
+  alignas(16) std::array<std::uint8_t, 32> counts{};
+};
+
+Histogram histogram_of(std::u32string_view text);
+
+// max(surplus of a over b, surplus of b over a), bucket by bucket: every
+// edit removes at most one surplus on each side.
+std::size_t distance_lower_bound(const Histogram& a, const Histogram& b);
+
+struct FormView {
+  std::u32string_view chars;            // the normal form, as code points
+  std::span<const std::uint32_t> words;  // ids of its distinct words, ascending
+  const Histogram* histogram = nullptr;
+};
+
+// Many catalog forms in a few arrays, built on several threads. The forms
+// lie in the arrays by length, so that a scan of a range of lengths reads
+// memory in order; ids stay those of the caller.
+class FormTable {
+ public:
+  FormTable() = default;
+  // Form i: the characters of normal_forms[i], and the distinct ones of the
+  // word ids word_ids[word_begin[i]] to word_ids[word_begin[i + 1] - 1],
+  // which are below `word_count`.
+  FormTable(std::span<const std::string> normal_forms, std::span<const std::uint32_t> word_ids,
+            std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers);
+
+  std::size_t size() const { return entries_.size(); }
+  FormView operator[](std::uint32_t id) const { return at_slot(slot_of_[id]); }
+
+  // Visits (id, form) of the forms of `low` to `high` code points, shortest
+  // first.
+  template <class Visit>
+  void for_each_with_lengths(std::size_t low, std::size_t high, Visit visit) const {
+    const std::size_t lengths = length_begin_.size() - 1;
+    if (low >= lengths || low > high) return;
+    high = std::min(high, lengths - 1);
+    for (std::size_t slot = length_begin_[low]; slot < length_begin_[high + 1]; ++slot) {
+      visit(id_of_slot_[slot], at_slot(slot));
+    }
+  }
+  // The ids of the forms that have the word.
+  std::span<const std::uint32_t> with_word(std::uint32_t word) const;
+
+ private:
+  struct Entry {
+    std::size_t chars_begin = 0;
+    std::size_t words_begin = 0;
+    std::uint32_t chars_size = 0;
+    std::uint32_t words_size = 0;
   };
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  FormView at_slot(std::size_t slot) const {
+    const Entry& entry = entries_[slot];
+    return {std::u32string_view(chars_.data() + entry.chars_begin, entry.chars_size),
+            std::span<const std::uint32_t>(words_.data() + entry.words_begin, entry.words_size),
+            &histograms_[slot]};
+  }
+
+  // By slot:
+  std::vector<Entry> entries_;
+  std::vector<Histogram> histograms_;
+  std::vector<std::uint32_t> id_of_slot_;
+  std::vector<char32_t> chars_;
+  std::vector<std::uint32_t> words_;         // each form's distinct ids first, then unused room
+  std::vector<std::size_t> length_begin_;    // first slot of each length, and the end
+  // By id:
+  std::vector<std::uint32_t> slot_of_;
+  std::vector<std::uint32_t> by_word_;       // ids grouped by word
+  std::vector<std::size_t> word_begin_;      // of each word in by_word_, and the end
 };
 
-struct PreparedForm {
-  std::u32string chars;              // the normal form, as code points
-  std::vector<std::uint32_t> words;  // ids of its distinct words, ascending
-  bool operator==(const PreparedForm&) const = default;
-};
-
-// `normal_form` gives the characters, the words of `word_form` (a normal
-// form too) the word ids. They differ only for artists, whose character
-// score normalises the artist form once more.
-PreparedForm prepare_catalog_form(std::string_view normal_form, std::string_view word_form,
-                                  WordIds& ids);
-// A requested text's form: words the catalog never uses get ids of their own.
-PreparedForm prepare_request_form(std::string_view normal_form, std::string_view word_form,
-                                  const WordIds& ids);
-
-// A requested form, compared with many catalog forms.
+// A requested form, compared with many catalog forms. Words the catalog
+// never uses get ids of their own.
 class RequestForm {
  public:
-  explicit RequestForm(PreparedForm form);
-  const PreparedForm& form() const { return form_; }
+  RequestForm(std::string_view normal_form, std::string_view word_form, const WordIds& ids);
+  FormView view() const { return {chars_, words_, &histogram_}; }
   // The edit distance to `other` when it is at most `bound`.
-  std::optional<std::size_t> distance_within(const std::u32string& other, std::size_t bound) const;
+  std::optional<std::size_t> distance_within(std::u32string_view other, std::size_t bound) const;
 
  private:
-  PreparedForm form_;
+  std::u32string chars_;
+  std::vector<std::uint32_t> words_;
+  Histogram histogram_;
   std::optional<BitParallelPattern> pattern_;  // when 1 to 64 code points long
 };
 
-// char_similarity of the two texts, when at least `threshold`.
-std::optional<double> char_similarity_reaching(const RequestForm& request, const PreparedForm& other,
-                                               double threshold);
+// The largest edit distance at which a text of each length keeps a
+// character similarity of at least the threshold: the comparisons below
+// stay in integers until a similarity is known to count.
+class DistanceLimits {
+ public:
+  explicit DistanceLimits(double threshold);
+  double threshold() const { return threshold_; }
+  // -1 when no distance reaches the threshold.
+  std::ptrdiff_t at(std::size_t longest) const;
 
-// word_dice_similarity of the two texts.
-double dice_similarity(const PreparedForm& a, const PreparedForm& b);
-
-// A title's form and the form of its title_core.
-struct PreparedTitle {
-  PreparedForm full;
-  PreparedForm core;
+ private:
+  double threshold_;
+  std::vector<std::ptrdiff_t> limits_;  // for the common lengths
 };
 
+// char_similarity of the two texts, when at least the limits' threshold.
+std::optional<double> char_similarity_reaching(const RequestForm& request, FormView other,
+                                               const DistanceLimits& limits);
+
+// word_dice_similarity of the two texts.
+double dice_similarity(FormView a, FormView b);
+
+// A requested title's form and the form of its title_core.
 struct RequestTitle {
   RequestForm full;
   RequestForm core;
 };
-
-// title_score of the two titles, when at least `threshold`.
-std::optional<double> title_score_reaching(const RequestTitle& request, const PreparedTitle& other,
-                                           double threshold);
-
-// An artist's form: the characters of normalize_text of its normalize_artist
-// form, the words of its normalize_artist form.
-struct ArtistScores {
-  std::optional<double> similarity;  // artist_similarity, when at least the threshold
-  std::optional<double> characters;  // its character part, when at least the threshold
-};
-
-ArtistScores artist_scores_reaching(const RequestForm& request, const PreparedForm& other,
-                                    double threshold);
 
 }  // namespace vaskel::matching::detail

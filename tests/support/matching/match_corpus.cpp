@@ -29,7 +29,9 @@ constexpr std::array<std::string_view, 12> kDecorations = {
 constexpr std::array<std::string_view, 6> kNoise = {" (Official Video)", " [Lyrics]", " (Lyric Video)",
                                                      " - Official Video", " (official audio)", ""};
 
-constexpr std::array<std::string_view, 8> kSyllables = {"ka", "lo", "mi", "ra", "tu", "ve", "zo", "ni"};
+constexpr std::array<std::string_view, 24> kSyllables = {
+    "ka", "lo", "mi", "ra", "tu", "ve", "zo", "ni", "be", "da", "fi", "go",
+    "ha", "je", "ku", "le", "mo", "nu", "pa", "ri", "sa", "to", "vi", "ze"};
 
 class Random {
  public:

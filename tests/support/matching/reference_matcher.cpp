@@ -50,11 +50,11 @@ std::vector<Candidate> fuzzy_search(std::span<const CatalogTrack> tracks,
                                     const std::optional<std::string>& artist, const std::string& title) {
   std::map<TrackKey, Candidate> best;
   std::map<std::string, double> artist_cache;
-  const auto cached_artist = [&](const std::string& stored) {
-    const auto found = artist_cache.find(stored);
+  const auto cached_artist = [&](std::string_view stored) {
+    const auto found = artist_cache.find(std::string(stored));
     if (found != artist_cache.end()) return found->second;
     const double similarity = artist_similarity(*artist, stored);
-    artist_cache.emplace(stored, similarity);
+    artist_cache.emplace(std::string(stored), similarity);
     return similarity;
   };
   for (std::size_t i = 0; i < tracks.size(); ++i) {
