@@ -43,7 +43,11 @@ TEST_P(MatcherDifferential, GivesTheReferenceRowsAndReports) {
     shape.title_words = 5 + random() % 30;
     shape.artist_words = 5 + random() % 25;
     const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
-    const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, {});
+    // Every third list has an artist on every line, which prepares the
+    // catalog's titles differently.
+    testing::LineMix mix;
+    if (seed % 3 == 0) mix.without_artist = mix.free_form = 0;
+    const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, mix);
     const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
 
     const MatcherRun unlocked = testing::run_matcher(0, catalog, text, preferences);

@@ -64,11 +64,15 @@ class LineScores {
     const RequestForm& mine = *request_.artist;
     std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
     passing.clear();
+    const std::uint32_t line = ++scratch_.line_;
+    // The first score of an artist that reaches the gate.
     const auto pass = [&](std::uint32_t id) {
-      if (scratch_.artist_similarity_[id] == kBelow) passing.push_back(id);
+      if (scratch_.artist_line_[id] == line) return;
+      scratch_.artist_line_[id] = line;
+      scratch_.artist_similarity_[id] = kBelow;
+      scratch_.artist_characters_[id] = kBelow;
+      passing.push_back(id);
     };
-    std::fill(scratch_.artist_similarity_.begin(), scratch_.artist_similarity_.end(), kBelow);
-    std::fill(scratch_.artist_characters_.begin(), scratch_.artist_characters_.end(), kBelow);
     // Only artists that share a word have a word overlap.
     for_each_sharing_a_word(artists, mine, [&](std::uint32_t id) {
       const FormView other = artists[id];
@@ -174,6 +178,7 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
       pair_limits_(kPairLevel),
       artist_similarity_(catalog.artists().size()),
       artist_characters_(catalog.artists().size()),
+      artist_line_(catalog.artists().size(), 0),
       title_scores_(catalog.titles().size()),
       title_characters_(catalog.titles().size()),
       seen_(std::max(catalog.artists().size(), catalog.titles().size()), 0) {}
@@ -222,8 +227,9 @@ std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const
     scratch.line_title_characters_.clear();
     struct {
       FuzzyScratch& scratch;
-      double similarity(std::uint32_t id) const { return scratch.artist_similarity_[id]; }
-      double characters(std::uint32_t id) const { return scratch.artist_characters_[id]; }
+      bool passed(std::uint32_t id) const { return scratch.artist_line_[id] == scratch.line_; }
+      double similarity(std::uint32_t id) const { return passed(id) ? scratch.artist_similarity_[id] : kBelow; }
+      double characters(std::uint32_t id) const { return passed(id) ? scratch.artist_characters_[id] : kBelow; }
     } artist{scratch};
     struct {
       const MatchCatalog& catalog;

@@ -43,7 +43,11 @@ class FuzzyScratch {
   DistanceLimits gate_limits_;   // the artist gate
   DistanceLimits pair_limits_;   // the pair level
   std::uint32_t word_pass_ = 0;  // the word look-up pass, for `seen_`
-  std::vector<double> artist_similarity_, artist_characters_;  // from the gate up
+  std::uint32_t line_ = 0;       // the line being searched, for `artist_line_`
+  // Of a line with an artist: the artists that reached the gate (those whose
+  // artist_line_ is the line's) with their scores.
+  std::vector<double> artist_similarity_, artist_characters_;
+  std::vector<std::uint32_t> artist_line_;
   std::vector<double> title_scores_;                           // from 0.70 up
   std::vector<double> title_characters_;                       // from 0.92 up
   std::vector<std::uint32_t> seen_;                            // word pass that last met a form
