@@ -63,7 +63,7 @@ TEST(HasVersionWord, CountsWholeWordsOfTheNormalForm) {
     bool expected;
   } cases[] = {
       {"Remixes", false}, {"Radio-Edit", true}, {"(Extended Mix)", true}, {"REMASTERED", true},
-      {"Megaremix", false}, {"feat. X", true},  {"Soundtrack", true},     {"Part 2", false},
+      {"Megaremix", false}, {"feat. X", true},  {"Soundtrack", true},     {"Chapter 2", false},
       {"", false},         {"Édit", true},     {"live", true},           {"lively", false},
   };
   for (const auto& c : cases) {
@@ -99,10 +99,10 @@ TEST(SplitArtistTitle, TakesTheFirstSeparatorKindThatOccurs) {
 TEST(TitleCore, DropsVersionDecoration) {
   const TextCase cases[] = {
       {"Song - Radio Edit", "song"},
-      {"Song - Part 2", "song part 2"},
+      {"Song - Chapter 2", "song chapter 2"},
       {"Song (Extended Mix) [2019 Remaster]", "song"},
       {"Song (with Someone)", "song"},
-      {"Song (Part 2)", "song part 2"},
+      {"Song (Chapter 2)", "song chapter 2"},
       {"Song (feat", "song feat"},
       {"Song Original Mix 2", "song"},
       {"Radio Edit", ""},
@@ -110,7 +110,7 @@ TEST(TitleCore, DropsVersionDecoration) {
       {"Megaremix", "mega"},
       // Only the last occurrence of a separator is tried, and only one suffix goes.
       {"Song - Remix - Radio Edit", "song"},
-      {"Song - Radio Edit - Part 2", "song radio edit part 2"},
+      {"Song - Radio Edit - Chapter 2", "song radio edit chapter 2"},
       {"Song \u2013 Club Mix", "song"},
       // Groups do not nest; an inner opener is an ordinary character.
       {"Song (Live [at Home)]", "song"},

@@ -18,13 +18,13 @@ using library::CatalogTrack;
 constexpr std::array<std::string_view, 34> kFixedWords = {
     "Café",  "Noir",   "Ünïcode", "Žltá",   "Łódź",   "Straße", "Ｆｕｌｌ", "日本",
     "Σοφία", "Mix",    "Remix",   "Edit",   "Radio",  "Club",   "Live",   "Version",
-    "Original", "Extended", "2",  "1999",   "01",     "Part",   "with",   "feat",
+    "Original", "Extended", "2",  "1999",   "01",     "Chapter",   "with",   "feat",
     "Love",  "Night",  "Sun",     "Heart",  "Blue",   "Monday", "İstanbul", "Ⅻ",
     "x²",    "Remixes"};
 
 constexpr std::array<std::string_view, 12> kDecorations = {
-    " (Extended Mix)", " - Radio Edit", " [2019 Remaster]", " (feat. {})", " (Part 2)", " 2",
-    " (with {})",      " (Live",        " {Club Mix}",      " – Original Mix", " (Remix)", " - Part 3"};
+    " (Extended Mix)", " - Radio Edit", " [2019 Remaster]", " (feat. {})", " (Chapter 2)", " 2",
+    " (with {})",      " (Live",        " {Club Mix}",      " – Original Mix", " (Remix)", " - Chapter 3"};
 
 constexpr std::array<std::string_view, 6> kNoise = {" (Official Video)", " [Lyrics]", " (Lyric Video)",
                                                      " - Official Video", " (official audio)", ""};
