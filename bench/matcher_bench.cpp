@@ -16,8 +16,8 @@
 
 #include "common/json.hpp"
 #include "matching/matcher.hpp"
-#include "support/matching/match_corpus.hpp"
-#include "support/matching/reference_matcher.hpp"
+#include "support/match_corpus.hpp"
+#include "support/reference_matcher.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "support/matching/match_corpus.hpp"
+#include "support/match_corpus.hpp"
 #include "support/matching/matcher_runs.hpp"
 
 namespace vaskel::matching {

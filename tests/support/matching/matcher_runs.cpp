@@ -4,7 +4,7 @@
 
 #include "common/json.hpp"
 #include "matching/matcher.hpp"
-#include "support/matching/reference_matcher.hpp"
+#include "support/reference_matcher.hpp"
 
 namespace vaskel::testing {
 

@@ -1,4 +1,4 @@
-#include "support/matching/reference_matcher.hpp"
+#include "support/reference_matcher.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "support/matching/match_corpus.hpp"
+#include "support/match_corpus.hpp"
 
 #include <array>
 #include <random>
