@@ -31,4 +31,26 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
   return parent;
 }
 
+std::optional<std::string_view> name_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+std::string_view name_stem(std::string_view name) {
+  const auto extension = name_extension(name);
+  return extension ? name.substr(0, name.size() - extension->size() - 1) : name;
+}
+
+bool is_inside(const fs::path& path, const fs::path& folder) {
+  auto part = path.begin();
+  for (const fs::path& expected : folder) {
+    // A trailing separator of the folder adds an empty last component.
+    if (expected.empty()) continue;
+    if (part == path.end() || *part != expected) return false;
+    ++part;
+  }
+  return true;
+}
+
 }  // namespace vaskel

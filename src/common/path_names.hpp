@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vaskel {
 
@@ -17,5 +18,20 @@ std::optional<std::string> last_component_text(const std::filesystem::path& path
 // when there is no last component or nothing before it ("/x" has the parent
 // "/", a relative "x" has none).
 std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& path);
+
+// The extension of a file name: the text after its last '.'; none when the
+// name has no '.' or its only '.' is its first character (".mp3" has none,
+// "a." has the empty one). std::filesystem gives ".mp3" no extension but
+// "a.b.c" only ".c" as well, so the rule is written out once here.
+std::optional<std::string_view> name_extension(std::string_view name);
+
+// The name without its extension and the '.' before it; the whole name when
+// it has none.
+std::string_view name_stem(std::string_view name);
+
+// Whether `path` is `folder` or lies below it, compared component by
+// component (so "/media/usb2" is not inside "/media/usb"). Both should be
+// canonical: no "." or ".." is resolved here.
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace vaskel

@@ -139,4 +139,36 @@ Result<std::optional<std::string>> Statement::optional_text(int column) const {
   return std::optional<std::string>(std::move(*value));
 }
 
+Result<std::optional<std::span<const std::uint8_t>>> Statement::optional_blob(int column) const {
+  using Bytes = std::optional<std::span<const std::uint8_t>>;
+  switch (storage_class(column)) {
+    case StorageClass::Null: return Bytes();
+    case StorageClass::Blob: return Bytes(blob_bytes(column));
+    default: return column_type_error(column);
+  }
+}
+
+ColumnValue Statement::value(int column) const {
+  switch (storage_class(column)) {
+    case StorageClass::Null: return nullptr;
+    case StorageClass::Integer:
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+    case StorageClass::Real: return sqlite3_column_double(statement_, column);
+    case StorageClass::Text: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+      return SqlTextBytes{bytes ? std::string_view(bytes, size) : std::string_view()};
+    }
+    case StorageClass::Blob: return SqlBlobBytes{blob_bytes(column)};
+  }
+  return nullptr;
+}
+
+std::span<const std::uint8_t> Statement::blob_bytes(int column) const {
+  // An empty BLOB comes back as a null pointer.
+  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+  return bytes ? std::span<const std::uint8_t>(bytes, size) : std::span<const std::uint8_t>();
+}
+
 }  // namespace vaskel::library

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "common/result.hpp"
 
@@ -42,10 +44,22 @@ enum class StorageClass { Null, Integer, Real, Text, Blob };
 
 std::string_view storage_class_name(StorageClass storage_class);
 
+// A column's value as stored, in whatever storage class it has. The bytes of
+// TEXT (not checked for UTF-8) and of a BLOB point into the statement and
+// stay valid until it steps again.
+struct SqlTextBytes {
+  std::string_view bytes;
+};
+struct SqlBlobBytes {
+  std::span<const std::uint8_t> bytes;
+};
+using ColumnValue = std::variant<std::nullptr_t, std::int64_t, double, SqlTextBytes, SqlBlobBytes>;
+
 // One compiled statement, finalized when dropped.
 //
 // Column readers are strict: an integer column accepts only INTEGER, a text
-// column only TEXT holding valid UTF-8; the optional forms also accept NULL.
+// column only TEXT holding valid UTF-8, a blob column only BLOB; the
+// optional forms also accept NULL.
 // Any other value fails with "Invalid column type {} at index: {}, name: {}".
 class Statement {
  public:
@@ -75,11 +89,16 @@ class Statement {
   Result<std::string> text(int column) const;
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<std::optional<std::string>> optional_text(int column) const;
+  // NULL or a BLOB, whose bytes stay valid until the next step.
+  Result<std::optional<std::span<const std::uint8_t>>> optional_blob(int column) const;
+  // Any storage class; never fails.
+  ColumnValue value(int column) const;
 
  private:
   Statement(sqlite3_stmt* statement, sqlite3* connection) noexcept
       : statement_(statement), connection_(connection) {}
   Error column_type_error(int column) const;
+  std::span<const std::uint8_t> blob_bytes(int column) const;
 
   sqlite3_stmt* statement_;
   sqlite3* connection_;  // not owned

@@ -69,12 +69,8 @@ std::optional<fs::path> resolve_library_root(const fs::path& path) {
 bool is_db_file(const fs::path& path) {
   const auto name = last_component_text(path);
   if (!name) return false;
-  // The text after the last '.', where a leading '.' alone starts no extension.
-  const std::size_t dot = name->rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  if (!equals_ascii_case_insensitive(std::string_view(*name).substr(dot + 1), kDatabaseExtension)) {
-    return false;
-  }
+  const auto extension = name_extension(*name);
+  if (!extension || !equals_ascii_case_insensitive(*extension, kDatabaseExtension)) return false;
   return is_file_followed(path);
 }
 

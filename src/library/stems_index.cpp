@@ -1,0 +1,53 @@
+#include "library/stems_index.hpp"
+
+#include "common/decimal.hpp"
+#include "common/path_names.hpp"
+#include "common/text.hpp"
+#include "library/detail/side_file_walk.hpp"
+#include "platform/uuid_text.hpp"
+
+namespace vaskel::library {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pair a stem file's name stands for, or none.
+std::optional<std::pair<std::int64_t, std::string>> stem_file_key(const fs::path& file) {
+  const std::string name = file.filename().native();
+  const auto extension = name_extension(name);
+  if (!extension || *extension != kStemsExtension) return std::nullopt;
+  const std::string_view stem = name_stem(name);
+  if (!is_valid_utf8(stem)) return std::nullopt;
+  const std::size_t space = stem.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const auto id = parse_decimal_int64(stem.substr(0, space));
+  auto uuid = platform::normalize_uuid(trim_white_space(stem.substr(space + 1)));
+  if (!id || !uuid) return std::nullopt;
+  return std::pair(*id, std::move(*uuid));
+}
+
+bool holds(const StemsIndex& index, std::int64_t id, std::string_view uuid) {
+  const auto normalised = platform::normalize_uuid(uuid);
+  return normalised && index.contains({id, *normalised});
+}
+
+}  // namespace
+
+StemsIndex scan_stems(const fs::path& library_folder) {
+  StemsIndex index;
+  detail::walk_side_files(library_folder / kStemsFolderName,
+                          [&](const fs::path& file, std::optional<std::uintmax_t> size) {
+                            if (!size || *size == 0) return;
+                            if (auto key = stem_file_key(file)) index.insert(std::move(*key));
+                          });
+  return index;
+}
+
+bool has_stems(const StemsIndex& index, std::int64_t track_id, std::string_view library_uuid,
+               std::int64_t origin_track_id, std::string_view origin_database_uuid) {
+  return holds(index, track_id, library_uuid) ||
+         holds(index, origin_track_id, origin_database_uuid);
+}
+
+}  // namespace vaskel::library
