@@ -40,6 +40,7 @@ struct TrackCatalog {
   // Every distinct path text that resolved to an existing audio file: that
   // file's canonical path.
   std::map<std::string, std::filesystem::path> resolved_files;
+  bool operator==(const TrackCatalog&) const = default;
 };
 
 }  // namespace vaskel::library

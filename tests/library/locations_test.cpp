@@ -6,39 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/folder_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::library {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::make_tree;
 using testing::TempDir;
-
-// Builds entries below `base`: "a/b/" is a folder, "x -> y" a symbolic link
-// to y, "name=N" a file of N bytes, anything else an empty file.
-void make_tree(const fs::path& base, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    if (entry.ends_with("/")) {
-      fs::create_directories(base / entry);
-      continue;
-    }
-    if (const auto arrow = entry.find(" -> "); arrow != std::string::npos) {
-      const fs::path link = base / entry.substr(0, arrow);
-      fs::create_directories(link.parent_path());
-      fs::create_symlink(entry.substr(arrow + 4), link);
-      continue;
-    }
-    std::string name = entry;
-    std::size_t size = 0;
-    if (const auto equals = entry.find('='); equals != std::string::npos) {
-      name = entry.substr(0, equals);
-      size = std::stoul(entry.substr(equals + 1));
-    }
-    const fs::path file = base / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string(size, 'x');
-  }
-}
 
 std::vector<std::string> names_of(const std::vector<fs::path>& paths) {
   std::vector<std::string> names;

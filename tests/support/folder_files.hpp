@@ -7,10 +7,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vaskel::testing {
 
 std::string read_file_bytes(const std::filesystem::path& path);
+
+// Builds entries below `base`, making folders on the way: "a/b/" is a
+// folder, "x -> y" a symbolic link to y, "name=N" a file of N bytes,
+// anything else an empty file.
+void make_tree(const std::filesystem::path& base, const std::vector<std::string>& entries);
 
 // Writes `bytes` over the file's own from `offset` on; the file keeps its
 // other bytes (and grows only when the bytes reach past its end).
