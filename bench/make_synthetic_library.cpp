@@ -1,27 +1,38 @@
 // Makes a large real-schema library for benchmarks and manual runs:
 //
-//   vaskel-make-synthetic-library MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]
+//   vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]
 //
 // writes MEDIA-ROOT/Engine Library/Database2/m.db (100,000 tracks, 5,000
 // playlists and 300,000 entries, 2,000 of them in one playlist, unless
-// told otherwise).
+// told otherwise); with --files also the tracks' files, stem files and hot
+// cues.
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "support/synthetic_library.hpp"
 
 int main(int argc, char** argv) {
   using namespace vaskel;
-  if (argc != 2 && argc != 5) {
-    std::cerr << "usage: vaskel-make-synthetic-library MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]\n";
+  bench::SyntheticLibrarySize size;
+  int first = 1;
+  if (argc > 1 && std::string_view(argv[1]) == "--files") {
+    size.track_files = true;
+    size.hot_cues = true;
+    ++first;
+  }
+  const int rest = argc - first;
+  if (rest != 1 && rest != 4) {
+    std::cerr << "usage: vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]\n";
     return 2;
   }
-  bench::SyntheticLibrarySize size;
-  if (argc == 5) {
-    size = {std::atoll(argv[2]), std::atoll(argv[3]), std::atoll(argv[4])};
+  if (rest == 4) {
+    size.tracks = std::atoll(argv[first + 1]);
+    size.playlists = std::atoll(argv[first + 2]);
+    size.entries = std::atoll(argv[first + 3]);
   }
-  auto made = bench::make_synthetic_library(argv[1], size);
+  auto made = bench::make_synthetic_library(argv[first], size);
   if (!made) {
     std::cerr << made.error().message << '\n';
     return 1;

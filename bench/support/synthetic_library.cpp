@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <span>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "common/fill.hpp"
 #include "library/connection.hpp"
 #include "library/locations.hpp"
+#include "support/quick_cues.hpp"
 
 namespace vaskel::bench {
 
@@ -64,6 +66,27 @@ Result<std::string> read_text_file(const fs::path& path) {
   return text.str();
 }
 
+// The columns of track i (from 1).
+struct SyntheticTrack {
+  std::string artist;
+  std::string title;
+  std::string file;
+  bool streaming = false;
+  std::string path;  // relative to the library folder
+  std::int64_t available = 1;
+};
+
+SyntheticTrack synthetic_track(std::int64_t i) {
+  SyntheticTrack track;
+  track.artist = fill_in("Artist {}", i % 7919);
+  track.title = fill_in("Title {} ({} Mix)", i, i % 13 == 0 ? "Extended" : "Original");
+  track.file = fill_in("{} - {}.mp3", track.artist, i);
+  track.streaming = i % 97 == 0;
+  track.path = track.streaming ? fill_in("streaming/{}", i) : "../Music/" + track.artist + "/" + track.file;
+  track.available = i % 50 == 0 ? 0 : 1;
+  return track;
+}
+
 Result<void> add_tracks(const Connection& db, std::int64_t count) {
   auto insert = Statement::prepare(
       db,
@@ -71,17 +94,57 @@ Result<void> add_tracks(const Connection& db, std::int64_t count) {
       "streamingSource, uri) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   if (!insert) return std::move(insert).error();
   for (std::int64_t i = 1; i <= count; ++i) {
-    const std::string artist = fill_in("Artist {}", i % 7919);
-    const std::string title = fill_in("Title {} ({} Mix)", i, i % 13 == 0 ? "Extended" : "Original");
-    const std::string file = fill_in("{} - {}.mp3", artist, i);
-    const bool streaming = i % 97 == 0;
-    const std::string path = streaming ? fill_in("streaming/{}", i) : "../Music/" + artist + "/" + file;
-    const std::int64_t available = i % 50 == 0 ? 0 : 1;
-    auto added = run(*insert, artist, title, fill_in("Album {}", i % 1201), file, path,
-                     std::int64_t{180 + i % 240}, available,
-                     std::string_view(streaming ? "tidal" : ""),
-                     streaming ? fill_in("tidal:tracks:{}", i) : std::string());
+    const SyntheticTrack track = synthetic_track(i);
+    auto added = run(*insert, track.artist, track.title, fill_in("Album {}", i % 1201), track.file,
+                     track.path, std::int64_t{180 + i % 240}, track.available,
+                     std::string_view(track.streaming ? "tidal" : ""),
+                     track.streaming ? fill_in("tidal:tracks:{}", i) : std::string());
     if (!added) return added;
+  }
+  return {};
+}
+
+// Engine DJ writes eight cue slots; track i has i % 9 of them set.
+Result<void> add_hot_cues(const Connection& db, std::int64_t count) {
+  auto update = Statement::prepare(db, "UPDATE PerformanceData SET quickCues = ?1 WHERE trackId = ?2");
+  if (!update) return std::move(update).error();
+  std::vector<testing::Bytes> blobs;
+  for (int set = 0; set <= 8; ++set) {
+    std::vector<double> positions(8, -1.0);
+    for (int cue = 0; cue < set; ++cue) positions[static_cast<std::size_t>(cue)] = 44100.0 * (cue + 1);
+    blobs.push_back(testing::engine_quick_cues(positions));
+  }
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const testing::Bytes& blob = blobs[static_cast<std::size_t>(i % 9)];
+    auto added = run(*update, std::span<const std::uint8_t>(blob), i);
+    if (!added) return added;
+  }
+  return {};
+}
+
+Result<void> write_small_file(const fs::path& path, std::string_view bytes) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (error || !out) return fail(fill_in("Cannot write {}", path.string()));
+  return {};
+}
+
+// A file for every local track, and a stem file for every 20th track named
+// by its row id and the library's UUID.
+Result<void> write_track_files(const fs::path& library_folder, std::int64_t count,
+                               const std::string& uuid) {
+  const std::string frame("\xFF\xFB\x90\x64", 4);  // an MPEG frame header
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const SyntheticTrack track = synthetic_track(i);
+    if (!track.streaming) {
+      if (auto written = write_small_file(library_folder / track.path, frame); !written) return written;
+    }
+    if (i % 20 == 0) {
+      const fs::path stem = library_folder / "Stems" / track.artist / fill_in("{} {}.stems", i, uuid);
+      if (auto written = write_small_file(stem, "stems"); !written) return written;
+    }
   }
   return {};
 }
@@ -180,6 +243,9 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
   }
   if (auto begun = exec(*db, "BEGIN"); !begun) return begun.error();
   if (auto tracks = add_tracks(*db, size.tracks); !tracks) return tracks.error();
+  if (size.hot_cues) {
+    if (auto cues = add_hot_cues(*db, size.tracks); !cues) return cues.error();
+  }
   auto leaves = add_playlists(*db, size.playlists);
   if (!leaves) return leaves.error();
   if (size.tracks > 0) {
@@ -187,6 +253,11 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
     if (!entries) return entries.error();
   }
   if (auto committed = exec(*db, "COMMIT"); !committed) return committed.error();
+  if (size.track_files) {
+    if (auto written = write_track_files(folder.parent_path(), size.tracks, *uuid); !written) {
+      return written.error();
+    }
+  }
   return path;
 }
 

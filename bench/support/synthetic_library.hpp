@@ -9,6 +9,10 @@
 // `longest_playlist` of them, the others the rest spread evenly, each
 // playlist a run of distinct tracks. Chains are linked as Engine DJ links
 // them; the library inspects as sound and editable.
+//
+// On request every local track gets a small file at its path (below
+// MEDIA-ROOT/Music), every 20th one a stem file, and every track an Engine
+// DJ hot-cue blob with up to eight cues set.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,8 @@ struct SyntheticLibrarySize {
   std::int64_t playlists = 5'000;
   std::int64_t entries = 300'000;
   std::int64_t longest_playlist = 2'000;  // entries of the first playlist that holds any
+  bool track_files = false;  // audio and stem files on disk
+  bool hot_cues = false;     // PerformanceData.quickCues of every track
 };
 
 // The real-schema dump below the shared fixtures folder the build was

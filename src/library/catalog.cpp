@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "common/fill.hpp"
 #include "library/connection_library_folder.hpp"
@@ -22,18 +22,6 @@ namespace {
 constexpr std::string_view kCountSql =
     "SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL";
 constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
-// Ordered on the raw columns, NULL first, so that the matcher meets the
-// tracks in a stable order.
-constexpr std::string_view kCatalogSql =
-    "SELECT Track.id, originDatabaseUuid, originTrackId,\n"
-    "        COALESCE(artist,''), COALESCE(title,filename,''), COALESCE(filename,''), "
-    "COALESCE(album,''),\n"
-    "        COALESCE(path,''), PerformanceData.quickCues, COALESCE(streamingSource,''), "
-    "COALESCE(uri,''), COALESCE(isAvailable,0), Track.timeLastPlayed\n"
-    "        FROM Track LEFT JOIN PerformanceData ON PerformanceData.trackId=Track.id\n"
-    "        WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL\n"
-    "        ORDER BY Track.artist,Track.title,Track.path,Track.originTrackId";
-
 enum Column {
   kTrackId,
   kOriginDatabaseUuid,
@@ -52,24 +40,32 @@ enum Column {
 
 constexpr std::int64_t kAvailable = 1;
 
-// Every stored path text met so far and the file it resolved to, if any.
-using PathMap = std::unordered_map<std::string, std::optional<fs::path>>;
-
 // What the catalog statement's loop works with.
 struct CatalogRun {
   const ProgressSink& progress;
-  TrackFileContext context;
+  TrackFileResolver files;
   StemsIndex stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
-  PathMap paths;
+  // The path texts met so far that did not resolve; those that did are in
+  // the catalog's resolved files.
+  std::unordered_set<std::string> unresolved;
   TrackCatalog catalog;
 };
 
-const std::optional<fs::path>& resolve_once(CatalogRun& run, const std::string& path_text) {
-  auto [entry, added] = run.paths.try_emplace(path_text);
-  if (added) entry->second = resolve_track_path(run.context, path_text);
-  return entry->second;
+// Whether the path text names an audio file, resolving each text once.
+bool resolves_once(CatalogRun& run, const std::string& path_text) {
+  auto& resolved = run.catalog.resolved_files;
+  const auto place = resolved.lower_bound(path_text);
+  if (place != resolved.end() && place->first == path_text) return true;
+  if (run.unresolved.contains(path_text)) return false;
+  auto file = run.files.resolve(path_text);
+  if (!file) {
+    run.unresolved.insert(path_text);
+    return false;
+  }
+  resolved.emplace_hint(place, path_text, std::move(*file));
+  return true;
 }
 
 // The columns that only a kept track needs, read once it is known to be kept.
@@ -115,7 +111,7 @@ Result<void> read_record(CatalogRun& run, const Statement& row, std::uint64_t& r
   }
   const auto available = row.integer(kIsAvailable);
   if (!available) return available.error();
-  if (*available != kAvailable || !resolve_once(run, *path)) {
+  if (*available != kAvailable || !resolves_once(run, *path)) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
@@ -151,11 +147,14 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   if (!library_folder) return library_folder.error();
   auto context = resolve_media_root(*library_folder);
   if (!context) return fail(std::string(kNoMediaRootMessage));
-  CatalogRun run{progress, std::move(*context), scan_stems(*library_folder), {}, 0, {}, {}};
+  CatalogRun run{progress, TrackFileResolver(std::move(*context)), scan_stems(*library_folder), {}, 0, {},
+                 {}};
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
   run.expected = static_cast<std::uint64_t>(*expected);
+  // Most records are kept; the list never grows by copying.
+  run.catalog.tracks.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);
@@ -166,9 +165,6 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   if (auto read = read_records(run, connection); !read) return std::move(read).error();
   run.catalog.eligible_tracks = run.catalog.tracks.size();
-  for (auto& [path_text, file] : run.paths) {
-    if (file) run.catalog.resolved_files.emplace(path_text, std::move(*file));
-  }
   return std::move(run.catalog);
 }
 

@@ -80,6 +80,14 @@ Result<void> Statement::bind(int position, std::string_view text) {
   return {};
 }
 
+Result<void> Statement::bind(int position, std::span<const std::uint8_t> blob) {
+  if (sqlite3_bind_blob64(statement_, position, blob.data(), blob.size(), SQLITE_TRANSIENT) !=
+      SQLITE_OK) {
+    return fail(sqlite3_errmsg(connection_));
+  }
+  return {};
+}
+
 Result<bool> Statement::step() {
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return true;

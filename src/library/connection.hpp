@@ -76,6 +76,7 @@ class Statement {
   // Positions start at 1.
   Result<void> bind(int position, std::int64_t value);
   Result<void> bind(int position, std::string_view text);
+  Result<void> bind(int position, std::span<const std::uint8_t> blob);
 
   // True when a row is ready, false when the statement is done; SQLite's
   // message when the step fails (a busy database after the busy timeout).

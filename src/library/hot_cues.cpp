@@ -24,6 +24,9 @@ constexpr std::size_t kBytesThatMatter =
     kCountSize +
     kMaxCueRecords * (kLabelLengthSize + kMaxLabelLength + kPositionSize + kColourSize);
 constexpr std::size_t kScratchSize = 16 * 1024;
+// What zlib allocates for one inflate stream: its state (about 7 KiB) and
+// the 32 KiB window.
+constexpr std::size_t kInflateArenaSize = 64 * 1024;
 
 std::uint64_t big_endian(const std::uint8_t* bytes) {
   std::uint64_t value = 0;
@@ -31,12 +34,38 @@ std::uint64_t big_endian(const std::uint8_t* bytes) {
   return value;
 }
 
+// A fixed block that zlib's allocations come from, freed as a whole: a
+// catalog inflates one blob per track, and a heap allocation of the window
+// for each costs more than the inflating.
+class InflateArena {
+ public:
+  static voidpf allocate(voidpf self, uInt items, uInt size) {
+    return static_cast<InflateArena*>(self)->take(std::size_t{items} * size);
+  }
+  static void release(voidpf, voidpf) {}
+
+ private:
+  void* take(std::size_t size) {
+    constexpr std::size_t kAlignment = alignof(std::max_align_t);
+    const std::size_t start = (used_ + kAlignment - 1) / kAlignment * kAlignment;
+    if (start > bytes_.size() || size > bytes_.size() - start) return Z_NULL;  // inflate fails
+    used_ = start + size;
+    return bytes_.data() + start;
+  }
+
+  alignas(std::max_align_t) std::array<std::uint8_t, kInflateArenaSize> bytes_;
+  std::size_t used_ = 0;
+};
+
 // Owns a zlib inflate stream.
 class Inflater {
  public:
   explicit Inflater(std::span<const std::uint8_t> input) {
     stream_.next_in = const_cast<Bytef*>(input.data());  // zlib never writes its input
     stream_.avail_in = static_cast<uInt>(input.size());
+    stream_.zalloc = &InflateArena::allocate;
+    stream_.zfree = &InflateArena::release;
+    stream_.opaque = &arena_;
     ready_ = inflateInit(&stream_) == Z_OK;
   }
   ~Inflater() {
@@ -69,6 +98,7 @@ class Inflater {
   }
 
  private:
+  InflateArena arena_;
   z_stream stream_{};
   bool ready_ = false;
 };

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
@@ -21,21 +21,45 @@ namespace {
 
 constexpr std::string_view kFileUrlPrefix = "file://";
 
-bool has_audio_extension(const fs::path& file) {
-  const std::string name = file.filename().native();
-  const auto extension = name_extension(name);
+// Candidates are handled as plain texts on the way: a catalog resolves one
+// per track, and every std::filesystem::path splits itself into components.
+
+// A candidate's canonical form, with its own metadata (links not
+// followed) when that was read on the way there.
+struct CanonicalCandidate {
+  std::string path;
+  std::optional<struct stat> status;
+};
+
+std::optional<std::string> canonical_form(const std::string& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return std::move(canonical).native();
+}
+
+std::optional<struct stat> link_status(const std::string& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+// The last component of a canonical path (which has no trailing '/').
+std::string_view last_component(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+bool has_audio_extension(std::string_view canonical) {
+  const auto extension = name_extension(last_component(canonical));
   if (!extension || !is_valid_utf8(*extension)) return false;
   const std::string lower = ascii_lower(*extension);
   return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), lower) != kAudioExtensions.end();
 }
 
 // A regular file itself (not a link to one) of at least one byte.
-bool is_non_empty_regular_file(const fs::path& file) {
-  struct stat status {};
-  return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+bool is_non_empty_regular_file(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
-bool opens_for_reading(const fs::path& file) {
+bool opens_for_reading(const std::string& file) {
   // O_NONBLOCK: should the file have been swapped for a FIFO since it was
   // looked at, the open must not wait for a writer.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -44,49 +68,111 @@ bool opens_for_reading(const fs::path& file) {
   return true;
 }
 
+// The steps after canonicalisation.
+std::optional<fs::path> check_canonical_audio_file(std::optional<CanonicalCandidate> candidate,
+                                                   const fs::path& media_root) {
+  if (!candidate || !has_audio_extension(candidate->path)) return std::nullopt;
+  fs::path file(std::move(candidate->path));
+  if (!is_inside(file, media_root)) return std::nullopt;
+  const auto status = candidate->status ? candidate->status : link_status(file.native());
+  if (!status || !is_non_empty_regular_file(*status) || !opens_for_reading(file.native())) {
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate) {
+  auto canonical = canonical_form(candidate);
+  if (!canonical) return std::nullopt;
+  return CanonicalCandidate{std::move(*canonical), std::nullopt};
+}
+
+// canonical(folder/name) is canonical(folder)/name unless name is a link,
+// which the file's own metadata tells.
+std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate,
+                                                      TrackFileResolver::Folders& folders) {
+  const std::size_t slash = candidate.rfind('/');
+  const std::string_view name = std::string_view(candidate).substr(slash + 1);
+  if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
+    return canonical_candidate(candidate);
+  }
+  auto [known, added] = folders.try_emplace(candidate.substr(0, std::max<std::size_t>(slash, 1)));
+  if (added) known->second = canonical_form(known->first);
+  if (!known->second) return std::nullopt;
+  const std::string& folder = *known->second;
+  std::string file = folder + (folder.ends_with('/') ? "" : "/");
+  file += name;
+  const auto status = link_status(file);
+  if (!status) return std::nullopt;
+  if (S_ISLNK(status->st_mode)) return canonical_candidate(file);
+  return CanonicalCandidate{std::move(file), status};
+}
+
+std::string joined(const fs::path& folder, std::string_view relative) {
+  std::string path = folder.native();
+  if (!path.ends_with('/')) path += '/';
+  path += relative;
+  return path;
+}
+
+// The candidates a path text stands for, in the order they are tried: none,
+// one absolute path, or a relative path below the library folder and then
+// below the media root.
+std::vector<std::string> candidates_of(const TrackFileContext& context, std::string_view path_text) {
+  // A NUL would cut the text short in every system call.
+  if (path_text.empty() || path_text.find('\0') != std::string_view::npos) return {};
+  if (path_text.starts_with(kFileUrlPrefix)) {
+    auto file = platform::file_url_to_path(path_text);
+    if (!file) return {};
+    return {std::move(*file).native()};
+  }
+  if (has_url_scheme(path_text)) return {};
+  // Absolute by POSIX rules: a leading '/'. Only other texts have their
+  // Windows separators read as '/'.
+  if (path_text.starts_with('/')) return {std::string(path_text)};
+  std::string relative(path_text);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (relative.starts_with('/')) return {std::move(relative)};
+  return {joined(context.library_folder, relative), joined(context.media_root, relative)};
+}
+
+template <class Canonicalize>
+std::optional<fs::path> first_audio_file(const TrackFileContext& context, std::string_view path_text,
+                                         Canonicalize&& canonicalize) {
+  for (const std::string& candidate : candidates_of(context, path_text)) {
+    if (auto found = check_canonical_audio_file(canonicalize(candidate), context.media_root)) {
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TrackFileContext> resolve_media_root(const fs::path& library_folder) {
   const auto parent = parent_folder(library_folder);
   if (!parent) return std::nullopt;
-  std::error_code error;
-  fs::path media_root = fs::canonical(*parent, error);
-  if (error) return std::nullopt;
-  return TrackFileContext{library_folder, std::move(media_root)};
+  auto media_root = canonical_form(parent->native());
+  if (!media_root) return std::nullopt;
+  return TrackFileContext{library_folder, std::move(*media_root)};
 }
 
 std::optional<fs::path> check_audio_file(const fs::path& candidate, const fs::path& media_root) {
-  std::error_code error;
-  const fs::path canonical = fs::canonical(candidate, error);
-  if (error || !is_inside(canonical, media_root) || !has_audio_extension(canonical) ||
-      !is_non_empty_regular_file(canonical) || !opens_for_reading(canonical)) {
-    return std::nullopt;
-  }
-  return canonical;
+  return check_canonical_audio_file(canonical_candidate(candidate.native()), media_root);
 }
 
 std::optional<fs::path> resolve_track_path(const TrackFileContext& context,
                                            std::string_view path_text) {
-  // A NUL would cut the text short in every system call.
-  if (path_text.empty() || path_text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (path_text.starts_with(kFileUrlPrefix)) {
-    const auto file = platform::file_url_to_path(path_text);
-    if (!file) return std::nullopt;
-    return check_audio_file(*file, context.media_root);
-  }
-  if (has_url_scheme(path_text)) return std::nullopt;
+  return first_audio_file(context, path_text,
+                          [](const std::string& candidate) { return canonical_candidate(candidate); });
+}
 
-  fs::path candidate(path_text);
-  if (!candidate.is_absolute()) {
-    std::string text(path_text);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    candidate = text;
-  }
-  if (candidate.is_absolute()) return check_audio_file(candidate, context.media_root);
-  if (auto found = check_audio_file(context.library_folder / candidate, context.media_root)) {
-    return found;
-  }
-  return check_audio_file(context.media_root / candidate, context.media_root);
+TrackFileResolver::TrackFileResolver(TrackFileContext context) : context_(std::move(context)) {}
+
+std::optional<fs::path> TrackFileResolver::resolve(std::string_view path_text) {
+  return first_audio_file(context_, path_text, [this](const std::string& candidate) {
+    return canonical_candidate(candidate, folders_);
+  });
 }
 
 std::optional<fs::path> locate_track_file(const fs::path& library_folder, std::string_view path_text) {

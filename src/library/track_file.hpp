@@ -11,7 +11,9 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vaskel::library {
 
@@ -44,6 +46,28 @@ std::optional<std::filesystem::path> resolve_track_path(const TrackFileContext& 
 // least one byte and can be opened for reading; otherwise none.
 std::optional<std::filesystem::path> check_audio_file(const std::filesystem::path& candidate,
                                                       const std::filesystem::path& media_root);
+
+// resolve_track_path for many texts of one library in a row, as a catalog
+// load resolves them: the canonical form of each folder is looked up once
+// and remembered, since a library holds thousands of files per folder and
+// canonicalising a path costs a system call per component. The results are
+// those of resolve_track_path as long as the folders do not change while
+// the resolver lives; the files themselves are looked at anew every time.
+class TrackFileResolver {
+ public:
+  explicit TrackFileResolver(TrackFileContext context);
+
+  const TrackFileContext& context() const { return context_; }
+  std::optional<std::filesystem::path> resolve(std::string_view path_text);
+
+  // A folder as joined (its text) to its canonical form, or none when it
+  // has none.
+  using Folders = std::unordered_map<std::string, std::optional<std::string>>;
+
+ private:
+  TrackFileContext context_;
+  Folders folders_;
+};
 
 // resolve_media_root, then resolve_track_path: how the playlist writer
 // checks a planned track's file once more during its write.

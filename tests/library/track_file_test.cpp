@@ -37,6 +37,9 @@ class TrackFileTest : public ::testing::Test {
         "drive/Music/noextension=10",
         "drive/Music/link-in.mp3 -> a.mp3",
         "drive/Music/link-out.mp3 -> ../../outside/a.mp3",
+        "drive/Music2/behind-folder-link.mp3=10",
+        "drive/Music/folder-link -> ../Music2",
+        "drive/Music/folder-link-out -> ../../outside",
         "drive2/Music/a.mp3=10",
         "outside/a.mp3=10",
     });
@@ -98,13 +101,17 @@ TEST_F(TrackFileTest, PathTextsResolveToFilesInsideTheMediaRoot) {
       {"../Music/mixed.Flac", music / "mixed.Flac"},
       {"../Music/caps.AIFF", music / "caps.AIFF"},
       {"../Music/link-in.mp3", music / "a.mp3"},
+      {"../Music/folder-link/behind-folder-link.mp3",
+       fs::canonical(root() / "Music2/behind-folder-link.mp3")},
       {"file://" + (root() / "Music/a%20b.mp3").string(), music / "a b.mp3"},
       {"file://localhost" + (root() / "Music/a.mp3").string(), music / "a.mp3"},
       {"file://LOCALHOST" + (root() / "Music/a.mp3").string(), music / "a.mp3"},
   };
+  TrackFileResolver resolver(*context_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(resolve(c.text), c.file);
+    EXPECT_EQ(resolver.resolve(c.text), c.file);
   }
 }
 
@@ -119,6 +126,7 @@ TEST_F(TrackFileTest, EverythingElseGivesNone) {
       "../../outside/a.mp3",
       "../../drive2/Music/a.mp3",
       "../Music/link-out.mp3",  // a link leading out
+      "../Music/folder-link-out/a.mp3",
       "../Music/video.m4v",
       "../Music/audio.wma",
       "../Music/empty.mp3",
@@ -138,10 +146,21 @@ TEST_F(TrackFileTest, EverythingElseGivesNone) {
       "tidal:tracks:5",
       std::string("../Music/a.mp3\0.flac", 20),
   };
+  TrackFileResolver resolver(*context_);
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(resolve(text), std::nullopt);
+    EXPECT_EQ(resolver.resolve(text), std::nullopt);
   }
+}
+
+TEST_F(TrackFileTest, TheResolverStillLooksAtEveryFileAnew) {
+  TrackFileResolver resolver(*context_);
+  EXPECT_EQ(resolver.resolve("../Music/a.mp3"), fs::canonical(root() / "Music/a.mp3"));
+  fs::remove(root() / "Music/a.mp3");
+  EXPECT_EQ(resolver.resolve("../Music/a.mp3"), std::nullopt);
+  fs::create_symlink("a b.mp3", root() / "Music/a.mp3");  // a link where a file was
+  EXPECT_EQ(resolver.resolve("../Music/a.mp3"), fs::canonical(root() / "Music/a b.mp3"));
 }
 
 TEST_F(TrackFileTest, CheckingACandidateNeedsTheMediaRootAroundIt) {
