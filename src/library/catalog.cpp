@@ -15,13 +15,13 @@
 
 namespace vaskel::library {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::string_view kCountSql =
     "SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL";
 constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
+
+// The columns of the catalog statement.
 enum Column {
   kTrackId,
   kOriginDatabaseUuid,
@@ -147,13 +147,14 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   if (!library_folder) return library_folder.error();
   auto context = resolve_media_root(*library_folder);
   if (!context) return fail(std::string(kNoMediaRootMessage));
-  CatalogRun run{progress, TrackFileResolver(std::move(*context)), scan_stems(*library_folder), {}, 0, {},
-                 {}};
+  CatalogRun run{.progress = progress,
+                 .files = TrackFileResolver(std::move(*context)),
+                 .stems = scan_stems(*library_folder)};
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
   run.expected = static_cast<std::uint64_t>(*expected);
-  // Most records are kept; the list never grows by copying.
+  // Most records are kept: one allocation rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
