@@ -83,11 +83,8 @@ std::vector<matching::TrackSelection> Arguments::read_track_selections_argument(
 }
 
 backup::BackupMode Arguments::read_backup_mode(std::string_view key) const {
-  const nlohmann::json& value = require(key);
-  if (!value.is_string()) refuse(key, jr::invalid_type(value, "a string"));
-  const auto text = value.get<std::string>();
-  const auto mode = backup::parse_backup_mode(text);
-  if (!mode) refuse(key, jr::unknown_variant(text, "`database` or `complete`"));
+  auto mode = backup::read_backup_mode_argument(require(key));
+  if (!mode) refuse(key, mode.error().message);
   return *mode;
 }
 

@@ -7,12 +7,16 @@
 #include "app/folder_pickers.hpp"
 #include "app/installation_language.hpp"
 #include "app/product.hpp"
+#include "backup/archive_creation.hpp"
+#include "backup/archive_inspection.hpp"
 #include "library/drive_detection.hpp"
 #include "library/media_inspection.hpp"
 #include "library/playlist_browser.hpp"
 #include "library/playlist_tracks.hpp"
 #include "matching/not_found_list.hpp"
 #include "matching/track_list_file.hpp"
+#include "platform/file_system.hpp"
+#include "platform/wall_clock.hpp"
 #include "updates/update_commands.hpp"
 
 namespace vaskel::app {
@@ -79,6 +83,35 @@ constexpr Command kCommands[] = {
        const auto language = args.read_optional_string("language");
        return answer(matching::save_not_found_track_list(
            args.host().dialogs(), dialog_title(language, "missing"), playlist_name, tracks));
+     }},
+    {"pick_backup_archive_path", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       const backup::BackupMode mode = args.read_backup_mode("mode");
+       const auto language = args.read_optional_string("language");
+       const platform::SystemWallClock clock;
+       return answer(backup::pick_backup_archive_path(args.host().dialogs(), clock,
+                                                      dialog_title(language, "backupSave"), root, mode));
+     }},
+    {"create_backup_archive", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       const std::string destination = args.read_string("destination");
+       const backup::BackupMode mode = args.read_backup_mode("mode");
+       platform::SystemFileSystem files;
+       const platform::SystemWallClock clock;
+       return answer(backup::create_backup_archive({files, clock, kVersion}, root, destination, mode));
+     }},
+    {"pick_backup_archive", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const auto language = args.read_optional_string("language");
+       return answer(backup::pick_backup_archive(args.host().dialogs(), dialog_title(language, "backupOpen")));
+     }},
+    {"inspect_backup_archive", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string path = args.read_string("path");
+       platform::SystemFileSystem files;
+       return answer(backup::inspect_backup_archive(files, path));
      }},
 };
 

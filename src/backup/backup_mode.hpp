@@ -4,6 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "common/json.hpp"
+#include "common/result.hpp"
+
 namespace vaskel::backup {
 
 enum class BackupMode { Database, Complete };
@@ -22,5 +27,16 @@ constexpr std::optional<BackupMode> parse_backup_mode(std::string_view text) {
   if (text == "complete") return BackupMode::Complete;
   return std::nullopt;
 }
+
+// The two names as the readers' reasons list them.
+inline constexpr std::string_view kBackupModeNames = "`database` or `complete`";
+
+// The mode as a command argument gives it: a name, or an object whose only
+// key is a name and whose value is null (the general JSON form of an
+// enumeration value). Error: the JSON reader's reason, e.g. "unknown variant
+// `Database`, expected `database` or `complete`".
+Result<BackupMode> read_backup_mode_argument(const nlohmann::json& value);
+
+inline void to_json(OrderedJson& json, BackupMode mode) { json = backup_mode_name(mode); }
 
 }  // namespace vaskel::backup

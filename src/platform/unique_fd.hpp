@@ -33,6 +33,10 @@ class UniqueFd {
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
 
+  // Gives the descriptor up without closing it: another owner (a library
+  // that took it over) closes it.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
+
   // Closes the descriptor now; 0, or the errno of the failed close. The
   // descriptor is released either way (Linux never keeps it open).
   int close() {

@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "common/fill.hpp"
+#include "common/json_input_position.hpp"
 #include "common/json_reading.hpp"
 #include "common/text.hpp"
 
@@ -16,36 +16,6 @@ namespace {
 
 using nlohmann::json;
 namespace jr = json_reading;
-
-// Walks the text for the JSON reader and counts the bytes it has taken, so
-// that a fault found by the handler can say where it is: the reader's
-// events carry no position.
-class CountingIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator(const char* at, std::size_t* taken) : at_(at), taken_(taken) {}
-  reference operator*() const { return *at_; }
-  CountingIterator& operator++() {
-    ++at_;
-    ++*taken_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_;
-  std::size_t* taken_;
-};
 
 enum class MessageField { Kind, PlaylistName, ExpectedCount, Tracks, Error, Unknown };
 enum class TrackField { Position, Artist, Title, Unknown };
@@ -277,13 +247,8 @@ class MessageHandler {
   // read. After a number the reader has taken one character more, to see
   // that the number ended.
   bool refuse(const std::string& reason, bool after_number = false) {
-    std::size_t end = taken_;
-    if (after_number && end > 0 && (text_[end - 1] < '0' || text_[end - 1] > '9')) --end;
-    std::size_t line = 1, line_start = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text_[i] == '\n') ++line, line_start = i + 1;
-    }
-    fault_ = fill_in("{} at line {}, column {}", reason, line, end - line_start);
+    const TextPosition at = text_position(text_, taken_, after_number);
+    fault_ = fill_in("{} at line {}, column {}", reason, at.line, at.column);
     return false;
   }
 

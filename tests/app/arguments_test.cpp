@@ -131,9 +131,31 @@ TEST(ArgumentReaders, ReadEveryKindOrRefuseBeforeTheBodyRuns) {
       {"take_mode", R"({"mode": "Complete"})", false,
        "invalid argument `mode` for command `take_mode`: unknown variant `Complete`, expected "
        "`database` or `complete`"},
+      {"take_mode", R"({"mode": " database"})", false,
+       "invalid argument `mode` for command `take_mode`: unknown variant ` database`, expected "
+       "`database` or `complete`"},
+      {"take_mode", R"({"mode": {"complete": null}})", true, R"("complete")"},
+      {"take_mode", R"({"mode": {"Complete": null}})", false,
+       "invalid argument `mode` for command `take_mode`: unknown variant `Complete`, expected "
+       "`database` or `complete`"},
+      {"take_mode", R"({"mode": {"complete": 1}})", false,
+       "invalid argument `mode` for command `take_mode`: invalid type: integer `1`, expected unit "
+       "variant"},
+      {"take_mode", R"({"mode": {"database": null, "complete": null}})", false,
+       "invalid argument `mode` for command `take_mode`: invalid value: map, expected map with a "
+       "single key"},
+      {"take_mode", R"({"mode": {}})", false,
+       "invalid argument `mode` for command `take_mode`: invalid value: map, expected map with a "
+       "single key"},
       {"take_mode", R"({"mode": 1})", false,
-       "invalid argument `mode` for command `take_mode`: invalid type: integer `1`, expected a "
-       "string"},
+       "invalid argument `mode` for command `take_mode`: invalid type: integer `1`, expected "
+       "string or map"},
+      {"take_mode", R"({"mode": null})", false,
+       "invalid argument `mode` for command `take_mode`: invalid type: null, expected string or "
+       "map"},
+      {"take_mode", R"({})", false,
+       "invalid argument `mode` for command `take_mode`: command take_mode missing required key "
+       "mode"},
       // MatchPreferences and lists of TrackSelection, in reading order
       {"take_selections", "{" + sel + ", " + prefs + R"(, "lockedTracks": []})", true,
        "[1,true,false,0]"},

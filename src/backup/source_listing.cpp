@@ -1,0 +1,126 @@
+#include "backup/source_listing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include "common/file_io.hpp"
+#include "common/fill.hpp"
+#include "common/path_names.hpp"
+#include "common/text.hpp"
+#include "library/locations.hpp"
+
+namespace vaskel::backup {
+
+namespace fs = std::filesystem;
+using platform::DirectoryEntry;
+using platform::FileType;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kIgnoredNames = {
+    ".Trashes", ".fseventsd", "$RECYCLE.BIN", ".Spotlight-V100", "System Volume Information"};
+
+std::string walk_error(const fs::path& path, const platform::OsError& error) {
+  return fill_in("Cannot read backup source: IO error for operation on {}: {}", path_text(path),
+                 error.text());
+}
+
+// The whole listing of one folder, read before anything below it is opened,
+// so that one folder is open at a time however deep the tree goes.
+Result<std::vector<DirectoryEntry>> read_folder(platform::FileSystem& files, const fs::path& folder) {
+  auto reader = files.open_directory(folder);
+  if (!reader) return fail(walk_error(folder, reader.error()));
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    auto entry = (*reader)->next();
+    if (!entry) return fail(walk_error(folder, entry.error()));
+    if (!*entry) return entries;
+    entries.push_back(std::move(**entry));
+  }
+}
+
+// Depth first, each folder's entries right after the folder: the order in
+// which a failure is met is the order of the listing.
+Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, const fs::path& base) {
+  struct Level {
+    fs::path folder;
+    std::vector<DirectoryEntry> entries;
+    std::size_t next = 0;
+  };
+  std::vector<fs::path> found;
+  auto top = read_folder(files, base);
+  if (!top) return std::move(top).error();
+  std::vector<Level> levels;
+  levels.push_back({base, std::move(top).value()});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.entries.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const DirectoryEntry& entry = level.entries[level.next++];
+    const fs::path path = level.folder / entry.name;
+    if (is_ignored_volume_entry(path)) continue;
+    if (entry.type == FileType::Regular) {
+      found.push_back(path);
+    } else if (entry.type == FileType::Directory) {
+      auto below = read_folder(files, path);
+      if (!below) return std::move(below).error();
+      levels.push_back({path, std::move(below).value()});
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool is_ignored_volume_entry(const fs::path& entry) {
+  const std::string name = last_component_text(entry).value_or("");
+  if (name.starts_with(kRestoreWorkFolderPrefix)) return true;
+  return std::find(kIgnoredNames.begin(), kIgnoredNames.end(), name) != kIgnoredNames.end();
+}
+
+Result<BackupSourceFiles> list_backup_source_files(platform::FileSystem& files, const fs::path& root,
+                                                   BackupMode mode) {
+  const auto library = library::resolve_library_root(root);
+  if (!library) return fail("The selected source no longer contains an Engine DJ library.");
+  const fs::path base = mode == BackupMode::Complete ? root : *library / library::kDatabaseFolderName;
+
+  auto found = walk_regular_files(files, base);
+  if (!found) return std::move(found).error();
+  std::vector<fs::path> paths = std::move(found).value();
+  // path's ordering compares component by component, each by its bytes.
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  if (paths.empty()) return fail("The selected backup source contains no files.");
+  return BackupSourceFiles{base, std::move(paths)};
+}
+
+Result<std::uint64_t> total_file_size(platform::FileSystem& files, const std::vector<fs::path>& paths) {
+  std::uint64_t total = 0;
+  for (const fs::path& path : paths) {
+    const auto status = files.status(path);
+    if (!status) return fail(fill_in("Cannot inspect {}: {}", path_text(path), status.error().text()));
+    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - total;
+    total = status->size > room ? std::numeric_limits<std::uint64_t>::max() : total + status->size;
+  }
+  return total;
+}
+
+std::string backup_source_name(const fs::path& root) {
+  const std::optional<std::string> name = file_name_text(root);
+  if (!name || trim_white_space(*name).empty()) return std::string(kDefaultSourceName);
+  return sanitize_archive_name(*name);
+}
+
+std::string sanitize_archive_name(std::string_view text) {
+  std::string name(text);
+  for (char& c : name) {
+    if (std::string_view(R"("*/:<>?\|)").find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
+}  // namespace vaskel::backup
