@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string too_large(std::uint64_t size) {
-  return fill_in("Cannot read the backup manifest: its entry holds {} bytes, more than the {} a manifest may have",
-                 size, kManifestSizeLimit);
-}
+constexpr std::string_view kRecordedTooLarge =
+    "Cannot read the backup manifest: its entry holds {} bytes, more than the {} bytes a manifest may have";
+constexpr std::string_view kInflatedTooLarge =
+    "Cannot read the backup manifest: its entry holds more than the {} bytes a manifest may have";
 
 // The whole decompressed entry, refused once it passes the limit: the size
 // the directory records may not be the size the data has.
@@ -28,7 +28,7 @@ Result<std::string> read_manifest_entry(detail::ArchiveEntryReader& entry) {
     const auto count = entry.read(buffer);
     if (!count) return fail(fill_in("Cannot read the backup manifest: {}", count.error().message));
     if (*count == 0) return bytes;
-    if (bytes.size() + *count > kManifestSizeLimit) return fail(too_large(bytes.size() + *count));
+    if (bytes.size() + *count > kManifestSizeLimit) return fail(fill_in(kInflatedTooLarge, kManifestSizeLimit));
     bytes.append(reinterpret_cast<const char*>(buffer.data()), *count);
   }
 }
@@ -59,7 +59,7 @@ Result<BackupManifest> read_backup_manifest(platform::FileSystem& files, const f
   auto entry = archive->open_entry(*index);
   if (!entry) return fail("The selected file has no Vaskel backup manifest.");
   if (const auto size = archive->recorded_size(*index); size && *size > kManifestSizeLimit) {
-    return fail(too_large(*size));
+    return fail(fill_in(kRecordedTooLarge, *size, kManifestSizeLimit));
   }
   const auto bytes = read_manifest_entry(*entry);
   if (!bytes) return bytes.error();

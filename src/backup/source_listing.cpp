@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <optional>
 
 #include "common/file_io.hpp"
 #include "common/fill.hpp"
 #include "common/path_names.hpp"
+#include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
 
@@ -103,8 +103,7 @@ Result<std::uint64_t> total_file_size(platform::FileSystem& files, const std::ve
   for (const fs::path& path : paths) {
     const auto status = files.status(path);
     if (!status) return fail(fill_in("Cannot inspect {}: {}", path_text(path), status.error().text()));
-    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - total;
-    total = status->size > room ? std::numeric_limits<std::uint64_t>::max() : total + status->size;
+    total = saturating_add(total, status->size);
   }
   return total;
 }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "support/folder_files.hpp"
 
 namespace vaskel::testing {
 
@@ -97,22 +96,35 @@ void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEn
 }
 
 std::vector<CentralEntry> read_central_directory(const std::filesystem::path& path) {
-  const std::string bytes = read_file_bytes(path);
-  if (bytes.size() < 22) throw std::runtime_error("no end record");
-  // The end record has no comment in the archives read here.
-  std::size_t end = bytes.size() - 22;
-  if (get(bytes, end, 4) != 0x06054b50) throw std::runtime_error("no end record");
-  std::uint64_t count = get(bytes, end + 10, 2);
-  std::uint64_t offset = get(bytes, end + 16, 4);
-  if (count == 0xFFFF || offset == 0xFFFFFFFF) {
-    const std::size_t locator = end - 20;
-    if (get(bytes, locator, 4) != 0x07064b50) throw std::runtime_error("no ZIP64 locator");
-    const std::size_t record = get(bytes, locator + 8, 8);
-    count = get(bytes, record + 32, 8);
-    offset = get(bytes, record + 48, 8);
+  // Read piece by piece: the archives may be larger than memory wants.
+  std::ifstream file(path, std::ios::binary);
+  const auto read_at = [&](std::uint64_t offset, std::size_t length) {
+    std::string piece(length, '\0');
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(piece.data(), static_cast<std::streamsize>(length));
+    if (!file) throw std::runtime_error("archive cut short");
+    return piece;
+  };
+  const std::uint64_t size = std::filesystem::file_size(path);
+  // The end record has no comment in the archives read here; the ZIP64
+  // locator, when there is one, lies right before it.
+  if (size < 42) throw std::runtime_error("no end record");
+  const std::string tail = read_at(size - 42, 42);
+  const std::size_t end = 20;
+  if (get(tail, end, 4) != 0x06054b50) throw std::runtime_error("no end record");
+  std::uint64_t count = get(tail, end + 10, 2);
+  std::uint64_t directory_size = get(tail, end + 12, 4);
+  std::uint64_t offset = get(tail, end + 16, 4);
+  if (count == 0xFFFF || offset == 0xFFFFFFFF || directory_size == 0xFFFFFFFF) {
+    if (get(tail, 0, 4) != 0x07064b50) throw std::runtime_error("no ZIP64 locator");
+    const std::string record = read_at(get(tail, 8, 8), 56);
+    count = get(record, 32, 8);
+    directory_size = get(record, 40, 8);
+    offset = get(record, 48, 8);
   }
+  const std::string bytes = read_at(offset, directory_size);
   std::vector<CentralEntry> entries;
-  std::size_t at = offset;
+  std::size_t at = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (get(bytes, at, 4) != 0x02014b50) throw std::runtime_error("bad central header");
     CentralEntry entry;
@@ -141,7 +153,9 @@ std::vector<CentralEntry> read_central_directory(const std::filesystem::path& pa
       }
       extra += 4 + length;
     }
-    entry.local_name = bytes.substr(local + 30, get(bytes, local + 26, 2));
+    entry.local_offset = local;
+    const std::string header = read_at(local, 30);
+    entry.local_name = read_at(local + 30, get(header, 26, 2));
     entries.push_back(entry);
     at += 46 + name_length + extra_length + comment_length;
   }

@@ -33,6 +33,7 @@ struct CentralEntry {
   std::uint64_t compressed_size = 0;    // from the ZIP64 field when there is one
   std::uint64_t uncompressed_size = 0;  // likewise
   bool zip64_extra = false;             // carries a ZIP64 extended-information field
+  std::uint64_t local_offset = 0;       // where its local header starts
   std::string local_name;               // the name in the entry's local header
 };
 

@@ -1,0 +1,135 @@
+// The four archive commands through the product's command table: their
+// arguments in order, their dialogs, and their answers as the page gets them.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/json.hpp"
+#include "support/engine_library.hpp"
+#include "support/shared_fixtures.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_host.hpp"
+
+namespace vaskel::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::RecordedAnswer;
+using testing::TestHost;
+
+std::string rejection(const std::string& message) { return compact_json(OrderedJson(message)); }
+
+TEST(BackupArchiveCommands, WriteAnArchiveAndInspectItBack) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  library.close();
+  vaskel::testing::TempDir out;
+  const std::string destination = (out.path() / "set.vaskel-backup").string();
+  TestHost host;
+
+  const RecordedAnswer created = host.invoke(
+      "create_backup_archive", {{"root", library.root().string()}, {"destination", destination}, {"mode", "database"}});
+  ASSERT_TRUE(created.resolved) << created.json;
+  const json result = json::parse(created.json);
+  const std::string created_at = result["createdAt"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(created_at,
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
+      << created_at;
+  const std::uint64_t total = fs::file_size(library.main_database());
+  EXPECT_EQ(created.json, compact_json(OrderedJson{{"destination", destination},
+                                                   {"mode", "database"},
+                                                   {"fileCount", 1},
+                                                   {"totalBytes", total},
+                                                   {"databaseIntegrity", "ok (1 databases)"},
+                                                   {"createdAt", created_at}}));
+
+  const RecordedAnswer inspected = host.invoke("inspect_backup_archive", {{"path", destination}});
+  ASSERT_TRUE(inspected.resolved) << inspected.json;
+  EXPECT_EQ(inspected.json,
+            compact_json(OrderedJson{{"path", destination},
+                                     {"mode", "database"},
+                                     {"createdAt", created_at},
+                                     {"source", library.root().string()},
+                                     {"sourceName", "drive"},
+                                     {"fileCount", 1},
+                                     {"totalBytes", total},
+                                     {"databaseIntegrity", "ok (1 databases)"}}));
+}
+
+TEST(BackupArchiveCommands, ReadTheirArgumentsInOrderAndPassTheBodiesMessages) {
+  TestHost host;
+  const struct {
+    std::string command;
+    json args;
+    std::string message;
+  } cases[] = {
+      {"create_backup_archive", {{"destination", "/x"}, {"mode", 1}},
+       "invalid argument `root` for command `create_backup_archive`: command create_backup_archive missing "
+       "required key root"},
+      {"create_backup_archive", {{"root", "/r"}, {"mode", 1}},
+       "invalid argument `destination` for command `create_backup_archive`: command create_backup_archive "
+       "missing required key destination"},
+      {"create_backup_archive", {{"root", "/r"}, {"destination", "/x"}, {"mode", "full"}},
+       "invalid argument `mode` for command `create_backup_archive`: unknown variant `full`, expected "
+       "`database` or `complete`"},
+      {"create_backup_archive", {{"root", "/no/such/root"}, {"destination", "/x"}, {"mode", {{"complete", nullptr}}}},
+       "Cannot resolve source media: No such file or directory (os error 2)"},
+      {"pick_backup_archive_path", {{"root", "/r"}, {"mode", "Database"}, {"language", "sk"}},
+       "invalid argument `mode` for command `pick_backup_archive_path`: unknown variant `Database`, expected "
+       "`database` or `complete`"},
+      {"pick_backup_archive_path", {{"root", "/r"}, {"mode", "database"}, {"language", 2}},
+       "invalid argument `language` for command `pick_backup_archive_path`: invalid type: integer `2`, expected "
+       "a string"},
+      {"pick_backup_archive", {{"language", false}},
+       "invalid argument `language` for command `pick_backup_archive`: invalid type: boolean `false`, expected a "
+       "string"},
+      {"inspect_backup_archive", json::object(),
+       "invalid argument `path` for command `inspect_backup_archive`: command inspect_backup_archive missing "
+       "required key path"},
+      {"inspect_backup_archive", {{"path", "/no/such/archive.vaskel-backup"}},
+       "Cannot open the selected backup: No such file or directory (os error 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args.dump());
+    const RecordedAnswer answer = host.invoke(c.command, c.args);
+    EXPECT_FALSE(answer.resolved);
+    EXPECT_EQ(answer.json, rejection(c.message));
+  }
+  EXPECT_TRUE(host.scripted_dialogs().shown().empty());
+}
+
+TEST(BackupArchiveCommands, AskForTheArchiveInLocalizedDialogs) {
+  TestHost host;
+  host.scripted_dialogs().add_answer(fs::path("/home/dj/Backups/new.vaskel-backup"));
+  const RecordedAnswer saved =
+      host.invoke("pick_backup_archive_path", {{"root", "/media/dj/E:1/"}, {"mode", "complete"}, {"language", "sk"}});
+  EXPECT_TRUE(saved.resolved);
+  EXPECT_EQ(saved.json, R"("/home/dj/Backups/new.vaskel-backup")");
+  const RecordedAnswer cancelled = host.invoke("pick_backup_archive_path", {{"root", "/"}, {"mode", "database"}});
+  EXPECT_EQ(cancelled.json, "null");
+  host.scripted_dialogs().add_answer(fs::path("/home/dj/Backups/old.vaskel-backup"));
+  EXPECT_EQ(host.invoke("pick_backup_archive", {{"language", "de"}}).json, R"("/home/dj/Backups/old.vaskel-backup")");
+  EXPECT_EQ(host.invoke("pick_backup_archive").json, "null");
+
+  const auto shown = host.scripted_dialogs().shown();
+  ASSERT_EQ(shown.size(), 4u);
+  const platform::FileFilter filter{"Vaskel backup", "vaskel-backup"};
+  EXPECT_EQ(shown[0].kind, platform::DialogKind::SaveFile);
+  EXPECT_EQ(shown[0].title, "Uložiť zálohu Vaskel mimo zdroja");
+  EXPECT_EQ(shown[0].filter, filter);
+  const std::string stamp = R"(_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.vaskel-backup)";
+  EXPECT_TRUE(std::regex_match(shown[0].proposed_name, std::regex("Vaskel_E_1_complete" + stamp)))
+      << shown[0].proposed_name;
+  EXPECT_EQ(shown[1].title, "Save the Vaskel backup outside the source");
+  EXPECT_TRUE(std::regex_match(shown[1].proposed_name, std::regex("Vaskel_Engine_Media_database" + stamp)))
+      << shown[1].proposed_name;
+  EXPECT_EQ(shown[2], (platform::DialogRequest{.kind = platform::DialogKind::OpenFile,
+                                               .title = std::string(shown[2].title),
+                                               .filter = filter}));
+  EXPECT_NE(shown[2].title, shown[3].title);  // German, then English
+  EXPECT_EQ(shown[3].title, "Select an Vaskel backup to restore");
+}
+
+}  // namespace
+}  // namespace vaskel::app

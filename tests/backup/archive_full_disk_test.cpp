@@ -1,0 +1,89 @@
+// Archives written where the disk runs full: a forked child whose files may
+// not grow past a limit (RLIMIT_FSIZE, with SIGXFSZ ignored so that writes
+// fail with EFBIG instead of killing it) makes the backup, and tells its
+// answer through a pipe.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "backup/archive_creation.hpp"
+#include "backup/archive_test_support.hpp"
+#include "support/folder_files.hpp"
+#include "support/raw_zip.hpp"
+
+namespace vaskel::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EngineSchema;
+using testing_support::ArchiveBench;
+
+// The command's message, or "ok", from a child that may write no file past
+// `limit` bytes.
+std::string archive_within(ArchiveBench& bench, const std::string& destination, rlim_t limit) {
+  int channel[2];
+  if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(channel[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size_limit{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    const auto result =
+        create_backup_archive(bench.environment, bench.library.root(), destination, BackupMode::Complete);
+    const std::string answer = result ? "ok" : result.error().message;
+    const ssize_t written = ::write(channel[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string answer;
+  char buffer[1024];
+  for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, count);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return answer;
+}
+
+TEST(BackupArchiveOnAFullDisk, AnswersWhatWasBeingWrittenAndLeavesThePreviousArchive) {
+  ArchiveBench bench(EngineSchema::Minimal);
+  const fs::path big = bench.library.write_file("Music/big.bin", std::string(3 << 20, 'b'));
+  const std::string destination = (bench.out.path() / "set.vaskel-backup").string();
+
+  // The layout of the archive these files make, from a run without limit.
+  const std::string probe = (bench.out.path() / "probe.vaskel-backup").string();
+  ASSERT_EQ(archive_within(bench, probe, RLIM_INFINITY), "ok");
+  const std::uint64_t size = fs::file_size(probe);
+  const auto entries = testing::read_central_directory(probe);
+  ASSERT_EQ(entries.back().name, "payload/Music/big.bin");
+  const std::uint64_t big_header = entries.back().local_offset;
+  fs::remove(probe);
+
+  testing::make_tree(bench.out.path(), {"set.vaskel-backup=77"});
+  const auto source_before = testing::snapshot_folder(bench.library.root());
+  const auto out_before = testing::snapshot_folder(bench.out.path());
+  const struct {
+    rlim_t limit;
+    std::string message;
+  } cases[] = {
+      {200, "Cannot write the backup manifest: File too large (os error 27)"},
+      {big_header + 10, "Cannot add " + big.string() + " to the backup: File too large (os error 27)"},
+      {size - (3 << 19), "Cannot copy " + big.string() + " into the backup: File too large (os error 27)"},
+      {size - 10, "Cannot finish the backup: File too large (os error 27)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(archive_within(bench, destination, c.limit), c.message);
+    EXPECT_EQ(testing::snapshot_folder(bench.out.path()), out_before);
+    EXPECT_EQ(testing::snapshot_folder(bench.library.root()), source_before);
+  }
+  EXPECT_EQ(archive_within(bench, destination, size), "ok");
+}
+
+}  // namespace
+}  // namespace vaskel::backup

@@ -1,0 +1,71 @@
+#include "backup/database_verification.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/engine_library.hpp"
+#include "support/folder_files.hpp"
+#include "support/shared_fixtures.hpp"
+#include "support/sqlite_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EngineLibrary;
+using testing::EngineSchema;
+using testing::TempDir;
+
+TEST(DatabaseVerification, CountsTheSoundDatabasesOfTheRealSchema) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  EngineLibrary library(EngineSchema::V3_0_2);
+  library.close();
+  EXPECT_EQ(*verify_databases(library.database_folder()), "ok (1 databases)");
+  library.add_history_database();
+  testing::create_engine_database(library.database_file("M2.DB"), EngineSchema::V3_0_2);
+  EXPECT_EQ(*verify_databases(library.database_folder()), "ok (3 databases)");
+  // Read only: nothing new beside the databases.
+  EXPECT_EQ(testing::snapshot_folder(library.database_folder()).size(), 3u);
+}
+
+TEST(DatabaseVerification, RefusesAFolderWithoutDatabaseFiles) {
+  TempDir dir;
+  testing::make_tree(dir.path(), {"wal/m.db-wal=8", "wal/m.db-shm=8", "sub/deeper/m.db", "plain/.db"});
+  for (const fs::path& folder : {dir.path() / "wal", dir.path() / "sub", dir.path() / "missing", dir.path() / "plain"}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_EQ(verify_databases(folder).error().message, "The backup contains no SQLite database files.");
+  }
+}
+
+TEST(DatabaseVerification, StopsAtTheFirstDatabaseThatIsNotSound) {
+  EngineLibrary library(EngineSchema::Minimal);
+  library.close();
+  // Sorted before m.db: the text file is met first and ends the check.
+  testing::make_tree(library.database_folder(), {"notes.db=100"});
+  EXPECT_EQ(verify_databases(library.database_folder()).error().message,
+            "Backup verification failed for notes.db: file is not a database");
+  fs::remove(library.database_file("notes.db"));
+
+  testing::overstate_cell_count(library.main_database(), "Track");
+  std::optional<std::string> first_row;
+  {
+    testing::SqliteFile db(library.main_database());
+    first_row = db.text("PRAGMA quick_check");
+  }
+  ASSERT_TRUE(first_row && *first_row != "ok");
+  // The first row of the report as SQLite gave it, line breaks and all.
+  EXPECT_EQ(verify_databases(library.database_folder()).error().message,
+            "Database m.db verification returned: " + *first_row);
+}
+
+TEST(DatabaseVerification, PassesOnTheMessageOfTheReadOnlyOpen) {
+  EngineLibrary library(EngineSchema::Minimal);
+  library.close();
+  fs::rename(library.main_database(), library.database_file("\xFF.db"));
+  EXPECT_EQ(verify_databases(library.database_folder()).error().message,
+            "Cannot open \xEF\xBF\xBD.db in read-only mode: Invalid path: " +
+                std::string(library.database_folder().string()) + "/\xEF\xBF\xBD.db");
+}
+
+}  // namespace
+}  // namespace vaskel::backup

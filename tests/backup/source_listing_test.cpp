@@ -1,0 +1,197 @@
+#include "backup/source_listing.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/faulty_file_system.hpp"
+#include "support/folder_files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FaultyFileSystem;
+using platform::FileOperation;
+using platform::SystemFileSystem;
+using testing::make_tree;
+using testing::TempDir;
+
+// The listed files relative to `base`, in list order.
+std::vector<std::string> relative_names(const BackupSourceFiles& listing) {
+  std::vector<std::string> names;
+  for (const fs::path& file : listing.files) names.push_back(file.lexically_relative(listing.base_folder).string());
+  return names;
+}
+
+bool opened_folder(const FaultyFileSystem& files, const fs::path& folder) {
+  const auto& calls = files.calls();
+  return std::any_of(calls.begin(), calls.end(), [&](const auto& call) {
+    return call.first == FileOperation::OpenDirectory && call.second == folder;
+  });
+}
+
+TEST(BackupSourceListing, ListsTheDatabaseFolderInByteOrderInDatabaseMode) {
+  TempDir dir;
+  SystemFileSystem files;
+  make_tree(dir.path(), {"E/Engine Library/Database2/m.db", "E/Engine Library/Database2/hm.db",
+                         "E/Engine Library/Database2/M2.db", "E/Engine Library/Database2/sub/x.bin",
+                         "E/Engine Library/Database2/m.db-wal", "E/Engine Library/Other/skip.txt",
+                         "E/Music/a.mp3"});
+  for (const char* chosen : {"E", "E/Engine Library", "E/Engine Library/Database2"}) {
+    SCOPED_TRACE(chosen);
+    const auto listing = list_backup_source_files(files, dir.path() / chosen, BackupMode::Database);
+    ASSERT_TRUE(listing.ok()) << listing.error().message;
+    EXPECT_EQ(listing->base_folder.lexically_normal(), (dir.path() / "E/Engine Library/Database2").lexically_normal());
+    EXPECT_EQ(relative_names(*listing),
+              (std::vector<std::string>{"M2.db", "hm.db", "m.db", "m.db-wal", "sub/x.bin"}));
+  }
+}
+
+TEST(BackupSourceListing, WalksTheWholeRootInCompleteModeWithoutTheVolumesOwnEntries) {
+  TempDir dir;
+  const fs::path root = dir.path() / "E";
+  make_tree(root, {"Engine Library/Database2/m.db", "Engine Library/Database2-old/m.db",
+                   "Music/Artist/Track.mp3", "Music/.Trashes/deleted.mp3", "Music/.Trashes2",
+                   "$Recycle.Bin/kept.txt", "$RECYCLE.BIN/gone.txt", "System Volume Information/x",
+                   ".vaskel-restore-rollback-20250307210509/Engine Library/Database2/m.db",
+                   ".vaskel-restore-", ".fseventsd/f", ".Spotlight-V100/s", "Music/empty/",
+                   "Music/link-to-file -> Artist/Track.mp3", "linked-folder -> Music"});
+  ASSERT_EQ(::mkfifo((root / "Music" / "pipe").c_str(), 0600), 0);
+  SystemFileSystem real;
+  FaultyFileSystem files(real);
+  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  ASSERT_TRUE(listing.ok()) << listing.error().message;
+  EXPECT_EQ(listing->base_folder, root);
+  // Every file of Database2 before any of Database2-old: whole components
+  // compare, not the texts of the paths.
+  EXPECT_EQ(relative_names(*listing),
+            (std::vector<std::string>{"$Recycle.Bin/kept.txt", "Engine Library/Database2/m.db",
+                                      "Engine Library/Database2-old/m.db", "Music/.Trashes2",
+                                      "Music/Artist/Track.mp3"}));
+  // Ignored folders are not even read; links are never followed.
+  for (const char* name : {"System Volume Information", "$RECYCLE.BIN", "Music/.Trashes",
+                                 ".vaskel-restore-rollback-20250307210509", "linked-folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(opened_folder(files, root / name));
+  }
+}
+
+TEST(BackupSourceListing, NeverTestsTheBaseFolderItself) {
+  TempDir dir;
+  const fs::path root = dir.path() / "System Volume Information";
+  make_tree(root, {"Engine Library/Database2/m.db"});
+  SystemFileSystem files;
+  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(relative_names(*listing), std::vector<std::string>{"Engine Library/Database2/m.db"});
+}
+
+TEST(BackupSourceListing, FailsAtTheFirstFolderItCannotReadAndWhenNothingIsLeft) {
+  TempDir dir;
+  const fs::path root = dir.path() / "E";
+  make_tree(root, {"Engine Library/Database2/m.db", "Music/a.mp3", "Other/b.mp3"});
+  make_tree(dir.path(), {"elsewhere/m.db", "L/Engine Library/Database2/m.db -> ../../../elsewhere/m.db"});
+  SystemFileSystem real;
+  struct Case {
+    std::string name;
+    FaultyFileSystem::Fault fault;
+    fs::path root;
+    BackupMode mode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"base folder unreadable", {.operation = FileOperation::OpenDirectory, .path = root, .error = EACCES},
+       root, BackupMode::Complete,
+       "Cannot read backup source: IO error for operation on " + root.string() +
+           ": Permission denied (os error 13)"},
+      {"subfolder unreadable", {.operation = FileOperation::OpenDirectory, .path = root / "Music", .error = EACCES},
+       root, BackupMode::Complete,
+       "Cannot read backup source: IO error for operation on " + (root / "Music").string() +
+           ": Permission denied (os error 13)"},
+      {"listing breaks off", {.operation = FileOperation::ReadDirectory, .path = root / "Other", .error = EIO},
+       root, BackupMode::Complete,
+       "Cannot read backup source: IO error for operation on " + (root / "Other").string() +
+           ": Input/output error (os error 5)"},
+      {"database folder of links only", {}, dir.path() / "L", BackupMode::Database,
+       "The selected backup source contains no files."},
+      {"no library", {}, dir.path() / "elsewhere", BackupMode::Complete,
+       "The selected source no longer contains an Engine DJ library."},
+      {"no library in database mode", {}, dir.path(), BackupMode::Database,
+       "The selected source no longer contains an Engine DJ library."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFileSystem files(real);
+    if (c.fault.error != 0) files.add(c.fault);
+    const auto listing = list_backup_source_files(files, c.root, c.mode);
+    ASSERT_FALSE(listing.ok());
+    EXPECT_EQ(listing.error().message, c.message);
+    if (c.message.starts_with("The selected source")) {
+      EXPECT_TRUE(files.calls().empty());
+    }
+  }
+}
+
+TEST(BackupSourceSize, SumsTheSizesOrNamesTheFileItCannotMeasure) {
+  TempDir dir;
+  make_tree(dir.path(), {"a=3", "b=4000", "c -> b"});
+  SystemFileSystem real;
+  FaultyFileSystem files(real);
+  const std::vector<fs::path> paths = {dir.path() / "a", dir.path() / "b", dir.path() / "c"};
+  EXPECT_EQ(*total_file_size(files, paths), 8003u);  // the link counts as its target
+  files.add({.operation = FileOperation::Status, .path = dir.path() / "b", .error = EIO});
+  EXPECT_EQ(total_file_size(files, paths).error().message,
+            "Cannot inspect " + (dir.path() / "b").string() + ": Input/output error (os error 5)");
+  EXPECT_EQ(total_file_size(real, {dir.path() / "missing"}).error().message,
+            "Cannot inspect " + (dir.path() / "missing").string() + ": No such file or directory (os error 2)");
+}
+
+TEST(BackupSourceName, IsTheLastComponentFitForAFileName) {
+  struct Case {
+    std::string root;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"/media/dj/My?Set:1", "My_Set_1"},
+      {"/media/dj/USB/", "USB"},
+      {"/media/dj/  ", "Engine_Media"},
+      {"/media/dj/\xE2\x80\x83", "Engine_Media"},  // an em space is white space too
+      {"/", "Engine_Media"},
+      {"", "Engine_Media"},
+      {"/media/dj/ Set ", " Set "},
+      {"/media/dj/a\"b*c<d>e\\f|g", "a_b_c_d_e_f_g"},
+      {"/media/dj/tab\there", "tab\there"},
+      {"/media/dj/Engine Library", "Engine Library"},
+      {"/media/dj/caf\xFF", "caf\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    EXPECT_EQ(backup_source_name(c.root), c.name);
+  }
+}
+
+TEST(IgnoredVolumeEntry, MatchesTheExactNamesAndTheRestorePrefix) {
+  struct Case {
+    std::string path;
+    bool ignored;
+  };
+  const Case cases[] = {
+      {"/E/.Trashes", true}, {"/E/.fseventsd", true}, {"/E/$RECYCLE.BIN", true},
+      {"/E/.Spotlight-V100", true}, {"/E/System Volume Information", true},
+      {"/E/.vaskel-restore-", true}, {"/E/.vaskel-restore-staging-20250307210509", true},
+      {"/E/.Trashes2", false}, {"/E/$Recycle.Bin", false}, {"/E/system volume information", false},
+      {"/E/.vaskel-restore", false}, {"/E/x.vaskel-restore-1", false}, {"/E/Music", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(is_ignored_volume_entry(c.path), c.ignored);
+  }
+}
+
+}  // namespace
+}  // namespace vaskel::backup
