@@ -47,30 +47,6 @@ void overwrite_file_bytes(const fs::path& path, std::uint64_t offset, std::strin
   if (!file) throw std::runtime_error("cannot overwrite " + path.string());
 }
 
-void make_tree(const fs::path& base, const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    if (entry.ends_with("/")) {
-      fs::create_directories(base / entry);
-      continue;
-    }
-    if (const auto arrow = entry.find(" -> "); arrow != std::string::npos) {
-      const fs::path link = base / entry.substr(0, arrow);
-      fs::create_directories(link.parent_path());
-      fs::create_symlink(entry.substr(arrow + 4), link);
-      continue;
-    }
-    std::string name = entry;
-    std::size_t size = 0;
-    if (const auto equals = entry.find('='); equals != std::string::npos) {
-      name = entry.substr(0, equals);
-      size = std::stoul(entry.substr(equals + 1));
-    }
-    const fs::path file = base / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string(size, 'x');
-  }
-}
-
 FolderSnapshot snapshot_folder(const fs::path& folder) {
   FolderSnapshot snapshot;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {

@@ -23,11 +23,6 @@ void make_tree(const std::filesystem::path& base, const std::vector<std::string>
 void overwrite_file_bytes(const std::filesystem::path& path, std::uint64_t offset,
                           std::string_view bytes);
 
-// Builds entries below `base`, with every missing folder: "a/b/" is a
-// folder, "x -> y" a symbolic link to y, "name=N" a file of N bytes 'x',
-// anything else an empty file.
-void make_tree(const std::filesystem::path& base, const std::vector<std::string>& entries);
-
 // Every entry below `folder`, by relative path: a file's bytes, a folder as
 // "<folder>", a symbolic link as "<link to TARGET>".
 using FolderSnapshot = std::map<std::string, std::string>;
