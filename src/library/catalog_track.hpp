@@ -31,6 +31,9 @@ struct CatalogTrack {
   TrackKey key() const { return {database_uuid, origin_track_id}; }
 };
 
+// Path text as stored to the canonical path of the audio file it names.
+using ResolvedFiles = std::map<std::string, std::filesystem::path>;
+
 struct TrackCatalog {
   std::vector<CatalogTrack> tracks;  // in the order of the catalog statement's rows
   std::uint64_t total_records = 0;
@@ -39,7 +42,7 @@ struct TrackCatalog {
   std::uint64_t excluded_unavailable = 0;
   // Every distinct path text that resolved to an existing audio file: that
   // file's canonical path.
-  std::map<std::string, std::filesystem::path> resolved_files;
+  ResolvedFiles resolved_files;
   bool operator==(const TrackCatalog&) const = default;
 };
 

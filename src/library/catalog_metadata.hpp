@@ -1,0 +1,68 @@
+// The lighting-data facts of the tracks that an import preview shows: the
+// catalog leaves them false, and this stage reads them from the tracks'
+// audio files afterwards, each distinct path text once per stage.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/progress_sink.hpp"
+#include "common/result.hpp"
+#include "library/catalog_track.hpp"
+#include "library/connection.hpp"
+#include "library/soundswitch_index.hpp"
+#include "library/track_file.hpp"
+
+namespace vaskel::library {
+
+inline constexpr std::string_view kNoLibraryPathMessage = "Cannot resolve the library path.";
+inline constexpr std::string_view kInvalidLibraryPathMessage = "Invalid library path.";
+
+// One run of the stage over the rows of a preview, which the caller walks
+// (matching/preview_metadata.hpp). Holds the library's file context, its
+// SoundSwitch index and the flags of every path text looked at; reports
+// through the caller's sink. Used by one thread; dropped with everything it
+// holds at the end of the run.
+class CatalogMetadata {
+ public:
+  // Finds the library folder of `connection` (a read-only connection to
+  // the main database), reports ("metadata", 0, total), then resolves the
+  // media root and scans the SoundSwitch folders. `resolved_files` (may be
+  // null) and `progress` must outlive the run.
+  //
+  // Fails with kNoLibraryPathMessage or kInvalidLibraryPathMessage before
+  // the report, with "Cannot resolve media root." after it.
+  static Result<CatalogMetadata> start(const Connection& connection, const ResolvedFiles* resolved_files,
+                                       const ProgressSink& progress, std::uint64_t total);
+
+  // The flags of a path text: looked up when it was seen before; otherwise
+  // its audio file (from the catalog's resolved files, else resolved anew)
+  // has its tags read, the flags are kept, and ("metadata", texts looked
+  // at, total) is reported. A text that names no file gets false flags.
+  SoundSwitchFlags resolve_track_metadata(const std::string& path_text);
+
+  // The flags of a path text looked at before, or none; nothing is read.
+  std::optional<SoundSwitchFlags> cached(const std::string& path_text) const;
+
+  // Reports ("metadata", texts looked at, total) and returns that number.
+  std::uint64_t finish();
+
+ private:
+  CatalogMetadata(TrackFileContext context, SoundSwitchIndex index, const ResolvedFiles* resolved_files,
+                  const ProgressSink& progress, std::uint64_t total);
+  // The catalog's file for the text, else the text resolved anew.
+  std::optional<std::filesystem::path> audio_file(const std::string& path_text) const;
+
+  TrackFileContext context_;
+  SoundSwitchIndex index_;
+  const ResolvedFiles* resolved_files_;  // not owned; none when null
+  const ProgressSink* progress_;         // not owned
+  std::uint64_t total_;
+  std::unordered_map<std::string, SoundSwitchFlags> cache_;
+};
+
+}  // namespace vaskel::library

@@ -1,0 +1,55 @@
+#include "matching/preview_metadata.hpp"
+
+#include <set>
+#include <string_view>
+
+namespace vaskel::matching {
+
+namespace {
+
+void set_flags(CandidateTrack& track, library::SoundSwitchFlags flags) {
+  track.sound_switch = flags.sound_switch;
+  track.sound_switch_available = flags.sound_switch_available;
+}
+
+// A catalog copy takes the flags of its path only when that path was read
+// for a track the row shows.
+void copy_cached_flags(const library::CatalogMetadata& metadata, library::CatalogTrack& track) {
+  if (const auto flags = metadata.cached(track.path)) {
+    track.sound_switch = flags->sound_switch;
+    track.sound_switch_available = flags->sound_switch_available;
+  }
+}
+
+}  // namespace
+
+std::uint64_t count_preview_paths(std::span<const PreviewLine> rows) {
+  std::set<std::string_view> paths;
+  for (const PreviewLine& row : rows) {
+    if (row.matched_track) paths.insert(row.matched_track->path);
+    for (const CandidateTrack& candidate : row.candidate_tracks) paths.insert(candidate.path);
+  }
+  return paths.size();
+}
+
+Result<std::uint64_t> attach_catalog_metadata(const library::Connection& connection,
+                                              std::vector<PreviewLine>& rows,
+                                              const library::ResolvedFiles* resolved_files,
+                                              const ProgressSink& progress) {
+  auto metadata =
+      library::CatalogMetadata::start(connection, resolved_files, progress, count_preview_paths(rows));
+  if (!metadata) return std::move(metadata).error();
+  for (PreviewLine& row : rows) {
+    if (row.matched_track) {
+      set_flags(*row.matched_track, metadata->resolve_track_metadata(row.matched_track->path));
+    }
+    for (CandidateTrack& candidate : row.candidate_tracks) {
+      set_flags(candidate, metadata->resolve_track_metadata(candidate.path));
+    }
+    if (row.planned_track) copy_cached_flags(*metadata, *row.planned_track);
+    for (library::CatalogTrack& track : row.candidate_catalog_tracks) copy_cached_flags(*metadata, track);
+  }
+  return metadata->finish();
+}
+
+}  // namespace vaskel::matching
