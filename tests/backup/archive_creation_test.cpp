@@ -157,7 +157,9 @@ void expect_refusals(const std::vector<RefusalCase>& cases) {
     const auto source_before = snapshot_folder(bench.library.root());
     const auto out_before = snapshot_folder(bench.out.path());
 
+    const std::size_t descriptors = testing_support::open_descriptors();
     const auto result = create_backup_archive(bench.environment, c.root(bench), c.destination(bench), c.mode);
+    EXPECT_EQ(testing_support::open_descriptors(), descriptors);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, c.message(bench));
     EXPECT_EQ(snapshot_folder(bench.library.root()), source_before);

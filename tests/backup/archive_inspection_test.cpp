@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include "backup/archive_creation.hpp"
 #include "backup/archive_test_support.hpp"
@@ -53,7 +52,9 @@ TEST(BackupArchiveInspection, ReadsBackTheManifestOfAnArchiveItWrote) {
   // The path as given, not made canonical.
   const std::string given = (bench.out.path() / "." / "set.vaskel-backup").string();
   platform::FaultyFileSystem files(bench.real);
+  const std::size_t descriptors = testing_support::open_descriptors();
   const auto inspection = inspect_backup_archive(files, given);
+  EXPECT_EQ(testing_support::open_descriptors(), descriptors);
   ASSERT_TRUE(inspection.ok()) << inspection.error().message;
   EXPECT_EQ(*inspection, (BackupInspection{.path = given,
                                            .mode = BackupMode::Complete,
@@ -134,7 +135,9 @@ TEST(BackupArchiveInspection, RefusesWhatIsNoBackupOfThisSystem) {
     fs::remove_all(archive);
     c.make();
     const auto before = testing::snapshot_folder(dir.path());
+    const std::size_t descriptors = testing_support::open_descriptors();
     const auto inspection = inspect_backup_archive(files, archive.string());
+    EXPECT_EQ(testing_support::open_descriptors(), descriptors);  // the archive is closed on every path
     ASSERT_FALSE(inspection.ok());
     EXPECT_EQ(inspection.error().message, c.message);
     EXPECT_EQ(testing::snapshot_folder(dir.path()), before);  // nothing extracted, nothing left

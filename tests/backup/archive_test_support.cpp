@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace vaskel::backup::testing_support {
@@ -16,6 +17,11 @@ std::string shell_quoted(const std::string& text) {
 }
 
 }  // namespace
+
+std::size_t open_descriptors() {
+  namespace fs = std::filesystem;
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 CommandOutput run_command(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");

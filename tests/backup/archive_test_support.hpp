@@ -37,6 +37,10 @@ struct CommandOutput {
   std::string output;  // what it wrote to standard output
 };
 
+// How many descriptors the process has open: an operation that closes what
+// it opens leaves the number as it found it.
+std::size_t open_descriptors();
+
 // Runs a shell command line.
 CommandOutput run_command(const std::string& command);
 
