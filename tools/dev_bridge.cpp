@@ -13,6 +13,7 @@
 #include "app/page_wire.hpp"
 #include "common/json.hpp"
 #include "app/process_setup.hpp"
+#include "common/text.hpp"
 #include "platform/drive_roots.hpp"
 #include "platform/recording_browser.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -20,6 +21,7 @@
 #include "shell/app_context.hpp"
 #include "shell/asset_request.hpp"
 #include "shell/main_loop.hpp"
+#include "tools/transcript_capture_windows.hpp"
 
 namespace vaskel::tools {
 
@@ -68,7 +70,8 @@ class EventStream final : public app::PageTransport {
 
 class DevBridge;
 
-// Events go to every page that has connected.
+// Events go to every page that has connected. A Spotify capture replays
+// the title transcripts that the test gives.
 class BridgeApp final : public app::AppHandle {
  public:
   explicit BridgeApp(DevBridge& bridge) : bridge_(bridge) {}
@@ -76,8 +79,10 @@ class BridgeApp final : public app::AppHandle {
     return platform::application_data_folder(identifier);
   }
   void emit(std::string_view event, std::string payload_json) override;
+  spotify::CaptureWindows* capture_windows() override { return &capture; }
 
   std::string identifier;
+  TranscriptCaptureWindows capture;
 
  private:
   DevBridge& bridge_;
@@ -197,6 +202,7 @@ class DevBridge {
     if (path == "/__test/calls") return respond_json(message, calls_);
     if (path == "/__test/dialogs") return respond_json(message, shown_dialogs());
     if (path == "/__test/opened-urls") return respond_json(message, browser_.opened());
+    if (path == "/__test/capture-windows") return respond_json(message, capture_windows());
     serve_asset(message);
   }
 
@@ -213,6 +219,9 @@ class DevBridge {
         }
       }
       return respond(message, SOUP_STATUS_NO_CONTENT);
+    }
+    if (path == "/__test/capture-transcript" && body.is_object()) {
+      return take_capture_transcript(message, body);
     }
     if (path == "/__test/emit" && body.is_object() && body.contains("event") &&
         body["event"].is_string()) {
@@ -270,6 +279,41 @@ class DevBridge {
                                    answer->content_security_policy->c_str());
     }
     respond(message, SOUP_STATUS_OK, std::string(answer->content_type), answer->body);
+  }
+
+  // {"titles": [text, …], "keepOpen": bool} for the next capture window,
+  // or {"buildFailure": text} to have its build fail.
+  void take_capture_transcript(SoupServerMessage* message, const json& body) {
+    if (body.contains("buildFailure") && body["buildFailure"].is_string()) {
+      app_.capture.add_build_failure(body["buildFailure"].get<std::string>());
+      return respond(message, SOUP_STATUS_NO_CONTENT);
+    }
+    if (!body.contains("titles") || !body["titles"].is_array()) {
+      return respond(message, SOUP_STATUS_BAD_REQUEST);
+    }
+    TranscriptCaptureWindows::Transcript transcript;
+    for (const json& title : body["titles"]) {
+      if (!title.is_string()) return respond(message, SOUP_STATUS_BAD_REQUEST);
+      transcript.titles.push_back(title.get<std::string>());
+    }
+    transcript.keep_open = body.contains("keepOpen") && body["keepOpen"].is_boolean() &&
+                           body["keepOpen"].get<bool>();
+    app_.capture.add_transcript(std::move(transcript));
+    respond(message, SOUP_STATUS_NO_CONTENT);
+  }
+
+  OrderedJson capture_windows() const {
+    OrderedJson built = OrderedJson::array();
+    for (const TranscriptCaptureWindows::Window& window : app_.capture.windows()) {
+      built.push_back(OrderedJson{{"label", window.settings.label},
+                                  {"startAddress", window.settings.start_address},
+                                  {"title", window.settings.title},
+                                  {"width", window.settings.width},
+                                  {"height", window.settings.height},
+                                  {"dataFolder", path_text(window.settings.data_folder)},
+                                  {"destroyed", window.destroyed}});
+    }
+    return built;
   }
 
   OrderedJson shown_dialogs() const {

@@ -3,8 +3,10 @@
 // page's calls to the same dispatcher through the same page bridge, with
 // answers, channel messages and events over Server-Sent Events. Native
 // dialogs are answered from a script the test gives; the browser opener
-// only records. Everything runs on the GLib main loop of the calling
-// thread, like the shell.
+// only records; a Spotify capture window replays the document titles of a
+// transcript the test gives (POST /__test/capture-transcript), and what was
+// built is listed at /__test/capture-windows. Everything runs on the GLib
+// main loop of the calling thread, like the shell.
 #pragma once
 
 #include <span>

@@ -82,6 +82,8 @@ class ToolApp final : public app::AppHandle {
     lines_.write(compact_json(OrderedJson{{"event", event},
                                           {"payload", OrderedJson::parse(payload_json)}}));
   }
+  // A Spotify capture needs a web view, which this tool does not show.
+  spotify::CaptureWindows* capture_windows() override { return nullptr; }
 
  private:
   ErrorLines& lines_;

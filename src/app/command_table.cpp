@@ -16,7 +16,9 @@
 #include "matching/not_found_list.hpp"
 #include "matching/track_list_file.hpp"
 #include "platform/file_system.hpp"
+#include "platform/monotonic_clock.hpp"
 #include "platform/wall_clock.hpp"
+#include "spotify/spotify_import.hpp"
 #include "updates/update_commands.hpp"
 
 namespace vaskel::app {
@@ -75,6 +77,20 @@ constexpr Command kCommands[] = {
        const auto language = args.read_optional_string("language");
        return answer(matching::pick_track_list_file(args.host().dialogs(),
                                                     dialog_title(language, "trackList")));
+     }},
+    {"load_spotify_track_list", CommandMode::Async,
+     [](Arguments& args) -> Answer {
+       AppHandle& app = args.application();
+       const std::string url = args.read_string("url");
+       // The page sends its language; the capture has no text of its own to
+       // translate.
+       (void)args.read_optional_string("language");
+       const platform::SteadyClock clock;
+       const spotify::SpotifyImportServices services{
+           app.capture_windows(), app.data_folder(),
+           [&app](std::string_view event, std::string payload) { app.emit(event, std::move(payload)); },
+           clock};
+       return answer(spotify::load_spotify_track_list(services, url));
      }},
     {"save_not_found_track_list", CommandMode::Sync,
      [](Arguments& args) -> Answer {

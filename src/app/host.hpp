@@ -15,6 +15,7 @@
 #include "platform/browser_opener.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/drive_roots.hpp"
+#include "spotify/capture_window.hpp"
 
 namespace vaskel::app {
 
@@ -37,6 +38,8 @@ class AppHandle {
   virtual std::optional<std::filesystem::path> data_folder() const = 0;
   // Emits an application event to every page; may be used from any thread.
   virtual void emit(std::string_view event, std::string payload_json) = 0;
+  // The Spotify capture windows; null in a host that shows no web view.
+  virtual spotify::CaptureWindows* capture_windows() = 0;
 };
 
 class Host {

@@ -6,8 +6,9 @@
 namespace vaskel::shell {
 
 // Runs `task` on the thread that runs the default main context: at once
-// when called there, else queued behind what was posted before. GLib owns
-// the closure and frees it, run or not.
+// when called from inside that loop, else queued behind what was posted
+// before, whichever thread posts. GLib owns the closure and frees it, run
+// or not.
 void post_main(std::function<void()> task);
 
 }  // namespace vaskel::shell

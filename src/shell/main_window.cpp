@@ -17,22 +17,24 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMessageHandler = "vaskel";
 
-// The application handle the commands get: the per-user data folder, and
-// events sent to the page.
+// The application handle the commands get: the per-user data folder,
+// events sent to the page, and the capture windows.
 class ShellApp final : public app::AppHandle {
  public:
-  ShellApp(std::string identifier, app::PageBridge& bridge)
-      : identifier_(std::move(identifier)), bridge_(bridge) {}
+  ShellApp(std::string identifier, app::PageBridge& bridge, ShellCaptureWindows& capture_windows)
+      : identifier_(std::move(identifier)), bridge_(bridge), capture_windows_(capture_windows) {}
   std::optional<fs::path> data_folder() const override {
     return platform::application_data_folder(identifier_);
   }
   void emit(std::string_view event, std::string payload_json) override {
     bridge_.send(app::event_message(event, payload_json));
   }
+  spotify::CaptureWindows* capture_windows() override { return &capture_windows_; }
 
  private:
   std::string identifier_;
   app::PageBridge& bridge_;
+  ShellCaptureWindows& capture_windows_;
 };
 
 // The main view's own context, never the shared default one: its data
@@ -87,15 +89,17 @@ GtkWindow* make_window(const MainWindowSettings& settings, WebKitWebView* view) 
 
 }  // namespace
 
-MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::Command> table)
+MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::Command> table,
+                       CaptureNetwork capture_network)
     : context_(context),
       view_(make_view(context)),
       window_(make_window(context.configuration.main_window, view_)),
       transport_(view_),
       dialogs_(window_),
+      capture_windows_(std::move(capture_network)),
       // The handle keeps a reference to the bridge built next; it is used
       // only once commands run.
-      app_(std::make_unique<ShellApp>(context.configuration.identifier, bridge_)),
+      app_(std::make_unique<ShellApp>(context.configuration.identifier, bridge_, capture_windows_)),
       bridge_(table, workers_, transport_, {*app_, dialogs_, browser_, drive_roots_}) {
   bridge_.on_answer_delivered([this] { close_when_idle(); });
 
@@ -109,8 +113,10 @@ MainWindow::MainWindow(const ApplicationContext& context, std::span<const app::C
 
 MainWindow::~MainWindow() {
   // A command waiting on a dialog would keep its worker, joined below,
-  // from ever finishing.
+  // from ever finishing. A capture still running ends once its window is
+  // gone, and a build still waiting for the main loop is answered.
   dialogs_.close();
+  capture_windows_.close();
   if (close_source_ != 0) g_source_remove(close_source_);
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
@@ -150,6 +156,9 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto& window = *static_cast<MainWindow*>(self);
   if (window.bridge_.unanswered() == 0) return FALSE;
   window.close_requested_ = true;
+  // A Spotify capture would otherwise keep the window open for up to its
+  // time limit; without its window it ends at once and is answered.
+  window.capture_windows_.destroy_all();
   return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/drive_roots.hpp"
 #include "platform/xdg_open_browser.hpp"
 #include "shell/app_context.hpp"
+#include "shell/capture_windows.hpp"
 #include "shell/native_dialogs.hpp"
 #include "shell/web_view_transport.hpp"
 
@@ -21,9 +22,12 @@ class MainWindow {
  public:
   // `context` must outlive the window: its assets answer the page's
   // requests. The window is built hidden; show() opens it and loads the page.
-  MainWindow(const ApplicationContext& context, std::span<const app::Command> table);
-  // Cancels the open dialogs, destroys the window if still open, then waits
-  // for the command threads.
+  // The Spotify capture windows reach the network as `capture_network` says
+  // (the product leaves it empty).
+  MainWindow(const ApplicationContext& context, std::span<const app::Command> table,
+             CaptureNetwork capture_network = {});
+  // Cancels the open dialogs, destroys the capture windows and the window if
+  // still open, then waits for the command threads.
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -34,6 +38,7 @@ class MainWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   app::PageBridge& bridge() { return bridge_; }
+  ShellCaptureWindows& capture_windows() { return capture_windows_; }
 
  private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -51,6 +56,7 @@ class MainWindow {
   NativeDialogs dialogs_;
   platform::XdgOpenBrowser browser_;
   platform::MountedMediaRoots drive_roots_;
+  ShellCaptureWindows capture_windows_;
   std::unique_ptr<app::AppHandle> app_;
   app::PageBridge bridge_;
   // Last: joined before the bridge that its commands answer through goes.

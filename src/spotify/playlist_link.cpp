@@ -21,11 +21,6 @@ bool is_ascii_letter_or_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool is_web_player_host(std::string_view host) {
-  if (host.starts_with("www.")) host.remove_prefix(4);
-  return host == kWebPlayerHost;
-}
-
 }  // namespace
 
 Result<std::string> validate_spotify_playlist_id(std::string_view candidate) {

@@ -70,6 +70,7 @@ class BridgeApp final : public AppHandle {
   void emit(std::string_view event, std::string payload_json) override {
     bridge->send(event_message(event, payload_json));
   }
+  spotify::CaptureWindows* capture_windows() override { return nullptr; }
   PageBridge* bridge = nullptr;
 };
 

@@ -52,14 +52,23 @@ class TestHost::App final : public app::AppHandle {
     std::lock_guard lock(channels_->mutex);
     channels_->events.emplace_back(std::string(event), std::move(payload_json));
   }
+  spotify::CaptureWindows* capture_windows() override {
+    std::lock_guard lock(channels_->mutex);
+    return windows_;
+  }
   void set_folder(std::optional<std::filesystem::path> folder) {
     std::lock_guard lock(channels_->mutex);
     folder_ = std::move(folder);
+  }
+  void set_windows(spotify::CaptureWindows* windows) {
+    std::lock_guard lock(channels_->mutex);
+    windows_ = windows;
   }
 
  private:
   std::shared_ptr<Channels> channels_;
   std::optional<std::filesystem::path> folder_;
+  spotify::CaptureWindows* windows_ = nullptr;
 };
 
 namespace {
@@ -101,6 +110,8 @@ app::AppHandle& TestHost::app() { return *app_; }
 void TestHost::set_data_folder(std::optional<std::filesystem::path> folder) {
   app_->set_folder(std::move(folder));
 }
+
+void TestHost::set_capture_windows(spotify::CaptureWindows* windows) { app_->set_windows(windows); }
 
 std::vector<std::string> TestHost::channel_messages(const std::string& id) const {
   std::lock_guard lock(channels_->mutex);

@@ -60,6 +60,9 @@ class TestHost final : public app::Host {
   void set_drive_roots(std::vector<std::filesystem::path> roots) { drive_roots_.set(std::move(roots)); }
   // Per-user data folder the application handle reports; none by default.
   void set_data_folder(std::optional<std::filesystem::path> folder);
+  // The capture windows the application handle gives; none by default, as
+  // in a host without a web view. `windows` must outlive the calls.
+  void set_capture_windows(spotify::CaptureWindows* windows);
   std::vector<std::string> channel_messages(const std::string& id) const;
   std::vector<std::pair<std::string, std::string>> events() const;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -65,6 +66,24 @@ TEST(VaskelInvoke, RefusesAUsageError) {
   EXPECT_EQ(invoke("").exit_code, 2);
   EXPECT_EQ(invoke("x '{not json'").exit_code, 2);
   EXPECT_EQ(invoke("x --dialog-answer").exit_code, 2);
+}
+
+// The tool shows no window, so a capture cannot run there; a refused link
+// is still answered by the link check, and nothing is made on disk.
+TEST(VaskelInvoke, RefusesTheSpotifyCaptureWithoutTheDesktopApplication) {
+  TempDir dir;
+  const std::string home = "XDG_DATA_HOME=" + quoted((dir.path() / "data").string());
+  const ToolRun capture = invoke(
+      "load_spotify_track_list '{\"url\":\"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M\"}'",
+      home);
+  EXPECT_EQ(capture.exit_code, 1);
+  EXPECT_EQ(capture.out,
+            "\"SPOTIFY_SCROLL_WINDOW: the Spotify capture needs the desktop application, which shows the "
+            "playlist page in a window of its own\"\n");
+  const ToolRun link = invoke("load_spotify_track_list '{\"url\":\"https://example.com/playlist/x\"}'", home);
+  EXPECT_EQ(link.exit_code, 1);
+  EXPECT_EQ(link.out, "\"Podporované sú iba odkazy z open.spotify.com.\"\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data"));
 }
 
 TEST(VaskelInvoke, AnswersDialogsFromTheCommandLine) {

@@ -1,7 +1,7 @@
 // Starting the loopback test bridge and a browser page on it, with every
 // content-security-policy violation and page error collected.
 import { type ChildProcess, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -17,9 +17,15 @@ export type Bridge = { origin: string; home: string; process: ChildProcess; stop
 // tests/) with per-user folders of its own; resolves once it listens.
 export async function startBridge(program: string, args: string[] = []): Promise<Bridge> {
   const home = mkdtempSync(join(tmpdir(), "vaskel-e2e-"));
+  mkdirSync(join(home, "run"), { mode: 0o700 });
   const child = spawn(join(buildDir, program), args, {
     stdio: ["pipe", "pipe", "inherit"],
-    env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      XDG_RUNTIME_DIR: join(home, "run"),
+    },
   });
   const origin = await new Promise<string>((resolveOrigin, reject) => {
     child.once("exit", (code) => reject(new Error(`${program} exited with ${code}`)));
@@ -44,14 +50,17 @@ export type Browser = {
   close: () => Promise<void>;
 };
 
-export async function openBrowser(url: string): Promise<Browser> {
+// Debian's chromium, headless, with a fresh profile that close() removes.
+export async function launchChromium(
+  viewport = { width: 1180, height: 820 },
+): Promise<{ context: BrowserContext; close: () => Promise<void> }> {
   const profile = mkdtempSync(join(tmpdir(), "vaskel-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     chromiumSandbox: false,
     locale: "sk-SK",
-    viewport: { width: 1180, height: 820 },
+    viewport,
     args: [
       "--no-sandbox",
       "--disable-gpu",
@@ -62,6 +71,15 @@ export async function openBrowser(url: string): Promise<Browser> {
       "--disable-sync",
     ],
   });
+  const close = async () => {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+export async function openBrowser(url: string): Promise<Browser> {
+  const { context, close } = await launchChromium();
   const problems: string[] = [];
   await context.exposeBinding("__reportViolation", (_source, text: string) => problems.push(text));
   await context.addInitScript(() => {
@@ -72,9 +90,5 @@ export async function openBrowser(url: string): Promise<Browser> {
   const page = context.pages()[0] ?? (await context.newPage());
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(url);
-  const close = async () => {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
-  };
   return { context, page, problems, close };
 }

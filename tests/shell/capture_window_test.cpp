@@ -1,0 +1,266 @@
+// The Spotify capture in the real desktop shell: the main window with the
+// product's commands calls load_spotify_track_list, and the real capture
+// window opens the stand-in web player at https://open.spotify.com (the
+// tests alone point the capture view at the loopback stand-in), runs the
+// capture script and is destroyed again.
+#include "shell/capture_windows.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "app/command_table.hpp"
+#include "common/file_io.hpp"
+#include "shell/gtk_session.hpp"
+#include "shell/harness_assets.hpp"
+#include "shell/main_window.hpp"
+#include "shell/web_player_stand_in.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing::run_in_page;
+using testing::turn_main_loop_for;
+using testing::turn_main_loop_until;
+
+const std::string kId = "37i9dQZF1DXcBWIGoYBM5M";
+const std::string kStalledId = "0000000000stalled";
+
+// The stand-in page's settings (see ui/e2e/spotify/fixture.ts): rows of
+// the kinds the script reads.
+json playlist_settings(std::string name, json extra = json::object(), int count = 12) {
+  json rows = json::array();
+  for (int position = 1; position <= count; ++position) {
+    const std::string title = "Pieseň " + std::to_string(position);
+    switch (position % 3) {
+      case 0:
+        rows.push_back({{"kind", "links"}, {"title", title}, {"artists", {"Ľudo", "Hosť " + std::to_string(position)}}});
+        break;
+      case 1:
+        rows.push_back({{"kind", "lines"}, {"title", title}, {"artist", "Skupina"}});
+        break;
+      default:
+        rows.push_back({{"kind", "label"}, {"title", title}, {"artist", "Speváčka"}});
+    }
+  }
+  json settings = {{"name", std::move(name)}, {"countText", std::to_string(count) + " skladieb"}, {"rows", rows}};
+  settings.update(extra);
+  return settings;
+}
+
+std::string playlist_lines(int count = 12) {
+  std::string lines;
+  for (int position = 1; position <= count; ++position) {
+    const std::string title = "Pieseň " + std::to_string(position);
+    const std::string artist = position % 3 == 0 ? "Ľudo, Hosť " + std::to_string(position)
+                               : position % 3 == 1 ? "Skupina"
+                                                   : "Speváčka";
+    lines += artist + " - " + title + "\r\n";
+  }
+  return lines;
+}
+
+std::size_t offscreen_windows() {
+  std::size_t count = 0;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    if (GTK_IS_OFFSCREEN_WINDOW(item->data)) ++count;
+  }
+  g_list_free(toplevels);
+  return count;
+}
+
+mode_t permission_bits(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+class CaptureWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::gtk_ready()) GTEST_SKIP() << "no display for GTK";
+    stand_in_.emplace();
+    stand_in_->add_playlist(kId, playlist_settings("Nočná   jazda", {{"report", true}}).dump());
+    stand_in_->add_playlist(kStalledId, playlist_settings("Stojí", {{"noTrackList", true}}).dump());
+    context_.emplace(build_app_context(testing::harness_assets()));
+    window_.emplace(*context_, app::command_table(), stand_in_->network());
+    testing::LoadWatcher loads(window_->view());
+    window_->show();
+    ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
+    page(R"(
+      window.__progress = [];
+      await globalThis.vaskelBridge.listen("vaskel://spotify-progress",
+                                           (e) => window.__progress.push(e.payload));
+      window.__answers = {};
+      return null;
+    )");
+  }
+
+  void TearDown() override {
+    window_.reset();
+    context_.reset();
+    // The capture views' web processes let go of their connections.
+    turn_main_loop_for(milliseconds(200));
+    stand_in_.reset();
+  }
+
+  json page(const std::string& body) { return run_in_page(window_->view(), body); }
+
+  // Starts the command from the page; its answer lands in
+  // window.__answers[key] as {ok, value} or {ok, error}.
+  void start_capture(const std::string& key, const std::string& url) {
+    page("const key = " + json(key).dump() + ";\n" + "const url = " + json(url).dump() + ";\n" + R"(
+      globalThis.vaskelBridge.invoke("load_spotify_track_list", { url, language: "sk" }).then(
+          (value) => { window.__answers[key] = { ok: true, value }; },
+          (error) => { window.__answers[key] = { ok: false, error }; });
+      return null;
+    )");
+  }
+
+  json wait_for_answer(const std::string& key, std::chrono::milliseconds limit = seconds(90)) {
+    json answer;
+    const bool answered = turn_main_loop_until(
+        [&] {
+          answer = page("return window.__answers[" + json(key).dump() + "] ?? null;");
+          return !answer.is_null();
+        },
+        limit);
+    EXPECT_TRUE(answered) << "no answer for " << key;
+    return answer;
+  }
+
+  json capture(const std::string& url) {
+    start_capture("only", url);
+    return wait_for_answer("only");
+  }
+
+  // Every capture window is destroyed once its capture has ended.
+  void expect_no_capture_window_left() {
+    EXPECT_TRUE(turn_main_loop_until([&] { return window_->capture_windows().count() == 0; }, seconds(5)));
+    EXPECT_EQ(offscreen_windows(), 0u);
+  }
+
+  testing::TempDir folders_;
+  testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
+  testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
+  testing::ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", (folders_.path() / "run").string()};
+  std::optional<testing::WebPlayerStandIn> stand_in_;
+  std::optional<ApplicationContext> context_;
+  std::optional<MainWindow> window_;
+};
+
+TEST_F(CaptureWindowTest, CapturesThePlaylistPageWithProgressInTheMainWindow) {
+  const json answer = capture("https://open.spotify.com/playlist/" + kId + "?si=x");
+  ASSERT_EQ(answer["ok"], true) << answer;
+  const json& file = answer["value"];
+  const std::string path = file["path"];
+  EXPECT_TRUE(std::regex_match(path, std::regex((folders_.path() / "run/vaskel").string() + "/spotify-" + kId +
+                                                "-[0-9]+-[0-9]+\\.txt")))
+      << path;
+  EXPECT_EQ(file, (json{{"path", path},
+                        {"fileName", "Spotify \xE2\x80\x93 Nočná jazda"},
+                        {"lineCount", 12},
+                        {"sourceKind", "spotify"},
+                        {"playlistName", "Nočná jazda"}}));
+  EXPECT_EQ(read_file_bytes(path).value(), playlist_lines());
+
+  const json progress = page("return window.__progress;");
+  ASSERT_GE(progress.size(), 4u) << progress;
+  EXPECT_EQ(progress.front(), (json{{"loaded", 0}, {"expected", 0}, {"playlistName", "Spotify playlist"}}));
+  EXPECT_EQ(progress.back(), (json{{"loaded", 12}, {"expected", 12}, {"playlistName", "Nočná jazda"}}));
+
+  expect_no_capture_window_left();
+  const fs::path data_folder = folders_.path() / "data" / context_->configuration.identifier /
+                               "spotify-capture-webview";
+  EXPECT_EQ(permission_bits(data_folder), 0700u);
+  // The view went nowhere but the web player. Its page had no way to the
+  // program's commands, and was shown as a visible page whose animation
+  // frames run, so a virtualised list renders as it is scrolled.
+  EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
+            std::set<std::string>{"CONNECT open.spotify.com:443"});
+  EXPECT_EQ(stand_in_->requested(),
+            (std::vector<std::string>{"/playlist/" + kId, "/report/undefined/visible/animating"}));
+}
+
+// The stand-in page tries a pop-up, a frame of another site, a navigation
+// to another site, to the web player over http, and a redirect away: all
+// are refused while the capture goes on, and the page stays to finish it.
+TEST_F(CaptureWindowTest, RefusesPopUpsForeignFramesAndNavigationsWhileCapturing) {
+  const std::string id = "1111111111leaving";
+  stand_in_->add_playlist(id, playlist_settings("Odchod", {{"tryToLeave", true}}, 60).dump());
+  start_capture("leaving", "https://open.spotify.com/playlist/" + id);
+  std::size_t most_windows = 0;
+  json answer;
+  ASSERT_TRUE(turn_main_loop_until(
+      [&] {
+        most_windows = std::max(most_windows, offscreen_windows());
+        answer = page("return window.__answers.leaving ?? null;");
+        return !answer.is_null();
+      },
+      seconds(90)));
+  ASSERT_EQ(answer["ok"], true) << answer;
+  EXPECT_EQ(read_file_bytes(answer["value"]["path"].get<std::string>()).value(), playlist_lines(60));
+  EXPECT_EQ(most_windows, 1u);
+  expect_no_capture_window_left();
+  EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
+            std::set<std::string>{"CONNECT open.spotify.com:443"});
+  // The same-site link was followed; its redirect to another site was not.
+  EXPECT_EQ(stand_in_->requested(), (std::vector<std::string>{"/playlist/" + id, "/redirect-away"}));
+}
+
+TEST_F(CaptureWindowTest, DestroysTheWindowWhenTheCaptureFails) {
+  const std::string id = "2222222222nocount";
+  stand_in_->add_playlist(id, playlist_settings("N", {{"countText", nullptr}, {"rowCount", nullptr}}).dump());
+  const json answer = capture("https://open.spotify.com/playlist/" + id);
+  EXPECT_EQ(answer, (json{{"ok", false}, {"error", "SPOTIFY_SCROLL_COUNT_MISSING"}}));
+  expect_no_capture_window_left();
+  // No temporary list for a failed capture.
+  EXPECT_FALSE(fs::exists(folders_.path() / "run" / "vaskel"));
+}
+
+TEST_F(CaptureWindowTest, ASecondCaptureFirstDestroysTheFirstOnesWindow) {
+  // The first page never shows its track list: its script would wait 20 s.
+  start_capture("first", "https://open.spotify.com/playlist/" + kStalledId);
+  ASSERT_TRUE(turn_main_loop_until([&] { return window_->capture_windows().count() == 1; }));
+  turn_main_loop_for(milliseconds(500));
+  const auto started = std::chrono::steady_clock::now();
+  start_capture("second", "https://open.spotify.com/playlist/" + kId);
+
+  const json first = wait_for_answer("first");
+  EXPECT_EQ(first, (json{{"ok", false}, {"error", "SPOTIFY_SCROLL_TIMEOUT: loaded=0 expected=0"}}));
+  // Ended by its window's destruction, not by the script's 20 s wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(10));
+  const json second = wait_for_answer("second");
+  ASSERT_EQ(second["ok"], true) << second;
+  EXPECT_EQ(second["value"]["lineCount"], 12);
+  expect_no_capture_window_left();
+}
+
+// Closing the main window during a capture ends the capture at once rather
+// than after its time limit; the window closes once it is answered.
+TEST_F(CaptureWindowTest, ClosingTheMainWindowEndsARunningCapture) {
+  start_capture("stalled", "https://open.spotify.com/playlist/" + kStalledId);
+  ASSERT_TRUE(turn_main_loop_until([&] { return window_->capture_windows().count() == 1; }));
+  turn_main_loop_for(milliseconds(500));
+  gtk_window_close(window_->window());
+  EXPECT_TRUE(turn_main_loop_until([&] { return window_->window() == nullptr; }, seconds(10)));
+  EXPECT_EQ(window_->capture_windows().count(), 0u);
+  EXPECT_EQ(offscreen_windows(), 0u);
+}
+
+}  // namespace
+}  // namespace vaskel::shell
