@@ -14,6 +14,7 @@
 #include "library/playlist_browser.hpp"
 #include "library/playlist_tracks.hpp"
 #include "matching/not_found_list.hpp"
+#include "matching/preview_command.hpp"
 #include "matching/track_list_file.hpp"
 #include "platform/file_system.hpp"
 #include "platform/monotonic_clock.hpp"
@@ -91,6 +92,18 @@ constexpr Command kCommands[] = {
            [&app](std::string_view event, std::string payload) { app.emit(event, std::move(payload)); },
            clock};
        return answer(spotify::load_spotify_track_list(services, url));
+     }},
+    {"preview_playlist_import", CommandMode::Async,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       const std::string txt_path = args.read_string("txtPath");
+       const auto preferences = args.read_match_preferences_argument("preferences");
+       const auto locked_tracks = args.read_track_selections_argument("lockedTracks");
+       const std::unique_ptr<Channel> progress = args.read_channel("onProgress");
+       const platform::SteadyClock clock;
+       return answer(matching::preview_playlist_import(
+           std::filesystem::path(root), std::filesystem::path(txt_path), preferences, locked_tracks,
+           [&](std::string message) { progress->send(std::move(message)); }, clock));
      }},
     {"save_not_found_track_list", CommandMode::Sync,
      [](Arguments& args) -> Answer {

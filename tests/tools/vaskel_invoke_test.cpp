@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "app/product.hpp"
 #include "support/engine_library.hpp"
+#include "support/preview_library.hpp"
 #include "support/recording_program.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -31,6 +34,7 @@ using vaskel::testing::TempDir;
 struct ToolRun {
   int exit_code = -1;
   std::string out;
+  std::string err;  // channel messages and events, one JSON line each
 };
 
 // Quotes `text` as one word for the shell.
@@ -44,8 +48,10 @@ std::string quoted(const std::string& text) {
 // the environment assignments `environment` (quoted too).
 ToolRun invoke(const std::string& arguments, const std::string& environment = "") {
   const char* build = std::getenv("VASKEL_BUILD_DIR");
+  const TempDir err_dir;
+  const std::filesystem::path err_file = err_dir.path() / "stderr";
   const std::string command = environment + " " + std::string(build ? build : ".") +
-                              "/vaskel-invoke " + arguments + " 2>/dev/null";
+                              "/vaskel-invoke " + arguments + " 2>" + quoted(err_file.string());
   FILE* pipe = popen(command.c_str(), "r");
   ToolRun run;
   if (pipe == nullptr) return run;
@@ -53,6 +59,8 @@ ToolRun invoke(const std::string& arguments, const std::string& environment = ""
   while (std::fgets(buffer.data(), buffer.size(), pipe)) run.out += buffer.data();
   const int status = pclose(pipe);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_file, std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return run;
 }
 
@@ -294,6 +302,98 @@ TEST(VaskelInvoke, BrowsesAParentChainOneHundredThousandDeep) {
       R"({"id":100000,"title":"Level 100000","parentListId":99999,"entryCount":0,"children":[]})";
   EXPECT_NE(run.out.find(bottom), std::string::npos);
   EXPECT_TRUE(run.out.ends_with("]}]}],\"playlistCount\":100000}\n"));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The page's road through a preview: the answer on stdout, the progress
+// channel's messages on stderr, every stage in order and "results" last.
+TEST(VaskelInvoke, PreviewsAnImportWithItsProgressOnTheChannel) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library();
+  const nlohmann::json args = {{"root", fixture.library->root().string()},
+                               {"txtPath", fixture.list.string()},
+                               {"preferences", {{"preferStems", false}, {"preferMostCuePoints", true}}},
+                               {"lockedTracks", nlohmann::json::array()},
+                               {"onProgress", {{"__vaskelChannel", "progress"}}}};
+  const ToolRun run = invoke("preview_playlist_import " + quoted(args.dump()));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const auto preview = nlohmann::json::parse(run.out);
+  EXPECT_EQ(preview["fileName"], "my set.txt");
+  EXPECT_EQ(preview["requestedCount"], vaskel::testing::kPreviewListRows);
+  EXPECT_EQ(preview["matchedCount"], 2);
+  EXPECT_EQ(preview["notMatchedCount"], 5);
+  EXPECT_EQ(preview["duplicateCount"], 1);
+  EXPECT_EQ(preview["scanSummary"].dump(),
+            R"({"eligibleTracks":4,"excludedStreaming":1,"excludedUnavailable":2,"totalRecords":7})");
+  std::vector<std::pair<std::uint64_t, std::string>> rows;
+  for (const auto& row : preview["results"]) rows.emplace_back(row["lineNumber"], row["status"]);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::uint64_t, std::string>>{{1, "matched"},
+                                                                      {3, "duplicate"},
+                                                                      {4, "ambiguous"},
+                                                                      {5, "notFound"},
+                                                                      {6, "invalid"},
+                                                                      {7, "matched"},
+                                                                      {8, "notFound"}}));
+  EXPECT_EQ(preview["results"][5]["matchedTrack"]["path"], "../Music/porcelain-a.mp3");
+
+  // The same call in-process answers the same.
+  vaskel::testing::TestHost host;
+  EXPECT_EQ(run.out, host.invoke("preview_playlist_import", args).json + "\n");
+
+  std::vector<std::string> stages;
+  const std::vector<std::string> lines = lines_of(run.err);
+  for (const std::string& line : lines) {
+    const auto message = nlohmann::json::parse(line);
+    ASSERT_EQ(message.size(), 3u) << line;
+    const std::string stage = message["stage"];
+    if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"preparing", "scanning", "indexing", "matching", "metadata",
+                                              "results"}));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), R"({"stage":"preparing","completed":0,"total":0})");
+  EXPECT_EQ(lines.back(), R"({"stage":"results","completed":0,"total":0})");
+  // Counted stages are seen to end.
+  for (const char* end : {R"({"stage":"scanning","completed":7,"total":7})",
+                          R"({"stage":"matching","completed":7,"total":7})"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), end), lines.end()) << end;
+  }
+}
+
+TEST(VaskelInvoke, ReportsAPreviewThatCannotStartInTheOrderOfTheWork) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library();
+  TempDir nothing;
+  const auto preview = [&](const std::filesystem::path& root, const std::filesystem::path& list) {
+    const nlohmann::json args = {{"root", root.string()},
+                                 {"txtPath", list.string()},
+                                 {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
+                                 {"lockedTracks", nlohmann::json::array()},
+                                 {"onProgress", {{"__vaskelChannel", "p"}}}};
+    return invoke("preview_playlist_import " + quoted(args.dump()));
+  };
+  const struct {
+    const char* name;
+    ToolRun run;
+    std::string answer;
+  } cases[] = {
+      {"no library, no list", preview(nothing.path(), nothing.path() / "missing.txt"),
+       "\"The selected drive no longer contains an Engine DJ library.\"\n"},
+      {"a library, no list", preview(fixture.library->root(), nothing.path() / "missing.txt"),
+       "\"Cannot read the TXT file: No such file or directory (os error 2)\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run.exit_code, 1);
+    EXPECT_EQ(c.run.out, c.answer);
+    EXPECT_EQ(c.run.err, "{\"stage\":\"preparing\",\"completed\":0,\"total\":0}\n");
+  }
 }
 
 // An asynchronous command answers from the tool's pool; the proxy of the

@@ -1,0 +1,72 @@
+#include "matching/import_preview.hpp"
+
+#include "library/catalog.hpp"
+#include "matching/matcher.hpp"
+#include "matching/preview_metadata.hpp"
+#include "matching/track_list_file.hpp"
+#include "matching/track_list_text.hpp"
+
+namespace vaskel::matching {
+
+void to_json(OrderedJson& json, const ImportSummary& summary) {
+  json = OrderedJson{{"totalRecords", summary.total_records},
+                     {"eligibleTracks", summary.eligible_tracks},
+                     {"excludedStreaming", summary.excluded_streaming},
+                     {"excludedUnavailable", summary.excluded_unavailable}};
+}
+
+ImportSummary import_summary(const library::TrackCatalog& catalog) {
+  return {catalog.total_records, catalog.eligible_tracks, catalog.excluded_streaming,
+          catalog.excluded_unavailable};
+}
+
+void to_json(OrderedJson& json, const ImportPreview& preview) {
+  json = OrderedJson{{"fileName", preview.file_name},
+                     {"requestedCount", preview.requested_count},
+                     {"matchedCount", preview.matched_count},
+                     {"notMatchedCount", preview.not_matched_count},
+                     {"duplicateCount", preview.duplicate_count},
+                     {"results", preview.results},
+                     {"scanSummary", preview.scan_summary}};
+}
+
+Result<ImportPreviewBuild> build_import_preview(const library::Connection& connection,
+                                                const std::filesystem::path& txt_path,
+                                                const MatchPreferences& preferences,
+                                                std::span<const TrackSelection> locked_tracks,
+                                                const ProgressSink& sink) {
+  sink(ProgressStage::Preparing, 0, 0);
+  auto text = read_track_list_text(txt_path);
+  if (!text) return std::move(text).error();
+  auto catalog = library::load_catalog_tracks(connection, sink);
+  if (!catalog) return std::move(catalog).error();
+  auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink);
+  if (!rows) return std::move(rows).error();
+  // The catalog has resolved every path it kept; the stage reuses them.
+  if (auto attached = attach_catalog_metadata(connection, *rows, &catalog->resolved_files, sink);
+      !attached) {
+    return std::move(attached).error();
+  }
+  return ImportPreviewBuild{track_list_file_name(txt_path), std::move(rows).value(),
+                            import_summary(*catalog)};
+}
+
+ImportPreview import_preview(ImportPreviewBuild build) {
+  ImportPreview preview;
+  preview.file_name = std::move(build.file_name);
+  preview.requested_count = build.rows.size();
+  for (const PreviewLine& row : build.rows) {
+    if (row.planned_track) ++preview.matched_count;
+    if (row.status == LineStatus::Duplicate) ++preview.duplicate_count;
+  }
+  preview.not_matched_count = preview.requested_count - preview.matched_count;
+  for (PreviewLine& row : build.rows) {
+    row.planned_track.reset();
+    row.candidate_catalog_tracks = {};
+  }
+  preview.results = std::move(build.rows);
+  preview.scan_summary = build.summary;
+  return preview;
+}
+
+}  // namespace vaskel::matching

@@ -1,0 +1,45 @@
+#include "matching/preview_command.hpp"
+
+#include <exception>
+
+#include "common/fill.hpp"
+#include "library/locations.hpp"
+#include "library/read_only.hpp"
+
+namespace vaskel::matching {
+
+Result<ImportPreview> run_import_preview(const std::filesystem::path& root,
+                                         const std::filesystem::path& txt_path,
+                                         const MatchPreferences& preferences,
+                                         std::span<const TrackSelection> locked_tracks,
+                                         ProgressMessageSender send, const platform::MonotonicClock& clock) {
+  ProgressReporter reporter(std::move(send), clock);
+  reporter.report_progress(ProgressStage::Preparing, 0, 0);
+  const auto database = library::locate_library_database(root);
+  if (!database) return database.error();
+  const auto connection = library::open_read_only(*database);
+  if (!connection) return connection.error();
+  auto build = build_import_preview(*connection, txt_path, preferences, locked_tracks, reporter.sink());
+  if (!build) return std::move(build).error();
+  reporter.report_progress(ProgressStage::Results, 0, 0);
+  return import_preview(std::move(build).value());
+}
+
+Result<ImportPreview> preview_playlist_import(const std::filesystem::path& root,
+                                              const std::filesystem::path& txt_path,
+                                              const MatchPreferences& preferences,
+                                              std::span<const TrackSelection> locked_tracks,
+                                              ProgressMessageSender send,
+                                              const platform::MonotonicClock& clock) {
+  // The command's own worker: whatever escapes a stage ends this call
+  // alone, with a message, rather than the program.
+  try {
+    return run_import_preview(root, txt_path, preferences, locked_tracks, std::move(send), clock);
+  } catch (const std::exception& failure) {
+    return fail(fill_in(kImportWorkerFailedMessage, failure.what()));
+  } catch (...) {
+    return fail(fill_in(kImportWorkerFailedMessage, "the worker stopped on an exception without a message"));
+  }
+}
+
+}  // namespace vaskel::matching
