@@ -3,9 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <span>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "common/fill.hpp"
@@ -76,10 +77,54 @@ struct SyntheticTrack {
   std::int64_t available = 1;
 };
 
+// A well-mixed hash of n (splitmix64's finaliser): the same words for the
+// same n on every run.
+std::uint64_t mixed(std::uint64_t n) {
+  n += 0x9E3779B97F4A7C15u;
+  n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9u;
+  n = (n ^ (n >> 27)) * 0x94D049BB133111EBu;
+  return n ^ (n >> 31);
+}
+
+// Word w of a made-up language: two to four syllables.
+std::string made_up_word(std::uint64_t w) {
+  static constexpr std::string_view kSyllables[] = {"ka", "lo", "mi", "ra", "tu", "ve", "zo", "ni",
+                                                    "be", "da", "fi", "go", "ha", "je", "ku", "le",
+                                                    "mo", "nu", "pa", "ri", "sa", "to", "vi", "ze"};
+  std::uint64_t bits = mixed(w);
+  const std::uint64_t syllables = 2 + bits % 3;
+  std::string word;
+  for (std::uint64_t s = 0; s < syllables; ++s) {
+    bits /= 3 + s;
+    word += kSyllables[bits % std::size(kSyllables)];
+  }
+  word[0] = static_cast<char>(word[0] - 'a' + 'A');
+  return word;
+}
+
+// One to `most` words of a pool of `pool` words, picked by `seed`.
+std::string phrase(std::uint64_t seed, std::uint64_t pool, std::uint64_t most, std::uint64_t salt) {
+  std::uint64_t bits = mixed(seed ^ salt);
+  const std::uint64_t count = 1 + bits % most;
+  std::string text;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    bits = mixed(bits);
+    if (i > 0) text += ' ';
+    text += made_up_word(salt + bits % pool);
+  }
+  return text;
+}
+
+// Texts as varied as a real collection's, so that a misspelt request meets
+// a handful of similar tracks rather than all of them: about 30,000
+// artists of one to three words from 25,000, titles of one to four words
+// from 8,000, some with a version.
 SyntheticTrack synthetic_track(std::int64_t i) {
+  const auto n = static_cast<std::uint64_t>(i);
   SyntheticTrack track;
-  track.artist = fill_in("Artist {}", i % 7919);
-  track.title = fill_in("Title {} ({} Mix)", i, i % 13 == 0 ? "Extended" : "Original");
+  track.artist = phrase(n % 30011, 25000, 3, 1u << 20);
+  const std::string_view version = i % 13 == 0 ? " (Extended Mix)" : i % 7 == 0 ? " (Original Mix)" : "";
+  track.title = phrase(n, 8000, 4, 1u << 21) + std::string(version);
   track.file = fill_in("{} - {}.mp3", track.artist, i);
   track.streaming = i % 97 == 0;
   track.path = track.streaming ? fill_in("streaming/{}", i) : "../Music/" + track.artist + "/" + track.file;

@@ -3,7 +3,8 @@
 // query costs depend on. The content is deterministic for a given size.
 //
 // Shape: `tracks` tracks with artist, title, album, file name, path and
-// length (every 50th not available, every 97th from a streaming service);
+// length (every 50th not available, every 97th from a streaming service),
+// artists and titles made of words of a made-up language;
 // `playlists` playlists as folders of 20 (one top-level folder, 19
 // children) whose children hold the `entries` entries: the first child
 // `longest_playlist` of them, the others the rest spread evenly, each
