@@ -38,6 +38,10 @@ using testing::turn_main_loop_until;
 
 const std::string kId = "37i9dQZF1DXcBWIGoYBM5M";
 const std::string kStalledId = "0000000000stalled";
+// Outside text with quotes, markup and a backslash: it reaches the main
+// window's page only inside JSON.
+const std::string kPlaylistName = "Nočná   \"jazda\" </script><b>'); \\ x";
+const std::string kCapturedName = "Nočná \"jazda\" </script><b>'); \\ x";
 
 // The stand-in page's settings (see ui/e2e/spotify/fixture.ts): rows of
 // the kinds the script reads.
@@ -94,7 +98,7 @@ class CaptureWindowTest : public ::testing::Test {
   void SetUp() override {
     if (!testing::gtk_ready()) GTEST_SKIP() << "no display for GTK";
     stand_in_.emplace();
-    stand_in_->add_playlist(kId, playlist_settings("Nočná   jazda", {{"report", true}}).dump());
+    stand_in_->add_playlist(kId, playlist_settings(kPlaylistName, {{"report", true}}).dump());
     stand_in_->add_playlist(kStalledId, playlist_settings("Stojí", {{"noTrackList", true}}).dump());
     context_.emplace(build_app_context(testing::harness_assets()));
     window_.emplace(*context_, app::command_table(), stand_in_->network());
@@ -172,16 +176,16 @@ TEST_F(CaptureWindowTest, CapturesThePlaylistPageWithProgressInTheMainWindow) {
                                                 "-[0-9]+-[0-9]+\\.txt")))
       << path;
   EXPECT_EQ(file, (json{{"path", path},
-                        {"fileName", "Spotify \xE2\x80\x93 Nočná jazda"},
+                        {"fileName", "Spotify \xE2\x80\x93 " + kCapturedName},
                         {"lineCount", 12},
                         {"sourceKind", "spotify"},
-                        {"playlistName", "Nočná jazda"}}));
+                        {"playlistName", kCapturedName}}));
   EXPECT_EQ(read_file_bytes(path).value(), playlist_lines());
 
   const json progress = page("return window.__progress;");
   ASSERT_GE(progress.size(), 4u) << progress;
   EXPECT_EQ(progress.front(), (json{{"loaded", 0}, {"expected", 0}, {"playlistName", "Spotify playlist"}}));
-  EXPECT_EQ(progress.back(), (json{{"loaded", 12}, {"expected", 12}, {"playlistName", "Nočná jazda"}}));
+  EXPECT_EQ(progress.back(), (json{{"loaded", 12}, {"expected", 12}, {"playlistName", kCapturedName}}));
 
   expect_no_capture_window_left();
   const fs::path data_folder = folders_.path() / "data" / context_->configuration.identifier /
@@ -189,16 +193,18 @@ TEST_F(CaptureWindowTest, CapturesThePlaylistPageWithProgressInTheMainWindow) {
   EXPECT_EQ(permission_bits(data_folder), 0700u);
   // The view went nowhere but the web player. Its page had no way to the
   // program's commands, and was shown as a visible page whose animation
-  // frames run, so a virtualised list renders as it is scrolled.
+  // frames run, so a virtualised list renders as it is scrolled; its
+  // dialogs returned at once, its permissions were refused.
   EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
             std::set<std::string>{"CONNECT open.spotify.com:443"});
   EXPECT_EQ(stand_in_->requested(),
-            (std::vector<std::string>{"/playlist/" + kId, "/report/undefined/visible/animating"}));
+            (std::vector<std::string>{"/playlist/" + kId,
+                                      "/report/undefined/visible/animating/no-cookie/returned/denied/denied"}));
 }
 
-// The stand-in page tries a pop-up, a frame of another site, a navigation
-// to another site, to the web player over http, and a redirect away: all
-// are refused while the capture goes on, and the page stays to finish it.
+// The stand-in page starts downloads, a pop-up, a frame of another site, a
+// navigation to another site, to the web player over http, and a redirect
+// away: none of it happens, and the page stays to finish the capture.
 TEST_F(CaptureWindowTest, RefusesPopUpsForeignFramesAndNavigationsWhileCapturing) {
   const std::string id = "1111111111leaving";
   stand_in_->add_playlist(id, playlist_settings("Odchod", {{"tryToLeave", true}}, 60).dump());
@@ -218,8 +224,29 @@ TEST_F(CaptureWindowTest, RefusesPopUpsForeignFramesAndNavigationsWhileCapturing
   expect_no_capture_window_left();
   EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
             std::set<std::string>{"CONNECT open.spotify.com:443"});
-  // The same-site link was followed; its redirect to another site was not.
-  EXPECT_EQ(stand_in_->requested(), (std::vector<std::string>{"/playlist/" + id, "/redirect-away"}));
+  // The same-site links were followed; the redirect to another site and the
+  // downloads were not.
+  EXPECT_EQ(std::set<std::string>(stand_in_->requested().begin(), stand_in_->requested().end()),
+            (std::set<std::string>{"/playlist/" + id, "/download", "/redirect-away"}));
+  for (const char* folder : {g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir()}) {
+    if (folder != nullptr) {
+      EXPECT_FALSE(fs::exists(fs::path(folder) / "vaskel-download-test.bin")) << folder;
+    }
+  }
+}
+
+// The capture view keeps its profile in its data folder: the web player's
+// cookie from one capture is there for the next.
+TEST_F(CaptureWindowTest, KeepsTheWebPlayersStoredStateForTheNextCapture) {
+  for (int capture_number = 0; capture_number < 2; ++capture_number) {
+    const json answer = capture("https://open.spotify.com/playlist/" + kId);
+    ASSERT_EQ(answer["ok"], true) << answer;
+    expect_no_capture_window_left();
+  }
+  const auto& requested = stand_in_->requested();
+  EXPECT_EQ(std::vector<std::string>(requested.begin() + 2, requested.end()),
+            (std::vector<std::string>{"/playlist/" + kId,
+                                      "/report/undefined/visible/animating/visited=yes/returned/denied/denied"}));
 }
 
 TEST_F(CaptureWindowTest, DestroysTheWindowWhenTheCaptureFails) {

@@ -148,6 +148,15 @@ void WebPlayerStandIn::on_request(SoupServer*, SoupServerMessage* message, const
     soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, "https://example.net/away");
     return;
   }
+  if (requested == "/download") {
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(message, "application/octet-stream", SOUP_MEMORY_STATIC, "bytes", 5);
+    return;
+  }
+  if (requested.starts_with("/report/")) {
+    soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
+    return;
+  }
   constexpr std::string_view kPlaylist = "/playlist/";
   const auto found = requested.starts_with(kPlaylist)
                          ? stand_in.playlists_.find(std::string(requested.substr(kPlaylist.size())))

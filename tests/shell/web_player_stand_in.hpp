@@ -26,6 +26,8 @@ class WebPlayerStandIn {
 
   // The page served at /playlist/`id`: the stand-in playlist page of the
   // page's browser tests with `settings` (its fixture settings, JSON).
+  // Besides, /redirect-away redirects to another site, /download answers
+  // bytes to save, and /report/… (the page's reports) answers nothing.
   void add_playlist(const std::string& id, const std::string& settings);
 
   // How the capture view gets here.

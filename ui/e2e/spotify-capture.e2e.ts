@@ -198,6 +198,7 @@ async function expectCapturedList(titles: string[], config: FixtureConfig, state
 describe("a playlist the script captures", () => {
   it("reads 30 rows of every kind, in real time, with the grid's count", async () => {
     const rows = withUnavailable(generatedRows(30), [9, 30]);
+    rows[4] = { kind: "links", title: "Zlomený \ud800 znak", artists: ["Ľ\udc00"] };
     const config: FixtureConfig = {
       name: "  Letná\u00a0 párty   2024 ",
       countText: null,
@@ -219,6 +220,11 @@ describe("a playlist the script captures", () => {
     // data wins.
     const twenty = sentTracks(messages).filter((track) => track.position === 20);
     expect(twenty.map((track) => track.title)).toEqual(["Predchádzajúca pieseň", "Pieseň č. 20"]);
+    expect(sentTracks(messages).find((track) => track.position === 5)).toEqual({
+      position: 5,
+      title: "Zlomený \ufffd znak",
+      artist: "Ľ\ufffd",
+    });
     // Placeholders for the two rows without data, sent last, before "done".
     expect(messages.at(-2)!.tracks).toEqual([
       { position: 9, artist: "Spotify", title: "Unavailable item #9" },

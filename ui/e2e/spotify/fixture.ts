@@ -26,8 +26,8 @@ export type FixtureConfig = {
   throwOnScroll?: boolean; // setting the scroll position throws
   skippedBlock?: [number, number]; // positions skipped until the list is scrolled up
   changing?: number[]; // positions that first show another track's data
-  tryToLeave?: boolean; // the page tries pop-ups, foreign frames and navigations
-  report?: boolean; // the page requests /report/{bridge}/{visibility}/{animating|still}
+  tryToLeave?: boolean; // the page tries downloads, pop-ups, foreign frames and navigations
+  report?: boolean; // the page opens dialogs, asks for permissions and reports (see the page)
 };
 
 const template = readFileSync(join(import.meta.dirname, "playlist-page.html"), "utf8");
@@ -66,7 +66,13 @@ export function withUnavailable(rows: FixtureRow[], positions: number[]): Fixtur
   return changed;
 }
 
-const oneLine = (text: string) => text.replace(/\s+/g, " ").trim();
+// As the script reads a text: one line of single spaces, a lone surrogate
+// (which the native reader would refuse) replaced.
+const oneLine = (text: string) =>
+  text
+    .replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, "\ufffd")
+    .replace(/\s+/g, " ")
+    .trim();
 
 // The lines of the temporary list a capture of the fixture gives: positions
 // 1 to the stated count (at most 500), each "artist - title", a
