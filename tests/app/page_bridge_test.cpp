@@ -100,22 +100,26 @@ json rejection(std::uint64_t id, const std::string& message) {
 }
 
 TEST_F(PageBridgeTest, AnswersResolvedRejectedUnknownAndMalformedCalls) {
-  call(1, "test_echo", {{"text", "Dvojička — ž"}});
-  call(2, "test_fail", {{"reason", "as planned"}});
-  call(3, "plugin:window|set_size", {{"width", 10}});
-  call(4, "test_echo", {{"other", 1}});
-  bridge_.receive(R"({"id":5,"args":{}})");
+  // The first call keeps the sequential worker busy while the others come
+  // in, so the malformed one is seen overtaking them.
+  call(1, "test_sleep", {{"ms", 300}});
+  call(2, "test_echo", {{"text", "Dvojička — ž"}});
+  call(3, "test_fail", {{"reason", "as planned"}});
+  call(4, "plugin:window|set_size", {{"width", 10}});
+  call(5, "test_echo", {{"other", 1}});
+  bridge_.receive(R"({"id":6,"args":{}})");
   bridge_.receive("not a call");
-  transport_.pump_until(5);
+  transport_.pump_until(6);
 
-  ASSERT_EQ(transport_.delivered.size(), 5u);
+  ASSERT_EQ(transport_.delivered.size(), 6u);
   // The malformed call is refused on the spot; the rest in arrival order.
-  EXPECT_EQ(transport_.delivered[0], rejection(5, "The page sent a call without a command name."));
-  EXPECT_EQ(transport_.delivered[1]["value"]["text"], "Dvojička — ž");
-  EXPECT_EQ(transport_.delivered[2], rejection(2, "Test failure: as planned"));
-  EXPECT_EQ(transport_.delivered[3], rejection(3, "Command plugin:window|set_size not found"));
-  EXPECT_EQ(transport_.delivered[4]["id"], 4);
-  EXPECT_FALSE(transport_.delivered[4]["ok"]);
+  EXPECT_EQ(transport_.delivered[0], rejection(6, "The page sent a call without a command name."));
+  EXPECT_EQ(transport_.delivered[1]["value"]["slept"], 300);
+  EXPECT_EQ(transport_.delivered[2]["value"]["text"], "Dvojička — ž");
+  EXPECT_EQ(transport_.delivered[3], rejection(3, "Test failure: as planned"));
+  EXPECT_EQ(transport_.delivered[4], rejection(4, "Command plugin:window|set_size not found"));
+  EXPECT_EQ(transport_.delivered[5]["id"], 5);
+  EXPECT_FALSE(transport_.delivered[5]["ok"]);
   EXPECT_EQ(bridge_.unanswered(), 0u);
 }
 
