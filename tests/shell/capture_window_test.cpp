@@ -128,6 +128,7 @@ class CaptureWindowTest : public ::testing::Test {
   // window.__answers[key] as {ok, value} or {ok, error}.
   void start_capture(const std::string& key, const std::string& url) {
     page("const key = " + json(key).dump() + ";\n" + "const url = " + json(url).dump() + ";\n" + R"(
+      delete window.__answers[key];
       globalThis.vaskelBridge.invoke("load_spotify_track_list", { url, language: "sk" }).then(
           (value) => { window.__answers[key] = { ok: true, value }; },
           (error) => { window.__answers[key] = { ok: false, error }; });
@@ -224,10 +225,11 @@ TEST_F(CaptureWindowTest, RefusesPopUpsForeignFramesAndNavigationsWhileCapturing
   expect_no_capture_window_left();
   EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
             std::set<std::string>{"CONNECT open.spotify.com:443"});
-  // The same-site links were followed; the redirect to another site and the
-  // downloads were not.
-  EXPECT_EQ(std::set<std::string>(stand_in_->requested().begin(), stand_in_->requested().end()),
-            (std::set<std::string>{"/playlist/" + id, "/download", "/redirect-away"}));
+  // The same-site navigation was followed; its redirect to another site was
+  // not. A download is cancelled, at the latest once it has started.
+  std::set<std::string> requested(stand_in_->requested().begin(), stand_in_->requested().end());
+  requested.erase("/download");
+  EXPECT_EQ(requested, (std::set<std::string>{"/playlist/" + id, "/redirect-away"}));
   for (const char* folder : {g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir()}) {
     if (folder != nullptr) {
       EXPECT_FALSE(fs::exists(fs::path(folder) / "vaskel-download-test.bin")) << folder;

@@ -144,6 +144,10 @@ void WebPlayerStandIn::on_request(SoupServer*, SoupServerMessage* message, const
   auto& stand_in = *static_cast<WebPlayerStandIn*>(self);
   stand_in.requested_.emplace_back(path);
   const std::string_view requested(path);
+  // The capture view keeps a disk cache in its data folder; every capture
+  // must ask again for what it shows.
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control",
+                               "no-store");
   if (requested == "/redirect-away") {
     soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, "https://example.net/away");
     return;

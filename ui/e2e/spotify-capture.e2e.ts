@@ -217,9 +217,10 @@ describe("a playlist the script captures", () => {
       sequence: messages.length,
     });
     // A row whose data changed between two reads is sent again; the later
-    // data wins.
+    // data wins. (In real time a slow read may find it changed already.)
     const twenty = sentTracks(messages).filter((track) => track.position === 20);
-    expect(twenty.map((track) => track.title)).toEqual(["Predchádzajúca pieseň", "Pieseň č. 20"]);
+    expect(twenty.at(-1)!.title).toBe("Pieseň č. 20");
+    expect(twenty.every((t) => ["Predchádzajúca pieseň", "Pieseň č. 20"].includes(t.title))).toBe(true);
     expect(sentTracks(messages).find((track) => track.position === 5)).toEqual({
       position: 5,
       title: "Zlomený \ufffd znak",
@@ -251,9 +252,11 @@ describe("a playlist the script captures", () => {
     const titles = await capturePlaylist(config, true);
     const messages = messagesOf(titles);
     checkFraming(messages);
+    // Rows first shown with another track's data are sent again once they
+    // show their own.
     for (const position of [60, 150, 420]) {
       const sent = sentTracks(messages).filter((track) => track.position === position);
-      expect(sent.at(-1)!.title).toBe(`Pieseň č. ${position}`);
+      expect(sent.map((track) => track.title)).toEqual(["Predchádzajúca pieseň", `Pieseň č. ${position}`]);
     }
     await expectCapturedList(titles, config, 500, "Päťsto");
   });
