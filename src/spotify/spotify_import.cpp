@@ -33,10 +33,12 @@ Result<std::filesystem::path> prepare_capture_data_folder(
   return folder;
 }
 
-// The loop, with anything it throws (memory running out) turned into the
-// answer of a task that did not complete.
+// The first progress event and the loop, with anything they throw (memory
+// running out, an event that cannot be delivered) turned into the answer of
+// a task that did not complete: the window must go whatever happens here.
 Result<CapturedPlaylist> run_capture(CaptureReceiver receiver, const SpotifyImportServices& services) {
   try {
+    emit_spotify_progress(services.emit, 0, std::nullopt, kFallbackPlaylistName);
     return run_spotify_capture(
         CaptureRun{std::make_unique<CaptureReceiver>(std::move(receiver)), services.emit,
                    services.clock});
@@ -84,7 +86,6 @@ Result<matching::TrackListFile> load_spotify_track_list(const SpotifyImportServi
       std::move(channel.sender));
   if (!window) return fail("SPOTIFY_SCROLL_WINDOW: " + window.error().message);
 
-  emit_spotify_progress(services.emit, 0, std::nullopt, kFallbackPlaylistName);
   auto captured = run_capture(std::move(channel.receiver), services);
   windows.destroy(*window);
   if (!captured) return std::move(captured).error();

@@ -260,21 +260,27 @@ TEST_F(SpotifyImportCommand, SecondCaptureEndsTheFirst) {
 
 // Something the loop could not survive (here a failing event delivery)
 // answers as a task that did not complete, and the window still goes.
-TEST_F(SpotifyImportCommand, AnswersAFailedCaptureTaskAfterDestroyingTheWindow) {
-  fs::create_directories(data);
-  windows.add_transcript({{kFirstTwo, kThird, kDone}});
-  int emitted = 0;
-  const platform::SteadyClock clock;
-  const SpotifyImportServices services{&windows, data,
-                                       [&](std::string_view, std::string) {
-                                         if (++emitted > 1) throw std::runtime_error("event queue is gone");
-                                       },
-                                       clock};
-  const auto answer = load_spotify_track_list(services, kLink);
-  ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error().message, "SPOTIFY_SCROLL_TASK: event queue is gone");
-  ASSERT_EQ(windows.windows().size(), 1u);
-  EXPECT_TRUE(windows.windows()[0].destroyed);
+TEST(SpotifyImportTask, AnswersAFailedCaptureTaskAfterDestroyingTheWindow) {
+  for (const int failing_event : {1, 2}) {
+    SCOPED_TRACE(failing_event);
+    CaptureHost test;
+    fs::create_directories(test.data);
+    test.windows.add_transcript({{kFirstTwo, kThird, kDone}});
+    int emitted = 0;
+    const platform::SteadyClock clock;
+    const SpotifyImportServices services{&test.windows, test.data,
+                                         [&](std::string_view, std::string) {
+                                           if (++emitted == failing_event) {
+                                             throw std::runtime_error("event queue is gone");
+                                           }
+                                         },
+                                         clock};
+    const auto answer = load_spotify_track_list(services, kLink);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().message, "SPOTIFY_SCROLL_TASK: event queue is gone");
+    ASSERT_EQ(test.windows.windows().size(), 1u);
+    EXPECT_TRUE(test.windows.windows()[0].destroyed);
+  }
 }
 
 }  // namespace
