@@ -9,6 +9,8 @@
 #include "app/product.hpp"
 #include "backup/archive_creation.hpp"
 #include "backup/archive_inspection.hpp"
+#include "backup/folder_backup.hpp"
+#include "backup/restore.hpp"
 #include "library/drive_detection.hpp"
 #include "library/media_inspection.hpp"
 #include "library/playlist_browser.hpp"
@@ -18,6 +20,7 @@
 #include "matching/track_list_file.hpp"
 #include "platform/file_system.hpp"
 #include "platform/monotonic_clock.hpp"
+#include "platform/mountinfo.hpp"
 #include "platform/wall_clock.hpp"
 #include "spotify/spotify_import.hpp"
 #include "updates/update_commands.hpp"
@@ -141,6 +144,29 @@ constexpr Command kCommands[] = {
        const std::string path = args.read_string("path");
        platform::SystemFileSystem files;
        return answer(backup::inspect_backup_archive(files, path));
+     }},
+    {"pick_restore_target", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const auto language = args.read_optional_string("language");
+       return answer(pick_restore_target(args.host().dialogs(), language));
+     }},
+    {"restore_backup_archive", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string archive_path = args.read_string("archivePath");
+       const std::string target_root = args.read_string("targetRoot");
+       platform::SystemFileSystem files;
+       const platform::SystemWallClock clock;
+       std::vector<std::filesystem::path> mount_points;
+       for (platform::MountEntry& mount : platform::read_mountinfo()) mount_points.push_back(std::move(mount.mount_point));
+       return answer(backup::restore_backup_archive({files, clock, kVersion}, mount_points, archive_path, target_root));
+     }},
+    {"create_library_backup", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       const std::string root = args.read_string("root");
+       const std::string destination = args.read_string("destination");
+       platform::SystemFileSystem files;
+       const platform::SystemWallClock clock;
+       return answer(backup::create_library_backup({files, clock, kVersion}, root, destination));
      }},
 };
 

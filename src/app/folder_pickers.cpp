@@ -26,4 +26,9 @@ std::optional<std::string> pick_backup_folder(platform::DialogService& dialogs) 
   return pick_folder(dialogs, "Select a folder on your computer for the backup");
 }
 
+std::optional<std::string> pick_restore_target(platform::DialogService& dialogs,
+                                               const std::optional<std::string>& language) {
+  return pick_folder(dialogs, dialog_title(language, "restoreTarget"));
+}
+
 }  // namespace vaskel::app

@@ -1,5 +1,6 @@
-// The two commands whose body is nothing but a folder dialog: choosing an
-// Engine DJ drive or library folder by hand, and a folder for backups.
+// The commands whose body is nothing but a folder dialog: choosing an
+// Engine DJ drive or library folder by hand, a folder for backups, and the
+// drive or folder a backup is restored onto.
 #pragma once
 
 #include <optional>
@@ -18,5 +19,9 @@ std::optional<std::string> pick_engine_media(platform::DialogService& dialogs,
 
 // The same with a fixed English title, whatever the user's language.
 std::optional<std::string> pick_backup_folder(platform::DialogService& dialogs);
+
+// The folder picker titled for `language` to choose a restore's target.
+std::optional<std::string> pick_restore_target(platform::DialogService& dialogs,
+                                               const std::optional<std::string>& language);
 
 }  // namespace vaskel::app

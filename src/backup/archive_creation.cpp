@@ -21,7 +21,6 @@ using detail::PayloadEntry;
 namespace {
 
 constexpr std::string_view kPayloadFolder = "payload";
-constexpr std::string_view kManifestApplication = "Vaskel";
 constexpr std::string_view kFileNameTime = "%Y-%m-%d_%H-%M-%S";
 
 // The temporary file from its creation on: removed, ignoring errors, unless

@@ -17,6 +17,8 @@ namespace vaskel::backup {
 inline constexpr std::string_view kManifestEntryName = "backup-manifest.json";
 inline constexpr std::string_view kManifestFormat = "Vaskel Backup";
 inline constexpr std::uint32_t kManifestFormatVersion = 1;
+// The product name, in the archive's manifest and in a folder backup's.
+inline constexpr std::string_view kManifestApplication = "Vaskel";
 
 struct BackupManifest {
   std::string format;               // kManifestFormat when written

@@ -27,18 +27,33 @@ Result<std::string> quick_check_row(const std::filesystem::path& database, const
 
 }  // namespace
 
-Result<std::string> verify_databases(const std::filesystem::path& folder) {
+void to_json(OrderedJson& json, const DatabaseCheck& check) {
+  json = OrderedJson{{"database", check.database}, {"integrity", check.integrity}};
+}
+
+Result<std::vector<DatabaseCheck>> check_databases(const std::filesystem::path& folder,
+                                                   const VerificationMessages& messages) {
   const auto databases = library::list_db_files(folder);
-  if (databases.empty()) return fail("The backup contains no SQLite database files.");
+  if (databases.empty()) return fail(std::string(messages.no_database));
+  std::vector<DatabaseCheck> checks;
   for (const std::filesystem::path& database : databases) {
-    const std::string name = file_name_text(database).value_or("unknown.db");
+    std::string name = file_name_text(database).value_or("unknown.db");
     auto row = quick_check_row(database, name);
     if (!row) return std::move(row).error();
-    if (!library::is_intact_check_row(*row)) {
-      return fail(fill_in("Database {} verification returned: {}", name, *row));
-    }
+    if (!library::is_intact_check_row(*row)) return fail(fill_in(messages.not_intact, name, *row));
+    checks.push_back({std::move(name), std::move(row).value()});
   }
-  return fill_in("ok ({} databases)", databases.size());
+  return checks;
+}
+
+std::string verification_summary(std::size_t database_count) {
+  return fill_in("ok ({} databases)", database_count);
+}
+
+Result<std::string> verify_databases(const std::filesystem::path& folder) {
+  const auto checks = check_databases(folder, kArchiveVerificationMessages);
+  if (!checks) return checks.error();
+  return verification_summary(checks->size());
 }
 
 }  // namespace vaskel::backup

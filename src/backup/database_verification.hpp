@@ -1,23 +1,56 @@
 // The one soundness check of backups and restores: SQLite's quick check on
 // every database file of one folder, read-only. Run on a source before an
-// archive is written, and on a restore's staged and installed databases.
+// archive is written, on a restore's staged and installed databases, and on
+// the copy a folder backup made (which words its failures its own way).
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/json.hpp"
 #include "common/result.hpp"
 
 namespace vaskel::backup {
 
-// "ok ({n} databases)" when every database of list_db_files(folder) reports
-// ok (the word stays plural for one). Stops at the first that does not:
-// - "The backup contains no SQLite database files." (none, or no folder);
+// One database that passed: its file name as text and the first row of its
+// quick check as SQLite gave it ("ok" in some letter case).
+struct DatabaseCheck {
+  std::string database;
+  std::string integrity;
+  bool operator==(const DatabaseCheck&) const = default;
+};
+
+void to_json(OrderedJson& json, const DatabaseCheck& check);
+
+// How a caller words the two failures that are its own; the others
+// ("Backup verification failed for {name}: {reason}", open_read_only's
+// message) are the same for all.
+struct VerificationMessages {
+  std::string_view no_database;  // no database file in the folder
+  std::string_view not_intact;   // "{name}" and "{first row}" to fill
+};
+
+// The archive's and the restore's wording.
+inline constexpr VerificationMessages kArchiveVerificationMessages{
+    "The backup contains no SQLite database files.", "Database {} verification returned: {}"};
+
+// Checks every database of list_db_files(folder), in that order, and stops
+// at the first that does not pass:
+// - `no_database` when there is none (or no such folder);
 // - open_read_only's own message;
 // - "Backup verification failed for {name}: {reason}" when the check cannot
 //   be prepared or its first row read (a file that is no database, a busy one);
-// - "Database {name} verification returned: {first row}".
-// Names are file names as text. Writes nothing and leaves no connection open.
+// - `not_intact` with the name and the first row.
+// Writes nothing and leaves no connection open.
+Result<std::vector<DatabaseCheck>> check_databases(const std::filesystem::path& folder,
+                                                   const VerificationMessages& messages);
+
+// "ok ({n} databases)" (the word stays plural for one).
+std::string verification_summary(std::size_t database_count);
+
+// check_databases with the archive's wording, summarised.
 Result<std::string> verify_databases(const std::filesystem::path& folder);
 
 }  // namespace vaskel::backup

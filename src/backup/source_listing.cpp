@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "backup/detail/tree_walk.hpp"
 #include "common/file_io.hpp"
 #include "common/fill.hpp"
 #include "common/path_names.hpp"
@@ -22,55 +23,19 @@ namespace {
 constexpr std::array<std::string_view, 5> kIgnoredNames = {
     ".Trashes", ".fseventsd", "$RECYCLE.BIN", ".Spotlight-V100", "System Volume Information"};
 
-std::string walk_error(const fs::path& path, const platform::OsError& error) {
-  return fill_in("Cannot read backup source: IO error for operation on {}: {}", path_text(path),
-                 error.text());
-}
+constexpr std::string_view kReadFailure = "Cannot read backup source: IO error for operation on {}: {}";
 
-// The whole listing of one folder, read before anything below it is opened,
-// so that one folder is open at a time however deep the tree goes.
-Result<std::vector<DirectoryEntry>> read_folder(platform::FileSystem& files, const fs::path& folder) {
-  auto reader = files.open_directory(folder);
-  if (!reader) return fail(walk_error(folder, reader.error()));
-  std::vector<DirectoryEntry> entries;
-  for (;;) {
-    auto entry = (*reader)->next();
-    if (!entry) return fail(walk_error(folder, entry.error()));
-    if (!*entry) return entries;
-    entries.push_back(std::move(**entry));
-  }
-}
-
-// Depth first, each folder's entries right after the folder: the order in
-// which a failure is met is the order of the listing.
+// The regular files below `base`; an ignored entry is dropped, and an
+// ignored folder not even read.
 Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, const fs::path& base) {
-  struct Level {
-    fs::path folder;
-    std::vector<DirectoryEntry> entries;
-    std::size_t next = 0;
-  };
   std::vector<fs::path> found;
-  auto top = read_folder(files, base);
-  if (!top) return std::move(top).error();
-  std::vector<Level> levels;
-  levels.push_back({base, std::move(top).value()});
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.next == level.entries.size()) {
-      levels.pop_back();
-      continue;
-    }
-    const DirectoryEntry& entry = level.entries[level.next++];
-    const fs::path path = level.folder / entry.name;
-    if (is_ignored_volume_entry(path)) continue;
-    if (entry.type == FileType::Regular) {
-      found.push_back(path);
-    } else if (entry.type == FileType::Directory) {
-      auto below = read_folder(files, path);
-      if (!below) return std::move(below).error();
-      levels.push_back({path, std::move(below).value()});
-    }
-  }
+  auto walked = detail::walk_tree(files, base, kReadFailure,
+                                  [&](const fs::path& path, const DirectoryEntry& entry) -> Result<bool> {
+                                    if (is_ignored_volume_entry(path)) return false;
+                                    if (entry.type == FileType::Regular) found.push_back(path);
+                                    return true;
+                                  });
+  if (!walked) return std::move(walked).error();
   return found;
 }
 

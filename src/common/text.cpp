@@ -146,6 +146,14 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 bool equals_ascii_case_insensitive(std::string_view name, std::string_view fixed) {
   if (name.size() != fixed.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {

@@ -40,6 +40,8 @@ std::size_t code_point_count(std::string_view text);
 
 // Only 'A' to 'Z' change; every other byte stays.
 std::string ascii_lower(std::string_view text);
+// Only 'a' to 'z' change; every other byte stays.
+std::string ascii_upper(std::string_view text);
 
 // Equal length and equal bytes after ASCII lower-casing; letters outside
 // ASCII compare exactly. The test by which names on disk meet fixed names.

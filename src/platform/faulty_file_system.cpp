@@ -67,9 +67,19 @@ OsResult<void> FaultyFileSystem::rename(const fs::path& from, const fs::path& to
   return real_.rename(from, to);
 }
 
+OsResult<void> FaultyFileSystem::rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (const int error = intercept(FileOperation::Rename, from)) return OsError{error};
+  return real_.rename_no_replace(from, to);
+}
+
 OsResult<void> FaultyFileSystem::remove_file(const fs::path& path) {
   if (const int error = intercept(FileOperation::RemoveFile, path)) return OsError{error};
   return real_.remove_file(path);
+}
+
+OsResult<void> FaultyFileSystem::remove_directory(const fs::path& path) {
+  if (const int error = intercept(FileOperation::RemoveDirectory, path)) return OsError{error};
+  return real_.remove_directory(path);
 }
 
 OsResult<void> FaultyFileSystem::remove_all(const fs::path& path) {
@@ -111,6 +121,11 @@ OsResult<void> FaultyFileSystem::sync(int fd) {
 OsResult<void> FaultyFileSystem::sync_directory(const fs::path& path) {
   if (const int error = intercept(FileOperation::SyncDirectory, path)) return OsError{error};
   return real_.sync_directory(path);
+}
+
+OsResult<void> FaultyFileSystem::sync_file_system(const fs::path& path) {
+  if (const int error = intercept(FileOperation::SyncFileSystem, path)) return OsError{error};
+  return real_.sync_file_system(path);
 }
 
 }  // namespace vaskel::platform

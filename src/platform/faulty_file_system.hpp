@@ -21,8 +21,9 @@ enum class FileOperation {
   Status,
   LinkStatus,
   MakeDirectory,
-  Rename,
+  Rename,         // rename and rename_no_replace alike; the path is the source
   RemoveFile,
+  RemoveDirectory,
   RemoveAll,
   OpenDirectory,
   ReadDirectory,  // one next() of a reader; its path is the folder's
@@ -31,6 +32,7 @@ enum class FileOperation {
   WriteAt,        // the path the file was opened by
   Sync,           // the path the file was opened by
   SyncDirectory,
+  SyncFileSystem,
 };
 
 class FaultyFileSystem final : public FileSystem {
@@ -55,7 +57,9 @@ class FaultyFileSystem final : public FileSystem {
   OsResult<FileStatus> link_status(const std::filesystem::path& path) override;
   OsResult<void> make_directory(const std::filesystem::path& path) override;
   OsResult<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  OsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   OsResult<void> remove_file(const std::filesystem::path& path) override;
+  OsResult<void> remove_directory(const std::filesystem::path& path) override;
   OsResult<void> remove_all(const std::filesystem::path& path) override;
   OsResult<std::unique_ptr<DirectoryReader>> open_directory(const std::filesystem::path& path) override;
   OsResult<UniqueFd> open_file(const std::filesystem::path& path, OpenMode mode) override;
@@ -63,6 +67,7 @@ class FaultyFileSystem final : public FileSystem {
   OsResult<void> write_at(int fd, std::uint64_t offset, std::span<const std::byte> bytes) override;
   OsResult<void> sync(int fd) override;
   OsResult<void> sync_directory(const std::filesystem::path& path) override;
+  OsResult<void> sync_file_system(const std::filesystem::path& path) override;
 
   // Records the call and applies every fault whose turn it is: their hooks
   // run in the order added, and the first errno among them fails the call

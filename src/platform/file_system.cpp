@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // renameat2, RENAME_NOREPLACE
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -116,9 +117,29 @@ OsResult<void> SystemFileSystem::rename(const fs::path& from, const fs::path& to
   return {};
 }
 
+OsResult<void> SystemFileSystem::rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (names_no_file(from) || names_no_file(to)) return OsError{ENOENT};
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL) return last_error();
+  // Some FUSE file systems (ntfs-3g, exfat-fuse) refuse the flag itself.
+  // There, the name is looked at first: the gap before the plain rename is
+  // only as wide as two calls on a drive no other program of ours writes.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return OsError{EEXIST};
+  if (errno != ENOENT) return last_error();
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return {};
+}
+
 OsResult<void> SystemFileSystem::remove_file(const fs::path& path) {
   if (names_no_file(path)) return OsError{ENOENT};
   if (::unlink(path.c_str()) != 0) return last_error();
+  return {};
+}
+
+OsResult<void> SystemFileSystem::remove_directory(const fs::path& path) {
+  if (names_no_file(path)) return OsError{ENOENT};
+  if (::rmdir(path.c_str()) != 0) return last_error();
   return {};
 }
 
@@ -193,6 +214,14 @@ OsResult<void> SystemFileSystem::sync_directory(const fs::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return last_error();
   if (::fsync(fd.get()) != 0) return last_error();
+  return {};
+}
+
+OsResult<void> SystemFileSystem::sync_file_system(const fs::path& path) {
+  if (names_no_file(path)) return OsError{ENOENT};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_error();
+  if (::syncfs(fd.get()) != 0) return last_error();
   return {};
 }
 

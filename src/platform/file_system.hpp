@@ -67,8 +67,14 @@ class FileSystem {
   virtual OsResult<void> make_directory(const std::filesystem::path& path) = 0;
   // rename(2): an existing file at `to` is replaced in one step.
   virtual OsResult<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // A rename that never replaces: EEXIST when anything is at `to`, an empty
+  // folder or a dangling link included (renameat2 with RENAME_NOREPLACE).
+  virtual OsResult<void> rename_no_replace(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) = 0;
   // unlink(2): a folder fails with EISDIR; a link goes, not its target.
   virtual OsResult<void> remove_file(const std::filesystem::path& path) = 0;
+  // rmdir(2): only an empty folder goes (ENOTEMPTY otherwise).
+  virtual OsResult<void> remove_directory(const std::filesystem::path& path) = 0;
   // The entry and, for a folder, everything inside; links are removed, never
   // followed. Nothing at the path is no failure.
   virtual OsResult<void> remove_all(const std::filesystem::path& path) = 0;
@@ -82,6 +88,9 @@ class FileSystem {
   virtual OsResult<void> sync(int fd) = 0;
   // fsync(2) of a folder, which makes the names made or renamed in it last.
   virtual OsResult<void> sync_directory(const std::filesystem::path& path) = 0;
+  // syncfs(2) of the file system that holds `path`: everything written or
+  // renamed on it reaches the disk, however many files that was.
+  virtual OsResult<void> sync_file_system(const std::filesystem::path& path) = 0;
 };
 
 class SystemFileSystem final : public FileSystem {
@@ -91,7 +100,9 @@ class SystemFileSystem final : public FileSystem {
   OsResult<FileStatus> link_status(const std::filesystem::path& path) override;
   OsResult<void> make_directory(const std::filesystem::path& path) override;
   OsResult<void> rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  OsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   OsResult<void> remove_file(const std::filesystem::path& path) override;
+  OsResult<void> remove_directory(const std::filesystem::path& path) override;
   OsResult<void> remove_all(const std::filesystem::path& path) override;
   OsResult<std::unique_ptr<DirectoryReader>> open_directory(const std::filesystem::path& path) override;
   OsResult<UniqueFd> open_file(const std::filesystem::path& path, OpenMode mode) override;
@@ -99,6 +110,7 @@ class SystemFileSystem final : public FileSystem {
   OsResult<void> write_at(int fd, std::uint64_t offset, std::span<const std::byte> bytes) override;
   OsResult<void> sync(int fd) override;
   OsResult<void> sync_directory(const std::filesystem::path& path) override;
+  OsResult<void> sync_file_system(const std::filesystem::path& path) override;
 };
 
 }  // namespace vaskel::platform

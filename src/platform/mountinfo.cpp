@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <sstream>
 
 namespace vaskel::platform {
 
@@ -79,6 +81,14 @@ std::vector<fs::path> removable_media_roots(const std::vector<MountEntry>& entri
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
   return {points.begin(), points.end()};
+}
+
+std::vector<MountEntry> read_mountinfo(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_mountinfo(text.str());
 }
 
 }  // namespace vaskel::platform

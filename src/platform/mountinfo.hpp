@@ -20,6 +20,9 @@ struct MountEntry {
 // skipped.
 std::vector<MountEntry> parse_mountinfo(std::string_view text);
 
+// The entries of a mountinfo file, read anew; none when it cannot be read.
+std::vector<MountEntry> read_mountinfo(const std::filesystem::path& file = "/proc/self/mountinfo");
+
 // The kernel's octal escapes (\040 space, \011 tab, \012 line feed, \134
 // backslash) decoded; any other backslash stays as it is.
 std::string decode_mount_escapes(std::string_view field);

@@ -124,6 +124,31 @@ TEST(SystemFileSystem, WritesAtOffsetsReadsSyncsRenamesAndRemoves) {
   EXPECT_EQ(files.remove_file(dir.path() / "old").error(), OsError{ENOENT});
 }
 
+TEST(SystemFileSystem, RenamesWithoutReplacingAndRemovesOnlyEmptyFolders) {
+  TempDir dir;
+  SystemFileSystem files;
+  testing::make_tree(dir.path(), {"from/inside=3", "file=1", "empty/", "full/x", "dangling -> nowhere"});
+
+  // Whatever is at the new name stays: a file, an empty folder, a dangling link.
+  for (const char* taken : {"file", "empty", "dangling"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_EQ(files.rename_no_replace(dir.path() / "from", dir.path() / taken).error(), OsError{EEXIST});
+  }
+  EXPECT_EQ(files.rename_no_replace(dir.path() / "missing", dir.path() / "new").error(), OsError{ENOENT});
+  ASSERT_TRUE(files.rename_no_replace(dir.path() / "from", dir.path() / "moved").ok());
+  EXPECT_EQ(testing::read_file_bytes(dir.path() / "moved" / "inside"), "xxx");
+  EXPECT_FALSE(fs::exists(dir.path() / "from"));
+
+  EXPECT_EQ(files.remove_directory(dir.path() / "full").error(), OsError{ENOTEMPTY});
+  EXPECT_EQ(files.remove_directory(dir.path() / "file").error(), OsError{ENOTDIR});
+  EXPECT_TRUE(files.remove_directory(dir.path() / "empty").ok());
+  EXPECT_FALSE(fs::exists(dir.path() / "empty"));
+  EXPECT_TRUE(fs::exists(dir.path() / "full" / "x"));
+
+  EXPECT_TRUE(files.sync_file_system(dir.path()).ok());
+  EXPECT_EQ(files.sync_file_system(dir.path() / "file").error(), OsError{ENOTDIR});
+}
+
 TEST(FaultyFileSystem, FailsTheKthMatchingCallAndPassesTheOthers) {
   TempDir dir;
   SystemFileSystem real;

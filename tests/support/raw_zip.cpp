@@ -58,7 +58,8 @@ void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEn
     const auto offset = static_cast<std::uint32_t>(out.size());
     const auto header = [&](std::string& to, bool central) {
       put32(to, central ? 0x02014b50 : 0x04034b50);
-      if (central) put16(to, 20);  // made by
+      // Made by: version 2.0, on Unix (3) when a mode is recorded.
+      if (central) put16(to, entry.unix_mode ? (3u << 8) | 20 : 20);
       put16(to, 20);               // needed to extract
       put16(to, 0);                // flags
       put16(to, entry.deflate ? 8 : 0);
@@ -73,7 +74,7 @@ void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEn
         put16(to, 0);  // comment length
         put16(to, 0);  // disk
         put16(to, 0);  // internal attributes
-        put32(to, 0);  // external attributes
+        put32(to, entry.unix_mode.value_or(0) << 16);  // external attributes
         put32(to, offset);
       }
       to += entry.name;

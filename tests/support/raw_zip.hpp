@@ -18,6 +18,9 @@ struct RawZipEntry {
   bool deflate = false;        // else stored
   // Sizes to claim instead of the true ones, in both headers.
   std::optional<std::uint32_t> claimed_uncompressed_size;
+  // st_mode bits recorded as by a Unix zip tool (0120777 for a link, whose
+  // data is then the link's target); none records no attributes.
+  std::optional<std::uint32_t> unix_mode;
 };
 
 // Writes a classic (non-ZIP64) archive with the entries in order: local

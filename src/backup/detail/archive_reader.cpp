@@ -57,6 +57,31 @@ std::optional<std::uint64_t> ArchiveReader::recorded_size(std::uint64_t index) c
   return stat.size;
 }
 
+std::uint64_t ArchiveReader::entry_count() const {
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+Result<ArchiveEntryInfo> ArchiveReader::entry_info(std::uint64_t index) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  // Flags 0: the name in UTF-8, converted from code page 437 only when it is
+  // neither marked as UTF-8 nor valid UTF-8.
+  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0) {
+    return fail(zip_strerror(archive_));
+  }
+  ArchiveEntryInfo info{.name = stat.name, .size = std::nullopt, .unix_mode = std::nullopt};
+  if ((stat.valid & ZIP_STAT_SIZE) != 0) info.size = stat.size;
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0) {
+    return fail(zip_strerror(archive_));
+  }
+  // Unix keeps st_mode in the upper half; a zero there records nothing.
+  if (system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) info.unix_mode = attributes >> 16;
+  return info;
+}
+
 Result<ArchiveEntryReader> ArchiveReader::open_entry(std::uint64_t index) const {
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) return fail(zip_strerror(archive_));

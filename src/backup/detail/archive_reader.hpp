@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -35,6 +36,19 @@ class ArchiveEntryReader {
   zip_file* file_;
 };
 
+// What the central directory says of one entry.
+struct ArchiveEntryInfo {
+  // UTF-8: as stored when the entry is marked as UTF-8 or its bytes are
+  // valid UTF-8, else read as code page 437. A name holding a NUL is seen
+  // up to it (libzip gives names as C strings).
+  std::string name;
+  std::optional<std::uint64_t> size;  // uncompressed, as recorded
+  // The Unix file type and permission bits, for an entry made on Unix
+  // that records them; none otherwise.
+  std::optional<std::uint32_t> unix_mode;
+  bool operator==(const ArchiveEntryInfo&) const = default;
+};
+
 class ArchiveReader {
  public:
   // Reads the archive's central directory from `fd`, which it owns from
@@ -50,6 +64,10 @@ class ArchiveReader {
   std::optional<std::uint64_t> locate(std::string_view name) const;
   // The uncompressed size the central directory records; none when unknown.
   std::optional<std::uint64_t> recorded_size(std::uint64_t index) const;
+  // The number of entries of the central directory; indexes run below it.
+  std::uint64_t entry_count() const;
+  // Error: libzip's text.
+  Result<ArchiveEntryInfo> entry_info(std::uint64_t index) const;
   // Error: libzip's text (an encrypted entry, an unknown compression).
   Result<ArchiveEntryReader> open_entry(std::uint64_t index) const;
 

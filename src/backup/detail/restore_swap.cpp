@@ -1,0 +1,172 @@
+#include "backup/detail/restore_swap.hpp"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "backup/database_verification.hpp"
+#include "common/fill.hpp"
+#include "common/text.hpp"
+#include "library/locations.hpp"
+
+namespace vaskel::backup::detail {
+
+namespace fs = std::filesystem;
+using platform::FileType;
+
+namespace {
+
+constexpr std::string_view kSaveFailure = "Cannot save the restored files on the restore target: {}";
+
+fs::path database_folder_of(const fs::path& root) {
+  return root / library::kLibraryFolderName / library::kDatabaseFolderName;
+}
+
+// The failure that started an undo, told with where the replaced files are
+// kept when the undo could not put them all back.
+Error undo_failure(std::string message, bool everything_back, const fs::path& rollback) {
+  if (everything_back) return fail(std::move(message));
+  if (!message.ends_with('.')) message += '.';
+  return fail(fill_in("{} The restore could not put every previous file back: those missing from the restore "
+                      "target are kept in {}.",
+                      message, path_text(rollback)));
+}
+
+// A folder with nothing in it; one that cannot be read may hold anything.
+bool is_empty_folder(platform::FileSystem& files, const fs::path& folder) {
+  auto reader = files.open_directory(folder);
+  if (!reader) return false;
+  const auto first = (*reader)->next();
+  return first && !first->has_value();
+}
+
+// The installed databases checked and, with everything the swap renamed,
+// on the disk: only then may the replaced content go.
+Result<std::string> check_installed(platform::FileSystem& files, const fs::path& target) {
+  auto integrity = verify_databases(database_folder_of(target));
+  if (!integrity) return integrity;
+  if (const auto synced = files.sync_file_system(target); !synced) {
+    return fail(fill_in(kSaveFailure, synced.error().text()));
+  }
+  return integrity;
+}
+
+// The names in one folder, read whole before any of them is renamed:
+// renaming while a folder is read may skip entries or meet them twice.
+Result<std::vector<fs::path>> entry_names(platform::FileSystem& files, const fs::path& folder) {
+  auto reader = files.open_directory(folder);
+  if (!reader) return fail(fill_in("Cannot read {}: {}", path_text(folder), reader.error().text()));
+  std::vector<fs::path> names;
+  for (;;) {
+    auto entry = (*reader)->next();
+    if (!entry) return fail(fill_in("Cannot read restore target: {}", entry.error().text()));
+    if (!*entry) return names;
+    names.push_back(std::move((*entry)->name));
+  }
+}
+
+// The content of the whole target moved aside and the staged top level
+// moved in, name by name, each move recorded so that an undo touches only
+// what this swap moved.
+class CompleteSwap {
+ public:
+  CompleteSwap(platform::FileSystem& files, const RestoreFolders& folders) : files_(files), folders_(folders) {}
+
+  Result<std::string> run() {
+    auto previous = entry_names(files_, folders_.target);
+    if (!previous) return std::move(previous).error();
+    for (const fs::path& name : *previous) {
+      if (stays_in_place(name)) continue;
+      if (auto moved = move(folders_.target, folders_.rollback, name); !moved) return std::move(moved).error();
+      moved_out_.push_back(name);
+    }
+    auto staged = entry_names(files_, folders_.staging);
+    if (!staged) return std::move(staged).error();
+    for (const fs::path& name : *staged) {
+      if (auto moved = move(folders_.staging, folders_.target, name); !moved) return std::move(moved).error();
+      moved_in_.push_back(name);
+    }
+    return check_installed(files_, folders_.target);
+  }
+
+  // Removes what was moved in, moves back what was moved out (each step's
+  // failure ignored, so that one stuck entry does not keep the others
+  // away), and then looks: every entry moved out must be in the target and
+  // the rollback folder empty, which then goes.
+  Error undo(std::string message) {
+    for (auto name = moved_in_.rbegin(); name != moved_in_.rend(); ++name) {
+      (void)files_.remove_all(folders_.target / *name);
+    }
+    for (const fs::path& name : moved_out_) {
+      (void)files_.rename_no_replace(folders_.rollback / name, folders_.target / name);
+    }
+    (void)files_.sync_file_system(folders_.target);
+    bool everything_back = is_empty_folder(files_, folders_.rollback);
+    for (const fs::path& name : moved_out_) everything_back = everything_back && files_.link_status(folders_.target / name);
+    if (everything_back) (void)files_.remove_directory(folders_.rollback);
+    return undo_failure(std::move(message), everything_back, folders_.rollback);
+  }
+
+ private:
+  Result<void> move(const fs::path& from, const fs::path& to, const fs::path& name) {
+    if (const auto renamed = files_.rename_no_replace(from / name, to / name); !renamed) {
+      return fail(fill_in("Cannot move {} during restore: {}", path_text(name), renamed.error().text()));
+    }
+    return {};
+  }
+
+  // This restore's work folders, and an earlier rollback folder that holds
+  // what an undo could not put back: moving it would have it deleted with
+  // this restore's rollback folder.
+  bool stays_in_place(const fs::path& name) const {
+    if (name == folders_.staging.filename() || name == folders_.rollback.filename()) return true;
+    if (!name.native().starts_with(kRollbackFolderPrefix)) return false;
+    const auto status = files_.link_status(folders_.target / name);
+    return status && status->type == FileType::Directory && !is_empty_folder(files_, folders_.target / name);
+  }
+
+  platform::FileSystem& files_;
+  const RestoreFolders& folders_;
+  std::vector<fs::path> moved_out_;  // names now in the rollback folder
+  std::vector<fs::path> moved_in_;   // names now in the target
+};
+
+}  // namespace
+
+Result<std::string> swap_database_folder(platform::FileSystem& files, const RestoreFolders& folders) {
+  const fs::path current = database_folder_of(folders.target);
+  const fs::path staged = database_folder_of(folders.staging);
+  if (const auto kept = files.rename_no_replace(current, folders.rollback); !kept) {
+    return fail(fill_in("Cannot protect the current database before restore: {}", kept.error().text()));
+  }
+
+  // Puts the previous folder back, the restored one first removed when it
+  // was installed, and looks whether it is there again.
+  const auto undo = [&](std::string message, bool installed) {
+    if (installed) (void)files.remove_all(current);
+    (void)files.rename_no_replace(folders.rollback, current);
+    (void)files.sync_file_system(folders.target);
+    const auto rollback = files.link_status(folders.rollback);
+    const bool everything_back = !rollback && rollback.error().code == ENOENT && files.link_status(current);
+    return undo_failure(std::move(message), everything_back, folders.rollback);
+  };
+
+  if (const auto installed = files.rename_no_replace(staged, current); !installed) {
+    return undo(fill_in("Cannot install the restored database: {}", installed.error().text()), false);
+  }
+  auto integrity = check_installed(files, folders.target);
+  if (!integrity) return undo(std::move(integrity).error().message, true);
+  return integrity;
+}
+
+Result<std::string> swap_complete_content(platform::FileSystem& files, const RestoreFolders& folders) {
+  if (const auto made = files.make_directory(folders.rollback); !made) {
+    return fail(fill_in("Cannot create restore rollback folder: {}", made.error().text()));
+  }
+  CompleteSwap swap(files, folders);
+  auto integrity = swap.run();
+  if (!integrity) return swap.undo(std::move(integrity).error().message);
+  return integrity;
+}
+
+}  // namespace vaskel::backup::detail
