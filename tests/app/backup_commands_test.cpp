@@ -1,5 +1,6 @@
-// The four archive commands through the product's command table: their
-// arguments in order, their dialogs, and their answers as the page gets them.
+// The archive, restore and folder-backup commands through the product's
+// command table: their arguments in order, their dialogs, and their answers
+// as the page gets them.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -129,6 +130,106 @@ TEST(BackupArchiveCommands, AskForTheArchiveInLocalizedDialogs) {
                                                .filter = filter}));
   EXPECT_NE(shown[2].title, shown[3].title);  // German, then English
   EXPECT_EQ(shown[3].title, "Select an Vaskel backup to restore");
+}
+
+
+TEST(RestoreCommands, RestoreAnArchiveTheCommandsWrote) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  library.add_playlist("Kept");
+  library.close();
+  library.write_file("Music/a.mp3", "audio");
+  vaskel::testing::TempDir out;
+  const std::string archive = (out.path() / "all.vaskel-backup").string();
+  TestHost host;
+  ASSERT_TRUE(host.invoke("create_backup_archive",
+                          {{"root", library.root().string()}, {"destination", archive}, {"mode", "complete"}})
+                  .resolved);
+  library.add_playlist("Gone");
+  library.close();
+  library.write_file("Music/b.mp3", "later");
+
+  const RecordedAnswer restored =
+      host.invoke("restore_backup_archive", {{"archivePath", archive}, {"targetRoot", library.root().string()}});
+  ASSERT_TRUE(restored.resolved) << restored.json;
+  const std::uint64_t total = fs::file_size(library.main_database()) + 5;
+  EXPECT_EQ(restored.json, compact_json(OrderedJson{{"target", library.root().string()},
+                                                    {"mode", "complete"},
+                                                    {"restoredFileCount", 2},
+                                                    {"restoredBytes", total},
+                                                    {"databaseIntegrity", "ok (1 databases)"}}));
+  EXPECT_FALSE(fs::exists(library.root() / "Music" / "b.mp3"));
+  EXPECT_EQ(library.db().integer("SELECT COUNT(*) FROM Playlist WHERE title = 'Gone'"), 0);
+}
+
+TEST(RestoreCommands, MakeAFolderBackup) {
+  testing::EngineLibrary library(testing::EngineSchema::Minimal);
+  library.close();
+  vaskel::testing::TempDir out;
+  TestHost host;
+  const RecordedAnswer made =
+      host.invoke("create_library_backup", {{"root", library.root().string()}, {"destination", out.path().string()}});
+  ASSERT_TRUE(made.resolved) << made.json;
+  const json result = json::parse(made.json);
+  const std::string destination = result["destination"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(destination, std::regex(out.path().string() +
+                                                       R"(/EngineDJ_Backups/drive_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)")))
+      << destination;
+  EXPECT_EQ(made.json, compact_json(OrderedJson{{"destination", destination},
+                                                {"fileCount", 1},
+                                                {"totalBytes", fs::file_size(library.main_database())},
+                                                {"databaseIntegrity", "ok (1 databases)"},
+                                                {"createdAt", result["createdAt"]}}));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(destination) / "backup-manifest.json"));
+}
+
+TEST(RestoreCommands, ReadTheirArgumentsInOrderAndPassTheBodiesMessages) {
+  TestHost host;
+  const struct {
+    std::string command;
+    json args;
+    std::string message;
+  } cases[] = {
+      {"restore_backup_archive", {{"targetRoot", 1}},
+       "invalid argument `archivePath` for command `restore_backup_archive`: command restore_backup_archive "
+       "missing required key archivePath"},
+      {"restore_backup_archive", {{"archivePath", "/a"}, {"targetRoot", nullptr}},
+       "invalid argument `targetRoot` for command `restore_backup_archive`: invalid type: null, expected a string"},
+      {"restore_backup_archive", {{"archivePath", "/no/such/archive"}, {"targetRoot", "/"}},
+       "Cannot resolve the backup file: No such file or directory (os error 2)"},
+      {"create_library_backup", {{"destination", 2}},
+       "invalid argument `root` for command `create_library_backup`: command create_library_backup missing "
+       "required key root"},
+      {"create_library_backup", {{"root", "/r"}},
+       "invalid argument `destination` for command `create_library_backup`: command create_library_backup "
+       "missing required key destination"},
+      {"create_library_backup", {{"root", "/no/such/root"}, {"destination", "/"}},
+       "Cannot resolve source media: No such file or directory (os error 2)"},
+      {"pick_restore_target", {{"language", 5}},
+       "invalid argument `language` for command `pick_restore_target`: invalid type: integer `5`, expected a "
+       "string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args.dump());
+    const RecordedAnswer answer = host.invoke(c.command, c.args);
+    EXPECT_FALSE(answer.resolved);
+    EXPECT_EQ(answer.json, rejection(c.message));
+  }
+  EXPECT_TRUE(host.scripted_dialogs().shown().empty());
+}
+
+TEST(RestoreCommands, AskForTheTargetInALocalizedFolderDialog) {
+  TestHost host;
+  host.scripted_dialogs().add_answer(fs::path("/media/dj/USB \xFF"));
+  const RecordedAnswer chosen = host.invoke("pick_restore_target", {{"language", "sk"}});
+  EXPECT_TRUE(chosen.resolved);
+  EXPECT_EQ(chosen.json, "\"/media/dj/USB \xEF\xBF\xBD\"");
+  EXPECT_EQ(host.invoke("pick_restore_target").json, "null");
+  const auto shown = host.scripted_dialogs().shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (platform::DialogRequest{.kind = platform::DialogKind::PickFolder,
+                                               .title = "Vyber Engine DJ zdroj na obnovenie"}));
+  EXPECT_EQ(shown[1].title, "Select the Engine DJ source to restore");
 }
 
 }  // namespace
