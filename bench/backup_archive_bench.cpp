@@ -15,8 +15,6 @@
 // complete archive at no less than 0.9 times zip's throughput with a peak
 // of under 50 MB resident, and a database archive no slower than zip.
 // Prints each run and a PASS or FAIL line per target; exits 1 on a FAIL.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -33,97 +30,14 @@
 #include <nlohmann/json.hpp>
 
 #include "library/sqlite_setup.hpp"
-#include "support/synthetic_library.hpp"
+#include "support/backup_bench_library.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Run {
-  double seconds = 0;
-  long peak_kilobytes = 0;
-};
-
-// Runs `argv` in `folder` as a child process and measures it alone.
-Run run_program(const std::vector<std::string>& argv, const fs::path& folder) {
-  ::sync();  // earlier runs' dirty pages are not this run's work
-  std::fflush(stdout);  // else the child would write our pending output again
-  const auto started = Clock::now();
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    // Quiet: the answers and zip's listing are not part of the measure.
-    std::freopen("/dev/null", "w", stdout);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + argv[0]);
-  return {seconds, usage.ru_maxrss};
-}
-
-// Files of pseudo-random bytes (nothing a compressor could shrink), 4 to
-// 12 MB each, in artist folders, `megabytes` in all.
-std::uint64_t make_audio(const fs::path& root, std::uint64_t megabytes) {
-  std::uint64_t state = 0x9E3779B97F4A7C15u;
-  std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
-  std::uint64_t written = 0;
-  const std::uint64_t wanted = megabytes << 20;
-  for (int n = 0; written < wanted; ++n) {
-    const fs::path folder = root / "Music" / ("Artist " + std::to_string(n % 25));
-    fs::create_directories(folder);
-    std::ofstream file(folder / ("Track " + std::to_string(n) + ".mp3"), std::ios::binary);
-    const std::uint64_t size = std::min<std::uint64_t>(((4 + n % 9) << 20) + 12345, wanted - written);
-    for (std::uint64_t left = size; left > 0;) {
-      for (std::uint64_t& word : block) {
-        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-        word = state;
-      }
-      const std::uint64_t piece = std::min<std::uint64_t>(left, block.size() * sizeof(std::uint64_t));
-      file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(piece));
-      left -= piece;
-    }
-    written += size;
-  }
-  return written;
-}
-
-std::uint64_t folder_bytes(const fs::path& folder) {
-  std::uint64_t total = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) total += entry.file_size();
-  }
-  return total;
-}
-
-// Makes the library in a child process: a forked child starts with its
-// parent's resident pages, and the kernel counts them in the child's peak
-// until it starts the measured program, so the parent stays small.
-void make_library_apart(const fs::path& root, std::uint64_t audio_megabytes, std::int64_t tracks) {
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    auto made = vaskel::bench::make_synthetic_library(root, {tracks, tracks / 20, tracks * 3});
-    if (!made) {
-      std::cerr << made.error().message << '\n';
-      ::_exit(1);
-    }
-    make_audio(root, audio_megabytes);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cannot make the library");
-}
+using vaskel::bench::Run;
+using vaskel::bench::run_program;
 
 struct Comparison {
   const char* name;
@@ -155,9 +69,9 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     const auto started = Clock::now();
-    make_library_apart(root, audio_megabytes, tracks);
+    vaskel::bench::make_backup_bench_library(root, audio_megabytes, tracks);
     const std::uint64_t database_bytes = fs::file_size(root / "Engine Library" / "Database2" / "m.db");
-    const std::uint64_t complete_bytes = folder_bytes(root);
+    const std::uint64_t complete_bytes = vaskel::bench::folder_bytes(root);
     std::printf("library: m.db %.1f MB, %.1f MB in all, made in %.1f s\n", database_bytes / 1e6,
                 complete_bytes / 1e6, std::chrono::duration<double>(Clock::now() - started).count());
 

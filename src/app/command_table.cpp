@@ -157,7 +157,9 @@ constexpr Command kCommands[] = {
        platform::SystemFileSystem files;
        const platform::SystemWallClock clock;
        std::vector<std::filesystem::path> mount_points;
-       for (platform::MountEntry& mount : platform::read_mountinfo()) mount_points.push_back(std::move(mount.mount_point));
+       for (platform::MountEntry& mount : platform::read_mountinfo()) {
+         mount_points.push_back(std::move(mount.mount_point));
+       }
        return answer(backup::restore_backup_archive({files, clock, kVersion}, mount_points, archive_path, target_root));
      }},
     {"create_library_backup", CommandMode::Sync,

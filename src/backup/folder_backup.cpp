@@ -94,25 +94,8 @@ class LibraryCopier {
 
   Result<void> run() {
     return detail::walk_tree(files_, library_, "Cannot read library folder: IO error for operation on {}: {}",
-                             [this](const fs::path& path, const platform::DirectoryEntry& entry) -> Result<bool> {
-                               const fs::path target = copy_ / path.lexically_relative(library_);
-                               switch (entry.type) {
-                                 case FileType::Directory: {
-                                   const auto made = files_.make_directory(target);
-                                   if (!made) return fail(fill_in("Cannot create backup folder: {}", made.error().text()));
-                                   return true;
-                                 }
-                                 case FileType::Regular: {
-                                   auto copied = copy_file(path, target);
-                                   if (!copied) return std::move(copied).error();
-                                   return false;
-                                 }
-                                 // Links are never followed; pipes, sockets and devices
-                                 // hold nothing to copy.
-                                 case FileType::SymbolicLink:
-                                 case FileType::Other: break;
-                               }
-                               return false;
+                             [this](const fs::path& path, const platform::DirectoryEntry& entry) {
+                               return visit(path, entry.type);
                              });
   }
 
@@ -120,6 +103,27 @@ class LibraryCopier {
   std::uint64_t total_bytes() const { return total_bytes_; }
 
  private:
+  // Folders are made and gone into, regular files copied. Links are never
+  // followed; pipes, sockets and devices hold nothing to copy.
+  Result<bool> visit(const fs::path& path, FileType type) {
+    const fs::path target = copy_ / path.lexically_relative(library_);
+    switch (type) {
+      case FileType::Directory: {
+        const auto made = files_.make_directory(target);
+        if (!made) return fail(fill_in("Cannot create backup folder: {}", made.error().text()));
+        return true;
+      }
+      case FileType::Regular: {
+        auto copied = copy_file(path, target);
+        if (!copied) return std::move(copied).error();
+        return false;
+      }
+      case FileType::SymbolicLink:
+      case FileType::Other: break;
+    }
+    return false;
+  }
+
   Result<void> copy_file(const fs::path& source, const fs::path& target) {
     const auto cannot = [&](const platform::OsError& error) {
       return fail(fill_in("Cannot copy {}: {}", path_text(source), error.text()));
@@ -211,8 +215,9 @@ Result<BackupResult> create_library_backup(const BackupEnvironment& environment,
   const std::string created_at = platform::rfc3339_text(instant);
   const auto backups = backups_folder(files, *canonical_destination, *canonical_root, *library);
   if (!backups) return backups.error();
-  const auto run_path = make_run_folder(
-      files, *backups, fill_in("{}_{}", backup_label(*canonical_root), platform::format_local_time(instant, kFolderTime)));
+  const std::string run_name =
+      fill_in("{}_{}", backup_label(*canonical_root), platform::format_local_time(instant, kFolderTime));
+  const auto run_path = make_run_folder(files, *backups, run_name);
   if (!run_path) return run_path.error();
   RunFolder run(files, *run_path);
   const fs::path copy = run.path() / library::kLibraryFolderName;

@@ -38,9 +38,9 @@ TEST(FolderBackup, CopiesTheLibraryIntoADatedFolderWithItsManifest) {
   ArchiveBench bench(EngineSchema::V3_0_2);
   bench.library.add_history_database("hm.db", 2);
   testing::make_tree(bench.library.root(),
-                     {"Engine Library/Extra/stems.bin=300", "Engine Library/Empty/", "Engine Library/Database2/m.db-shm",
-                      "Engine Library/Database2/m.db-wal", "Engine Library/link -> Extra/stems.bin",
-                      "Music/outside.mp3=50"});
+                     {"Engine Library/Extra/stems.bin=300", "Engine Library/Empty/",
+                      "Engine Library/Database2/m.db-shm", "Engine Library/Database2/m.db-wal",
+                      "Engine Library/link -> Extra/stems.bin", "Music/outside.mp3=50"});
   const FolderSnapshot source_before = snapshot_folder(bench.library.root());
 
   const auto result = create_library_backup(bench.environment, bench.library.root(), bench.out.path());
@@ -147,7 +147,8 @@ TEST(FolderBackup, RefusesBeforeMakingAnything) {
     fs::path destination;
     std::string message;
   } cases[] = {
-      {"no root", root / "missing", bench.out.path(), "Cannot resolve source media: No such file or directory (os error 2)"},
+      {"no root", root / "missing", bench.out.path(),
+       "Cannot resolve source media: No such file or directory (os error 2)"},
       {"no library", bench.out.path() / "plain", bench.out.path(),
        "The selected source no longer contains an Engine DJ library."},
       {"no destination", root, bench.out.path() / "missing",
@@ -184,13 +185,15 @@ TEST(FolderBackup, RemovesItsRunFolderWhenItFails) {
     platform::FaultyFileSystem::Fault fault;
     std::string message;
   } cases[] = {
-      {"an unreadable folder", {.operation = FileOperation::OpenDirectory, .path = library / "Extra", .error = EACCES},
+      {"an unreadable folder",
+       {.operation = FileOperation::OpenDirectory, .path = library / "Extra", .error = EACCES},
        "Cannot read library folder: IO error for operation on " + (library / "Extra").string() +
            ": Permission denied (os error 13)"},
       {"a folder that cannot be made",
        {.operation = FileOperation::MakeDirectory, .path = run / "Engine Library" / "Extra", .error = ENOSPC},
        "Cannot create backup folder: No space left on device (os error 28)"},
-      {"a file that cannot be read", {.operation = FileOperation::Read, .path = library / "Extra" / "a.bin", .error = EIO},
+      {"a file that cannot be read",
+       {.operation = FileOperation::Read, .path = library / "Extra" / "a.bin", .error = EIO},
        "Cannot copy " + (library / "Extra" / "a.bin").string() + ": Input/output error (os error 5)"},
       {"a disk that runs full",
        {.operation = FileOperation::WriteAt, .path = run / "Engine Library" / "Database2" / "m.db", .error = ENOSPC},

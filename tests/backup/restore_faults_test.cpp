@@ -55,7 +55,8 @@ bool is_clean_up(FileOperation operation) {
 class FaultBench {
  public:
   explicit FaultBench(BackupMode mode) : bench_(testing::EngineSchema::Minimal), mode_(mode) {
-    fs::copy(bench_.target(), pristine_.path() / "drive", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(bench_.target(), pristine_.path() / "drive",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     restored_ = bench_.restored_tree(mode);
   }
 

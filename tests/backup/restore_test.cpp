@@ -99,6 +99,27 @@ TEST(Restore, GivesExactlyTheArchivesContentInEachMode) {
     EXPECT_EQ(testing_support::tree_difference(snapshot_folder(bench.target()), bench.restored_tree(mode)), "");
     EXPECT_EQ(quick_check_of(bench.library.main_database()), "ok");
     EXPECT_EQ(playlist_titles(bench.library.main_database()), (std::vector<std::string>{"Before"}));
+
+    // The staged files reach the disk before the first rename, the
+    // installed ones before the previous content is deleted.
+    std::vector<std::pair<FileOperation, fs::path>> order;
+    for (const auto& call : bench.files.calls()) {
+      if (call.first == FileOperation::SyncFileSystem || call.first == FileOperation::RemoveAll ||
+          (call.first == FileOperation::Rename && (order.empty() || order.back().first != FileOperation::Rename))) {
+        order.push_back(call);
+      }
+    }
+    ASSERT_EQ(order.size(), 5u);
+    // In complete mode the first entry moved aside is the first the
+    // listing gives, whichever that is.
+    const fs::path first_moved = mode == BackupMode::Complete ? bench.target() / order[1].second.filename()
+                                                              : bench.library.database_folder();
+    EXPECT_EQ(order, (std::vector<std::pair<FileOperation, fs::path>>{
+                         {FileOperation::SyncFileSystem, bench.staging()},
+                         {FileOperation::Rename, first_moved},
+                         {FileOperation::SyncFileSystem, bench.target()},
+                         {FileOperation::RemoveAll, bench.rollback()},
+                         {FileOperation::RemoveAll, bench.staging()}}));
   }
 }
 

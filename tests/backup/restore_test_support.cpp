@@ -34,8 +34,9 @@ RestoreBench::RestoreBench(testing::EngineSchema schema) : library(schema) {
   library.add_playlist("Before");
   library.add_history_database("hm.db", 3);
   library.close();
-  testing::make_tree(library.root(), {"Music/Artist/Track.mp3=3000", "Music/Long.wav=2621440", "Music/Other.flac=10", "Music/empty/",
-                                      "Engine Library/Extra/data.bin=5", "System Volume Information/guid=4"});
+  testing::make_tree(library.root(),
+                     {"Music/Artist/Track.mp3=3000", "Music/Long.wav=2621440", "Music/Other.flac=10", "Music/empty/",
+                      "Engine Library/Extra/data.bin=5", "System Volume Information/guid=4"});
 
   platform::SystemFileSystem plain;
   const BackupEnvironment writer{plain, clock, "1.5.4"};
@@ -66,7 +67,9 @@ FolderSnapshot RestoreBench::restored_tree(BackupMode mode) const {
   const FolderSnapshot payload = payload_tree(archive(mode));
   if (mode == BackupMode::Complete) return payload;
   FolderSnapshot tree = original;
-  std::erase_if(tree, [](const auto& entry) { return entry.first == kDatabaseFolder || in_database_folder(entry.first); });
+  std::erase_if(tree, [](const auto& entry) {
+    return entry.first == kDatabaseFolder || in_database_folder(entry.first);
+  });
   tree.insert(payload.begin(), payload.end());
   return tree;
 }

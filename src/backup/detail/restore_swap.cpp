@@ -102,7 +102,9 @@ class CompleteSwap {
     }
     (void)files_.sync_file_system(folders_.target);
     bool everything_back = is_empty_folder(files_, folders_.rollback);
-    for (const fs::path& name : moved_out_) everything_back = everything_back && files_.link_status(folders_.target / name);
+    for (const fs::path& name : moved_out_) {
+      everything_back = everything_back && files_.link_status(folders_.target / name).ok();
+    }
     if (everything_back) (void)files_.remove_directory(folders_.rollback);
     return undo_failure(std::move(message), everything_back, folders_.rollback);
   }

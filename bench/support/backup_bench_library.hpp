@@ -1,0 +1,34 @@
+// What the backup benchmarks share: the library they back up and restore
+// (a real-schema m.db and audio-sized files of random bytes), made in a
+// child process, and the measure of one program run in a process of its
+// own beside the tool it is compared with.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vaskel::bench {
+
+struct Run {
+  double seconds = 0;
+  long peak_kilobytes = 0;  // the child's peak resident memory
+};
+
+// Runs `argv` in `folder` as a child process, its standard output thrown
+// away, after a sync (earlier runs' dirty pages are not this run's work).
+// Throws when it does not exit with 0.
+Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+
+// Makes, in a child process, `root` with "Engine Library/Database2/m.db" of
+// `tracks` tracks (with tracks / 20 playlists and tracks * 3 entries) and
+// `audio_megabytes` of files of 4 to 12 MB of random bytes in artist
+// folders below "Music". The child keeps the parent's peak memory small.
+void make_backup_bench_library(const std::filesystem::path& root, std::uint64_t audio_megabytes,
+                               std::int64_t tracks);
+
+// The sizes of the regular files below `folder`, summed.
+std::uint64_t folder_bytes(const std::filesystem::path& folder);
+
+}  // namespace vaskel::bench
