@@ -1,7 +1,7 @@
 #include "backup/detail/restore_swap.hpp"
 
 #include <cerrno>
-#include <optional>
+#include <functional>
 #include <vector>
 
 #include "backup/database_verification.hpp"
@@ -51,18 +51,33 @@ Result<std::string> check_installed(platform::FileSystem& files, const fs::path&
   return integrity;
 }
 
-// The names in one folder, read whole before any of them is renamed:
-// renaming while a folder is read may skip entries or meet them twice.
-Result<std::vector<fs::path>> entry_names(platform::FileSystem& files, const fs::path& folder) {
-  auto reader = files.open_directory(folder);
-  if (!reader) return fail(fill_in("Cannot read {}: {}", path_text(folder), reader.error().text()));
+// Moves the entries of `source` into `destination` by renames that never
+// replace, in listing order, leaving those `stays` picks; each name moved
+// is added to `moved` at once, so that an undo knows every one of them.
+// The listing is read whole first: renaming while a folder is read may skip
+// entries or meet them twice. Stops at the first rename that fails ("Cannot
+// move {name} during restore: {}"); "Cannot read {folder}: {}" or "Cannot
+// read restore target: {}" when the listing fails.
+Result<void> move_directory_entries(platform::FileSystem& files, const fs::path& source, const fs::path& destination,
+                                    const std::function<bool(const fs::path&)>& stays, std::vector<fs::path>& moved) {
+  auto reader = files.open_directory(source);
+  if (!reader) return fail(fill_in("Cannot read {}: {}", path_text(source), reader.error().text()));
   std::vector<fs::path> names;
   for (;;) {
     auto entry = (*reader)->next();
     if (!entry) return fail(fill_in("Cannot read restore target: {}", entry.error().text()));
-    if (!*entry) return names;
+    if (!*entry) break;
     names.push_back(std::move((*entry)->name));
   }
+  reader->reset();
+  for (const fs::path& name : names) {
+    if (stays(name)) continue;
+    if (const auto renamed = files.rename_no_replace(source / name, destination / name); !renamed) {
+      return fail(fill_in("Cannot move {} during restore: {}", path_text(name), renamed.error().text()));
+    }
+    moved.push_back(name);
+  }
+  return {};
 }
 
 // The content of the whole target moved aside and the staged top level
@@ -73,18 +88,13 @@ class CompleteSwap {
   CompleteSwap(platform::FileSystem& files, const RestoreFolders& folders) : files_(files), folders_(folders) {}
 
   Result<std::string> run() {
-    auto previous = entry_names(files_, folders_.target);
-    if (!previous) return std::move(previous).error();
-    for (const fs::path& name : *previous) {
-      if (stays_in_place(name)) continue;
-      if (auto moved = move(folders_.target, folders_.rollback, name); !moved) return std::move(moved).error();
-      moved_out_.push_back(name);
+    const auto stays = [this](const fs::path& name) { return stays_in_place(name); };
+    if (auto aside = move_directory_entries(files_, folders_.target, folders_.rollback, stays, moved_out_); !aside) {
+      return std::move(aside).error();
     }
-    auto staged = entry_names(files_, folders_.staging);
-    if (!staged) return std::move(staged).error();
-    for (const fs::path& name : *staged) {
-      if (auto moved = move(folders_.staging, folders_.target, name); !moved) return std::move(moved).error();
-      moved_in_.push_back(name);
+    const auto nothing_stays = [](const fs::path&) { return false; };
+    if (auto in = move_directory_entries(files_, folders_.staging, folders_.target, nothing_stays, moved_in_); !in) {
+      return std::move(in).error();
     }
     return check_installed(files_, folders_.target);
   }
@@ -93,7 +103,7 @@ class CompleteSwap {
   // failure ignored, so that one stuck entry does not keep the others
   // away), and then looks: every entry moved out must be in the target and
   // the rollback folder empty, which then goes.
-  Error undo(std::string message) {
+  Error rollback_complete_restore(std::string message) {
     for (auto name = moved_in_.rbegin(); name != moved_in_.rend(); ++name) {
       (void)files_.remove_all(folders_.target / *name);
     }
@@ -110,13 +120,6 @@ class CompleteSwap {
   }
 
  private:
-  Result<void> move(const fs::path& from, const fs::path& to, const fs::path& name) {
-    if (const auto renamed = files_.rename_no_replace(from / name, to / name); !renamed) {
-      return fail(fill_in("Cannot move {} during restore: {}", path_text(name), renamed.error().text()));
-    }
-    return {};
-  }
-
   // This restore's work folders, and an earlier rollback folder that holds
   // what an undo could not put back: moving it would have it deleted with
   // this restore's rollback folder.
@@ -167,7 +170,7 @@ Result<std::string> swap_complete_content(platform::FileSystem& files, const Res
   }
   CompleteSwap swap(files, folders);
   auto integrity = swap.run();
-  if (!integrity) return swap.undo(std::move(integrity).error().message);
+  if (!integrity) return swap.rollback_complete_restore(std::move(integrity).error().message);
   return integrity;
 }
 
