@@ -118,8 +118,8 @@ describe("the shell", () => {
     act(() => choose("de"));
     expect(stored()).toBe("de");
     expect(document.querySelector(".mode-badge")!.textContent).toBe("SICHERER SCAN");
-    // German falls back to the English base texts until they are written.
-    expect(screen.getByText("Do not disconnect the USB drive or run Engine DJ during an operation.")).toBeTruthy();
+    expect(screen.getByText("Während eines Vorgangs das USB-Laufwerk nicht trennen und Engine DJ geschlossen halten.")).toBeTruthy();
+    expect(screen.getByRole("combobox", { name: "Sprache" })).toBe(switcher());
 
     act(() => choose("sk"));
     expect(stored()).toBe("sk");
@@ -160,7 +160,7 @@ describe("the shell", () => {
     act(() => choose("fr"));
     await act(async () => detection.reject("Cannot open the backup: gone"));
     const notice = screen.getByRole("alert");
-    expect(notice.querySelector("strong")!.textContent).toBe("The operation was stopped safely");
+    expect(notice.querySelector("strong")!.textContent).toBe("L’opération a été arrêtée en toute sécurité");
     expect(notice.querySelector("p")!.textContent).toBe(errorMessages.fr.backup);
   });
 

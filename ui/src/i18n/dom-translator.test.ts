@@ -41,10 +41,13 @@ describe("translateSubtree", () => {
   it("translates from the Slovak source, never from another language, and restores Slovak", () => {
     const { heading, input } = page();
     translateSubtree(document.body, "de");
-    expect(heading.nodeValue).toBe("Drives");
+    expect(heading.nodeValue).toBe("Laufwerke");
+    expect(input.getAttribute("placeholder")).toBe("Playlists durchsuchen…");
     translateSubtree(document.body, "cs");
+    expect(heading.nodeValue).toBe("Disky");
     translateSubtree(document.body, "fr");
-    expect(input.getAttribute("placeholder")).toBe("Search playlists…");
+    expect(heading.nodeValue).toBe("Supports");
+    expect(input.getAttribute("placeholder")).toBe("Rechercher une playlist…");
     translateSubtree(document.body, "sk");
     expect(heading.nodeValue).toBe("Disky");
     expect(input.getAttribute("placeholder")).toBe("Hľadať playlist…");
@@ -75,7 +78,7 @@ describe("startDomTranslation", () => {
     const { heading } = page();
     stop = startDomTranslation("hu");
     expect(document.documentElement.getAttribute("lang")).toBe("hu-HU");
-    expect(heading.nodeValue).toBe("Drives");
+    expect(heading.nodeValue).toBe("Meghajtók");
     stop();
     stop = startDomTranslation("sk");
     expect(document.documentElement.getAttribute("lang")).toBe("sk-SK");

@@ -19,8 +19,9 @@ describe("translateText", () => {
     { text: "Album", language: "fr", shown: "Album" },
     { text: "Album:", language: "fr", shown: "Album :" },
     { text: "Album:", language: "es", shown: "Álbum:" },
-    // A German base text that is not translated yet shows in English.
-    { text: "Disky", language: "de", shown: "Drives" },
+    { text: "Disky", language: "de", shown: "Laufwerke" },
+    // A word that Czech spells as Slovak does.
+    { text: "Disky", language: "cs", shown: "Disky" },
     { text: "Pripravujem výsledky…", language: "cs", shown: "Připravuji výsledky…" },
     // Step eyebrows.
     { text: "KROK 3 Z 4", language: "en", shown: "STEP 3 OF 4" },
@@ -36,8 +37,14 @@ describe("translateText", () => {
     { text: "Napr. Svadba – hlavný playlist", language: "en", shown: "For example: Wedding – main playlist" },
     { text: "Hľadať playlist...", language: "en", shown: "Hľadať playlist..." },
     { text: "Hľadať playlist…", language: "en", shown: "Search playlists…" },
-    // Three texts of the page are no keys.
-    { text: "Duplicita", language: "en", shown: "Duplicita" },
+    // The status label and the SoundSwitch titles are keys as well.
+    { text: "Duplicita", language: "en", shown: "Duplicate" },
+    { text: "Duplicita", language: "hu", shown: "Duplikátum" },
+    {
+      text: "Ku skladbe je priradený SoundSwitch skript; dostupnosť skriptu na médiu nie je potvrdená",
+      language: "de",
+      shown: "Dem Titel ist ein SoundSwitch-Skript zugewiesen; ob es auf dem Medium verfügbar ist, ist nicht bestätigt",
+    },
     // The matcher's English reasons show unchanged, its Slovak ones translated.
     { text: "The line has no track title.", language: "de", shown: "The line has no track title." },
     {
