@@ -1,0 +1,66 @@
+// The page in all nine languages: every scene is rendered through the fake
+// backend in Slovak and in each other language, and no text may be left in
+// Slovak outside the library's own data. A new screen or dialog adds its
+// scenes to the list.
+import { describe, expect, it } from "vitest";
+
+import { type PageText, type Scene, missingKeys, shown, sweepScene, untranslated } from "../test-support/language-sweep";
+
+const scenes: Scene[] = [
+  {
+    name: "the shell over no detected drive",
+  },
+  {
+    name: "the busy line while the drives are detected",
+    backend: (backend) => void backend.hold("detect_engine_media"),
+    reach: async () => void (await shown(".global-status")),
+  },
+  {
+    name: "the global error notice after a failed detection",
+    backend: (backend) =>
+      backend.on("detect_engine_media", () => {
+        throw "The selected drive no longer contains an Engine DJ library.";
+      }),
+    reach: async () => void (await shown(".global-error")),
+  },
+];
+
+describe("every language", () => {
+  for (const scene of scenes) {
+    it(`shows ${scene.name} without Slovak left over`, async () => {
+      expect(await sweepScene(scene)).toEqual([]);
+    });
+  }
+});
+
+describe("the language sweep", () => {
+  const scene: Scene = { name: "a page", userData: ["Svadba – hlavný playlist"] };
+  const texts = (...values: string[]): PageText[] => values.map((text) => ({ where: "p", text }));
+
+  it("finds Slovak texts that no table holds", () => {
+    expect(
+      missingKeys(scene, texts("Disky", "Neznámy text", "Vaskel", "Svadba – hlavný playlist", "12", "Slovenčina", "KROK 2 Z 4")),
+    ).toEqual(['a page: p: no key for "Neznámy text"']);
+  });
+
+  it("finds keys left in Slovak, Slovak letters and texts not built in the language", () => {
+    const slovak = texts("Disky", "Zrušiť", "Svadba – hlavný playlist", "Neznámy text", "Operáciu sa nepodarilo dokončiť. Skontroluj vybrané súbory a skús to znova.");
+    const german = texts("Laufwerke", "Zrušiť", "Svadba – hlavný playlist", "Neznámy text", "Operáciu sa nepodarilo dokončiť. Skontroluj vybrané súbory a skús to znova.");
+    expect(untranslated(scene, "de", slovak, german)).toEqual([
+      'a page (de): p: "Zrušiť" shows "Zrušiť", not its translation',
+      'a page (de): p: "Zrušiť" is left in Slovak',
+      'a page (de): p: "Zrušiť" shows Slovak letters in "Zrušiť"',
+      'a page (de): p: "Neznámy text" shows Slovak letters in "Neznámy text"',
+      'a page (de): p: "Operáciu sa nepodarilo dokončiť. Skontroluj vybrané súbory a skús to znova." is not built in the language',
+    ]);
+  });
+
+  it("accepts texts that read the same by nature and Czech words spelt as in Slovak", () => {
+    expect(untranslated(scene, "cs", texts("Disky", "Album", "KROK 1 Z 4"), texts("Disky", "Album", "KROK 1 ZE 4"))).toEqual([]);
+    expect(untranslated(scene, "pl", texts("KROK 1 Z 4", "z"), texts("KROK 1 Z 4", "z"))).toEqual([]);
+  });
+
+  it("reports a page whose texts differ in number from the Slovak page", () => {
+    expect(untranslated(scene, "en", texts("Disky"), texts("Drives", "Extra"))[0]).toMatch(/^a page \(en\): 2 texts against 1 in Slovak/);
+  });
+});
