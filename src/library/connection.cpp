@@ -24,6 +24,12 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
 
+std::int64_t Connection::last_insert_row_id() const { return sqlite3_last_insert_rowid(handle_); }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(handle_) == 0; }
+
 std::string_view storage_class_name(StorageClass storage_class) {
   switch (storage_class) {
     case StorageClass::Null: return "Null";
@@ -177,6 +183,16 @@ std::span<const std::uint8_t> Statement::blob_bytes(int column) const {
   const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
   return bytes ? std::span<const std::uint8_t>(bytes, size) : std::span<const std::uint8_t>();
+}
+
+Result<void> execute(const Connection& connection, std::string_view sql) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return std::move(statement).error();
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return std::move(row).error();
+    if (!*row) return {};
+  }
 }
 
 }  // namespace vaskel::library

@@ -34,6 +34,13 @@ class Connection {
   sqlite3* handle() const { return handle_; }
   // SQLite's message for the connection's last failure.
   std::string last_error() const;
+  // The rowid of the last successful INSERT on this connection.
+  std::int64_t last_insert_row_id() const;
+  // The rows that the last finished INSERT, UPDATE or DELETE changed, not
+  // counting those changed by triggers.
+  std::int64_t changes() const;
+  // True while a transaction is open (autocommit is off).
+  bool in_transaction() const;
 
  private:
   sqlite3* handle_;
@@ -104,5 +111,9 @@ class Statement {
   sqlite3_stmt* statement_;
   sqlite3* connection_;  // not owned
 };
+
+// Prepares `sql` (one statement) and steps it to its end, ignoring any rows:
+// transaction control and pragmas. SQLite's message on failure.
+Result<void> execute(const Connection& connection, std::string_view sql);
 
 }  // namespace vaskel::library

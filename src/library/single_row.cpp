@@ -23,28 +23,12 @@ class ResetOnExit {
   Statement& statement_;
 };
 
-Result<void> bind_all(Statement& statement, std::span<const SqlParameter> parameters) {
-  const int needed = statement.parameter_count();
-  if (static_cast<std::size_t>(needed) != parameters.size()) {
-    return fail(fill_in("Wrong number of parameters passed to query. Got {}, needed {}",
-                        parameters.size(), needed));
-  }
-  int position = 1;
-  for (const SqlParameter& parameter : parameters) {
-    auto bound = std::visit([&](const auto& value) { return statement.bind(position, value); },
-                            parameter);
-    if (!bound) return bound;
-    ++position;
-  }
-  return {};
-}
-
 // The common steps of every member: bind, step once, read the first row.
 template <class Read>
 auto query_first_row(Statement& statement, std::span<const SqlParameter> parameters, Read read)
     -> decltype(read(statement)) {
   ResetOnExit reset(statement);
-  if (auto bound = bind_all(statement, parameters); !bound) return std::move(bound).error();
+  if (auto bound = bind_parameters(statement, parameters); !bound) return std::move(bound).error();
   auto row = statement.step();
   if (!row) return std::move(row).error();
   if (!*row) return fail("Query returned no rows");
@@ -69,6 +53,22 @@ std::string count_rows_sql(std::string_view table) {
 }
 
 }  // namespace
+
+Result<void> bind_parameters(Statement& statement, std::span<const SqlParameter> parameters) {
+  const int needed = statement.parameter_count();
+  if (static_cast<std::size_t>(needed) != parameters.size()) {
+    return fail(fill_in("Wrong number of parameters passed to query. Got {}, needed {}",
+                        parameters.size(), needed));
+  }
+  int position = 1;
+  for (const SqlParameter& parameter : parameters) {
+    auto bound = std::visit([&](const auto& value) { return statement.bind(position, value); },
+                            parameter);
+    if (!bound) return bound;
+    ++position;
+  }
+  return {};
+}
 
 Result<std::string> query_row_text(Statement& statement) {
   return query_first_row(statement, {}, [](Statement& s) { return s.text(0); });

@@ -23,6 +23,11 @@ namespace vaskel::library {
 
 using SqlParameter = std::variant<std::int64_t, std::string>;
 
+// Binds `parameters` in order from position 1; fails when their number is
+// not the statement's ("Wrong number of parameters passed to query. Got {},
+// needed {}") or a bind fails.
+Result<void> bind_parameters(Statement& statement, std::span<const SqlParameter> parameters);
+
 // Column 0 as text: "PRAGMA quick_check" and the like.
 Result<std::string> query_row_text(Statement& statement);
 
