@@ -228,7 +228,11 @@ Result<std::vector<PreviewLine>> reference_match_track_list(std::span<const Cata
     if (row.status != LineStatus::Ambiguous) continue;
     std::vector<CatalogTrack> remaining;
     for (const CatalogTrack& track : row.candidate_catalog_tracks) {
-      if (!reserved.contains(track.key())) remaining.push_back(track);
+      if (reserved.contains(track.key())) {
+        row.taken_catalog_tracks.push_back(track);
+      } else {
+        remaining.push_back(track);
+      }
     }
     row.candidate_catalog_tracks = remaining;
     std::erase_if(row.candidate_tracks,

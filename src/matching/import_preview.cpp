@@ -63,6 +63,7 @@ ImportPreview import_preview(ImportPreviewBuild build) {
   for (PreviewLine& row : build.rows) {
     row.planned_track.reset();
     row.candidate_catalog_tracks = {};
+    row.taken_catalog_tracks = {};
   }
   preview.results = std::move(build.rows);
   preview.scan_summary = build.summary;

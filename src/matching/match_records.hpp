@@ -79,6 +79,11 @@ struct PreviewLine {
   // Never serialised: what the playlist writer writes from.
   std::optional<library::CatalogTrack> planned_track;            // of a matched line only
   std::vector<library::CatalogTrack> candidate_catalog_tracks;  // in candidate_tracks' order
+  // The candidates that the reservation pass took from this ambiguous line
+  // because another line plans or reserved them, in their candidate order.
+  // The writer accepts a pick of one of them: the user who picks one track
+  // on two lines gets it written once, the later line reported a duplicate.
+  std::vector<library::CatalogTrack> taken_catalog_tracks;
 
   bool operator==(const PreviewLine&) const = default;
 };

@@ -35,8 +35,9 @@ std::optional<TrackKey> reserved_track(const PreviewLine& row,
 }
 
 // After all lines: each ambiguous row, in line order, loses the candidates
-// that are planned for any row or reserved by an earlier one, and reserves
-// one of the rest; a row left without candidates becomes a duplicate.
+// that are planned for any row or reserved by an earlier one (kept aside as
+// its taken tracks), and reserves one of the rest; a row left without
+// candidates becomes a duplicate.
 void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSelection> locked_tracks) {
   PlannedKeys taken;
   for (const PreviewLine& row : rows) {
@@ -47,7 +48,10 @@ void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSel
     // The two lists run in parallel, so one test removes from both.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < row.candidate_catalog_tracks.size(); ++i) {
-      if (taken.contains(row.candidate_catalog_tracks[i].key())) continue;
+      if (taken.contains(row.candidate_catalog_tracks[i].key())) {
+        row.taken_catalog_tracks.push_back(std::move(row.candidate_catalog_tracks[i]));
+        continue;
+      }
       if (kept != i) {
         row.candidate_catalog_tracks[kept] = std::move(row.candidate_catalog_tracks[i]);
         row.candidate_tracks[kept] = std::move(row.candidate_tracks[i]);

@@ -324,6 +324,7 @@ TEST(ImportPreviewCounts, CountPlannedTracksWhateverTheStatusAndDuplicatesByStat
     if (planned) {
       line.planned_track = library::CatalogTrack{};
       line.candidate_catalog_tracks.emplace_back();
+      line.taken_catalog_tracks.emplace_back();
     }
     return line;
   };
@@ -353,6 +354,7 @@ TEST(ImportPreviewCounts, CountPlannedTracksWhateverTheStatusAndDuplicatesByStat
     for (const PreviewLine& result : preview.results) {
       EXPECT_FALSE(result.planned_track);
       EXPECT_TRUE(result.candidate_catalog_tracks.empty());
+      EXPECT_TRUE(result.taken_catalog_tracks.empty());
     }
   }
 }

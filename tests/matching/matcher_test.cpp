@@ -188,6 +188,12 @@ TEST(Matcher, AmbiguousLinesReserveCandidatesInLineOrder) {
     EXPECT_TRUE(rows[i].candidate_catalog_tracks.empty());
   }
   EXPECT_EQ(rows[3].status, LineStatus::Matched);  // line 3 lost track 2 to this later line
+  // What each line lost is kept aside, for the writer to recognise a pick
+  // of one track on two lines.
+  EXPECT_TRUE(rows[0].taken_catalog_tracks.empty());
+  EXPECT_EQ(rows[1].taken_catalog_tracks, (std::vector<CatalogTrack>{tracks[0]}));
+  EXPECT_EQ(rows[2].taken_catalog_tracks, (std::vector<CatalogTrack>{tracks[1]}));
+  EXPECT_TRUE(rows[3].taken_catalog_tracks.empty());
 }
 
 TEST(Matcher, LocksKeepTheirLineAmbiguousAndChooseItsReservation) {
@@ -210,6 +216,7 @@ TEST(Matcher, LocksKeepTheirLineAmbiguousAndChooseItsReservation) {
   // A lock whose track an earlier line took reserves the first free one.
   const std::vector<PreviewLine> taken = rows_of(match(tracks, "Song\nSong", {}, {{2, "db", 1}}));
   EXPECT_EQ(candidate_ids(taken[1]), (std::vector<std::int64_t>{2, 3}));
+  EXPECT_EQ(taken[1].taken_catalog_tracks, (std::vector<CatalogTrack>{tracks[0]}));
 }
 
 TEST(Matcher, ALockThatNoLongerFitsFailsTheCall) {

@@ -34,6 +34,7 @@ void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual) {
       EXPECT_EQ((*actual.rows)[i].planned_track, (*expected.rows)[i].planned_track) << "row " << i;
       EXPECT_EQ((*actual.rows)[i].candidate_catalog_tracks, (*expected.rows)[i].candidate_catalog_tracks)
           << "row " << i;
+      EXPECT_EQ((*actual.rows)[i].taken_catalog_tracks, (*expected.rows)[i].taken_catalog_tracks) << "row " << i;
     }
   }
   EXPECT_EQ(actual.reports, expected.reports);
