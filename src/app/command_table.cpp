@@ -22,6 +22,7 @@
 #include "platform/monotonic_clock.hpp"
 #include "platform/mountinfo.hpp"
 #include "platform/wall_clock.hpp"
+#include "playlist/create_playlist.hpp"
 #include "spotify/spotify_import.hpp"
 #include "updates/update_commands.hpp"
 
@@ -107,6 +108,19 @@ constexpr Command kCommands[] = {
        return answer(matching::preview_playlist_import(
            std::filesystem::path(root), std::filesystem::path(txt_path), preferences, locked_tracks,
            [&](std::string message) { progress->send(std::move(message)); }, clock));
+     }},
+    {"create_playlist_from_txt", CommandMode::Sync,
+     [](Arguments& args) -> Answer {
+       playlist::CreatePlaylistRequest request;
+       request.root = args.read_string("root");
+       request.playlist_name = args.read_string("playlistName");
+       request.txt_path = args.read_string("txtPath");
+       request.backup_destination = args.read_optional_string("backupDestination");
+       request.selected_tracks = args.read_track_selections_argument("selectedTracks");
+       request.preferences = args.read_match_preferences_argument("preferences");
+       request.locked_tracks = args.read_track_selections_argument("lockedTracks");
+       const platform::SystemWallClock clock;
+       return answer(playlist::create_playlist_from_txt({clock}, request));
      }},
     {"save_not_found_track_list", CommandMode::Sync,
      [](Arguments& args) -> Answer {

@@ -1,0 +1,29 @@
+// The one read-write connection the system ever opens: on the main database
+// of a library, for the protected write of a new playlist. Every other
+// connection is read-only.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/result.hpp"
+#include "library/connection.hpp"
+#include "library/read_only.hpp"
+
+namespace vaskel::playlist {
+
+// Opens the existing file at `database` (the main database the locator
+// found) with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended
+// result codes, never creating it and never reading the path as a URI; sets
+// the busy timeout and switches foreign-key enforcement on. No other pragma
+// changes, and no transaction is started.
+//
+// Fails with "Cannot open m.db for editing: {}" (also when SQLite could open
+// the file only read-only, as on write-protected media), "Cannot configure
+// the database connection: {}" or "Cannot enable database safety checks:
+// {}", {} being SQLite's message; no connection stays open and no file is
+// made. The caller owns the connection and uses it on one thread.
+Result<library::Connection> open_database_for_editing(
+    const std::filesystem::path& database, std::chrono::milliseconds busy_timeout = library::kBusyTimeout);
+
+}  // namespace vaskel::playlist

@@ -1,0 +1,36 @@
+#include "playlist/entry_chain.hpp"
+
+#include "library/playlist_order.hpp"
+
+namespace vaskel::playlist {
+
+namespace {
+
+constexpr std::string_view kEntityLinksSql = "SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1";
+
+}  // namespace
+
+Result<std::vector<ChainLink>> read_entity_links(const library::Connection& connection, std::int64_t list_id) {
+  auto statement = library::Statement::prepare(connection, kEntityLinksSql);
+  if (!statement) return std::move(statement).error();
+  if (auto bound = statement->bind(1, list_id); !bound) return std::move(bound).error();
+  std::vector<ChainLink> links;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return std::move(row).error();
+    if (!*row) return links;
+    auto id = statement->integer(0);
+    if (!id) return std::move(id).error();
+    auto next = statement->integer(1);
+    if (!next) return std::move(next).error();
+    links.push_back({*id, *next});
+  }
+}
+
+bool is_valid_chain(std::span<const ChainLink> links) {
+  // A new playlist without entries is complete; the inspection's rule only
+  // ever sees lists that have members.
+  return links.empty() || library::is_intact_chain(links);
+}
+
+}  // namespace vaskel::playlist

@@ -1,0 +1,232 @@
+#include "playlist/protected_write.hpp"
+
+#include <array>
+#include <optional>
+
+#include "common/fill.hpp"
+#include "library/integrity.hpp"
+#include "library/locations.hpp"
+#include "library/read_only.hpp"
+#include "library/single_row.hpp"
+#include "library/streaming_track.hpp"
+#include "library/track_file.hpp"
+#include "platform/local_time_text.hpp"
+#include "playlist/entry_chain.hpp"
+#include "playlist/guarded_update.hpp"
+#include "playlist/protected_transaction.hpp"
+#include "playlist/root_chain_append.hpp"
+
+namespace vaskel::playlist {
+
+namespace {
+
+namespace fs = std::filesystem;
+using library::Connection;
+using library::SqlParameter;
+using library::Statement;
+
+constexpr std::string_view kCountRootTitleSql =
+    "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0 AND title = ?1 COLLATE NOCASE";
+constexpr std::string_view kTrackLocationSql =
+    "SELECT COALESCE(path,''),COALESCE(streamingSource,''),COALESCE(uri,''),COALESCE(isAvailable,0) "
+    "FROM Track WHERE originDatabaseUuid=?1 AND originTrackId=?2";
+constexpr std::string_view kInsertEntitySql =
+    "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, membershipReference) "
+    "VALUES (?1, ?2, ?3, 0, 0)";
+constexpr std::string_view kLinkEntitySql =
+    "UPDATE PlaylistEntity SET nextEntityId = ?1 WHERE id = ?2 AND listId = ?3 AND nextEntityId = 0";
+constexpr std::string_view kCountEntitiesSql = "SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ?1";
+constexpr std::string_view kRootPlaylistFlagsSql =
+    "SELECT isPersisted, isExplicitlyExported, nextListId FROM Playlist WHERE id = ?1 AND parentListId = 0";
+
+constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
+
+constexpr std::string_view kTrackGoneMessage =
+    "The selected Engine track is no longer available. Review the import again.";
+
+Result<std::int64_t> count_root_playlists_with_title(const Connection& connection, std::string_view name) {
+  auto statement = Statement::prepare(connection, kCountRootTitleSql);
+  if (!statement) return std::move(statement).error();
+  return library::query_row_integer_by_text(*statement, name);
+}
+
+Result<std::int64_t> count_playlist_entities(const Connection& connection, std::int64_t list_id) {
+  auto statement = Statement::prepare(connection, kCountEntitiesSql);
+  if (!statement) return std::move(statement).error();
+  return library::query_row_integer_by_id(*statement, list_id);
+}
+
+Result<std::string> run_quick_check(const Connection& connection) {
+  auto statement = Statement::prepare(connection, library::kQuickCheckSql);
+  if (!statement) return std::move(statement).error();
+  return library::query_row_text(*statement);
+}
+
+Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& connection, std::int64_t id) {
+  auto statement = Statement::prepare(connection, kRootPlaylistFlagsSql);
+  if (!statement) return std::move(statement).error();
+  return library::query_row_root_playlist_flags(*statement, id);
+}
+
+// Whether a planned track may still be written: its row still exists
+// (any failure to read it counts as gone), and it is available, not a
+// streaming entry, stored under the path the preview saw, and its file is
+// on the disk.
+Result<void> check_planned_tracks(const Connection& connection, const fs::path& library_folder,
+                                  std::span<const PlannedEntry> entries) {
+  auto lookup = Statement::prepare(connection, kTrackLocationSql);
+  if (!lookup) return fail(std::string(kTrackGoneMessage));
+  for (const PlannedEntry& entry : entries) {
+    const library::CatalogTrack& track = entry.track;
+    const std::array<SqlParameter, 2> key = {track.database_uuid, track.origin_track_id};
+    auto location = library::query_row_track_location(*lookup, key);
+    if (!location) return fail(std::string(kTrackGoneMessage));
+    const bool still_there = location->is_available == 1 &&
+                             !library::is_streaming_track(location->streaming_source, location->uri, location->path) &&
+                             location->path == track.path &&
+                             library::locate_track_file(library_folder, location->path).has_value();
+    if (!still_there) {
+      return fail(fill_in("Audio file is no longer available: {}. No changes were committed.", track.path));
+    }
+  }
+  return {};
+}
+
+// Inserts the entries of `list_id` in order, each linked from the one
+// before by a guarded update, so that they form one chain ending with the
+// last.
+Result<void> write_entries(const Connection& connection, std::int64_t list_id, std::span<const PlannedEntry> entries) {
+  if (entries.empty()) return {};
+  const auto add_failure = [](const PlannedEntry& entry, const Error& error) {
+    return fail(fill_in("Cannot add “{}” to the playlist: {}", entry.track.title, error.message));
+  };
+  auto insert = Statement::prepare(connection, kInsertEntitySql);
+  if (!insert) return add_failure(entries.front(), insert.error());
+  std::optional<Statement> link;
+  std::optional<std::int64_t> previous;
+  for (const PlannedEntry& entry : entries) {
+    const std::array<SqlParameter, 3> values = {list_id, entry.track.origin_track_id, entry.track.database_uuid};
+    auto bound = library::bind_parameters(*insert, values);
+    auto inserted = bound ? insert->step() : Result<bool>(std::move(bound).error());
+    insert->reset();
+    if (!inserted) return add_failure(entry, inserted.error());
+    const std::int64_t id = connection.last_insert_row_id();
+    if (previous) {
+      if (!link) {
+        auto prepared = Statement::prepare(connection, kLinkEntitySql);
+        if (!prepared) return fail(fill_in("Cannot preserve playlist track order: {}", prepared.error().message));
+        link.emplace(std::move(prepared).value());
+      }
+      const std::array<SqlParameter, 3> link_values = {id, *previous, list_id};
+      if (auto linked = run_guarded_update(connection, *link, link_values,
+                                           {"Cannot preserve playlist track order: {}",
+                                            "Could not safely link the playlist track order."});
+          !linked) {
+        return linked;
+      }
+    }
+    previous = id;
+  }
+  return {};
+}
+
+// What must hold before the commit: every entry written, one complete
+// chain, an intact database.
+Result<void> verify_before_commit(const Connection& connection, std::int64_t list_id, std::size_t expected) {
+  auto count = count_playlist_entities(connection, list_id);
+  if (!count) return fail(fill_in("Cannot verify the new playlist: {}", count.error().message));
+  if (static_cast<std::uint64_t>(*count) != expected) {
+    return fail(fill_in("Playlist verification expected {} tracks but found {}. No changes were committed.",
+                        expected, *count));
+  }
+  auto links = read_entity_links(connection, list_id);
+  if (!links) return fail(fill_in("Cannot verify playlist order: {}", links.error().message));
+  if (!is_valid_chain(*links)) return fail("The new playlist track chain is incomplete. No changes were committed.");
+  auto integrity = run_quick_check(connection);
+  if (!integrity) return fail(fill_in("Database integrity verification failed: {}", integrity.error().message));
+  if (!library::is_intact_check_row(*integrity)) {
+    return fail(fill_in("Database integrity verification returned “{}”. No changes were committed.", *integrity));
+  }
+  return {};
+}
+
+// The committed playlist as another connection sees it. Returns the
+// integrity text.
+Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
+                                        std::chrono::milliseconds busy_timeout) {
+  auto reader = library::open_read_only(write.database, busy_timeout);
+  if (!reader) return std::move(reader).error();
+  auto flags = lookup_root_playlist_flags(*reader, list_id);
+  if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
+  auto count = count_playlist_entities(*reader, list_id);
+  if (!count) return fail(fill_in("Cannot verify the committed playlist: {}", count.error().message));
+  auto integrity = run_quick_check(*reader);
+  if (!integrity) return fail(fill_in("Cannot verify committed database integrity: {}", integrity.error().message));
+  const bool verified = static_cast<std::uint64_t>(*count) == write.entries.size() &&
+                        flags->is_persisted == 1 && flags->is_explicitly_exported == 1 &&
+                        flags->next_list_id == kEndOfChain && library::is_intact_check_row(*integrity);
+  if (!verified) {
+    const std::string advice = write.backup_destination
+                                   ? fill_in(" Keep the backup at {}.", *write.backup_destination)
+                                   : std::string(" No backup was created; do not use the edited database.");
+    return fail("The write completed, but final verification failed." + advice);
+  }
+  return std::move(integrity).value();
+}
+
+// Everything between BEGIN IMMEDIATE and COMMIT; returns the new
+// playlist's id. The caller's guard rolls back whatever this leaves.
+Result<std::int64_t> write_inside_transaction(const Connection& connection, const PlaylistWrite& write,
+                                              const platform::WallClock& clock) {
+  // What may have changed since the preview: the name, the library folder,
+  // every planned track and its file.
+  auto same_name = count_root_playlists_with_title(connection, write.name);
+  if (!same_name) return fail(fill_in("Cannot validate the playlist name: {}", same_name.error().message));
+  if (*same_name > 0) {
+    return fail(fill_in("The database already reserves the root playlist name “{}”. Choose a different name.",
+                        write.name));
+  }
+  const std::optional<fs::path> library_folder = library::resolve_library_root(write.root);
+  if (!library_folder) return fail("Engine library disappeared.");
+  if (auto tracks = check_planned_tracks(connection, *library_folder, write.entries); !tracks) {
+    return std::move(tracks).error();
+  }
+
+  // The playlist, then its entries in plan order.
+  const std::string last_edit_time = platform::format_local_time(clock.now(), kLastEditTimePattern);
+  auto playlist_id = append_playlist_to_root_chain(connection, write.name, last_edit_time);
+  if (!playlist_id) return playlist_id;
+  if (auto entries = write_entries(connection, *playlist_id, write.entries); !entries) {
+    return std::move(entries).error();
+  }
+  if (auto verified = verify_before_commit(connection, *playlist_id, write.entries.size()); !verified) {
+    return std::move(verified).error();
+  }
+  return playlist_id;
+}
+
+}  // namespace
+
+Result<WrittenPlaylist> write_planned_playlist(Connection editing, const PlaylistWrite& write,
+                                               const WriterEnvironment& environment) {
+  std::int64_t playlist_id = 0;
+  {
+    auto transaction = ProtectedTransaction::begin_immediate(editing);
+    if (!transaction) {
+      return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
+    }
+    auto written = write_inside_transaction(editing, write, environment.clock);
+    if (!written) return std::move(written).error();
+    if (auto committed = transaction->commit(); !committed) {
+      return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
+    }
+    playlist_id = *written;
+  }
+  // The editing connection stays open, outside any transaction, while the
+  // fresh reader looks; the reader closes first.
+  auto integrity = verify_after_commit(write, playlist_id, environment.busy_timeout);
+  if (!integrity) return std::move(integrity).error();
+  return WrittenPlaylist{playlist_id, std::move(integrity).value()};
+}
+
+}  // namespace vaskel::playlist

@@ -1,0 +1,55 @@
+// The only code that writes to a library's databases through SQL: the new
+// top-level playlist and its entries, in one BEGIN IMMEDIATE transaction
+// with checks before the commit and a read-only verification after it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "common/result.hpp"
+#include "library/connection.hpp"
+#include "playlist/creation_plan.hpp"
+#include "playlist/writer_environment.hpp"
+
+namespace vaskel::playlist {
+
+struct PlaylistWrite {
+  std::filesystem::path database;  // the main database the command located
+  std::filesystem::path root;      // the media root, to find the library folder again
+  std::string name;                // validated
+  std::span<const PlannedEntry> entries;  // in write order; only their tracks are used
+  // Where the backup folder made before the write is, if one was made: the
+  // final message names it.
+  std::optional<std::string> backup_destination;
+};
+
+struct WrittenPlaylist {
+  std::int64_t playlist_id = 0;
+  std::string integrity;  // quick_check's first row after the commit, read-only
+  bool operator==(const WrittenPlaylist&) const = default;
+};
+
+// Owns `editing` (the editing connection, no transaction open) and closes
+// it before returning, on every path.
+//
+// Inside the transaction, in order: the name is still free among the
+// top-level playlists (NOCASE); the library folder is still there; every
+// planned track is still in Track, available, not streaming, with the same
+// path text and its audio file on the disk; the playlist is appended to the
+// top-level chain and its entries inserted and linked in order; their count
+// and chain and "PRAGMA quick_check" are checked; then COMMIT. Any failure
+// up to here rolls everything back, with a message that, where the library
+// was found changed, says "No changes were committed.".
+//
+// After the commit, on a fresh read-only connection: the new playlist's
+// flags and link, its entry count and quick_check. A failing read is
+// reported alone; a result other than expected answers "The write
+// completed, but final verification failed." followed by where the backup
+// is or that there is none. Nothing committed is ever undone.
+Result<WrittenPlaylist> write_planned_playlist(library::Connection editing, const PlaylistWrite& write,
+                                               const WriterEnvironment& environment);
+
+}  // namespace vaskel::playlist
