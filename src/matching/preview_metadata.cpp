@@ -48,6 +48,7 @@ Result<std::uint64_t> attach_catalog_metadata(const library::Connection& connect
     }
     if (row.planned_track) copy_cached_flags(*metadata, *row.planned_track);
     for (library::CatalogTrack& track : row.candidate_catalog_tracks) copy_cached_flags(*metadata, track);
+    for (library::CatalogTrack& track : row.taken_catalog_tracks) copy_cached_flags(*metadata, track);
   }
   return metadata->finish();
 }
