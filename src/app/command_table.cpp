@@ -119,8 +119,9 @@ constexpr Command kCommands[] = {
        request.selected_tracks = args.read_track_selections_argument("selectedTracks");
        request.preferences = args.read_match_preferences_argument("preferences");
        request.locked_tracks = args.read_track_selections_argument("lockedTracks");
+       platform::SystemFileSystem files;
        const platform::SystemWallClock clock;
-       return answer(playlist::create_playlist_from_txt({clock}, request));
+       return answer(playlist::create_playlist_from_txt({{files, clock, kVersion}}, request));
      }},
     {"save_not_found_track_list", CommandMode::Sync,
      [](Arguments& args) -> Answer {

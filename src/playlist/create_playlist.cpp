@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "backup/folder_backup.hpp"
 #include "common/fill.hpp"
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
@@ -78,6 +79,14 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   auto plan = build_creation_plan(preview->rows, request.selected_tracks);
   if (!plan) return std::move(plan).error();
 
+  // A copy of the library to go back to, when the caller asks for one here.
+  std::optional<backup::BackupResult> backup;
+  if (request.backup_destination) {
+    auto made = backup::create_library_backup(environment.backup, root, fs::path(*request.backup_destination));
+    if (!made) return std::move(made).error();
+    backup = std::move(made).value();
+  }
+
   // Last checks before the one read-write connection is opened.
   if (auto idle = check_library_idle(root); !idle) return std::move(idle).error();
   auto name = validate_playlist_name(request.playlist_name);
@@ -89,7 +98,8 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   added.reserve(plan->added.size());
   for (const PlannedEntry& entry : plan->added) added.push_back(entry.line);
   auto written = write_planned_playlist(std::move(editing).value(),
-                                        {*database, root, *name, plan->added, std::nullopt}, environment);
+                                        {*database, root, *name, plan->added,
+                                         backup ? std::optional(backup->destination) : std::nullopt}, environment);
   if (!written) return std::move(written).error();
 
   CreatePlaylistResult result;
@@ -102,6 +112,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   result.added_count = result.added.size();
   result.not_added_count = result.not_added.size();
   result.duplicate_count = result.duplicates.size();
+  result.backup = std::move(backup);
   result.integrity = std::move(written->integrity);
   return result;
 }

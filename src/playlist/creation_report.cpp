@@ -12,7 +12,7 @@ void to_json(OrderedJson& json, const CreatePlaylistResult& result) {
                      {"added", result.added},
                      {"notAdded", result.not_added},
                      {"duplicates", result.duplicates},
-                     {"backup", nullptr},
+                     {"backup", optional_json(result.backup)},
                      {"integrity", result.integrity}};
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backup/folder_backup.hpp"
 #include "common/json.hpp"
 #include "matching/match_records.hpp"
 
@@ -24,6 +26,7 @@ struct CreatePlaylistResult {
   std::vector<matching::PreviewLine> added;  // in playlist order
   std::vector<matching::PreviewLine> not_added;
   std::vector<matching::PreviewLine> duplicates;
+  std::optional<backup::BackupResult> backup;  // the folder backup made first, if one was asked for
   std::string integrity;  // quick_check's first row after the commit: "ok" in some case
   bool operator==(const CreatePlaylistResult&) const = default;
 };

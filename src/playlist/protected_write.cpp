@@ -215,7 +215,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
     if (!transaction) {
       return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
     }
-    auto written = write_inside_transaction(editing, write, environment.clock);
+    auto written = write_inside_transaction(editing, write, environment.backup.clock);
     if (!written) return std::move(written).error();
     if (auto committed = transaction->commit(); !committed) {
       return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
