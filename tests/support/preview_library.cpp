@@ -6,8 +6,8 @@ namespace vaskel::testing {
 
 namespace fs = std::filesystem;
 
-PreviewLibrary make_preview_library() {
-  PreviewLibrary made{std::make_unique<EngineLibrary>(EngineSchema::V3_0_2)};
+PreviewLibrary make_preview_library(EngineSchema schema) {
+  PreviewLibrary made{std::make_unique<EngineLibrary>(schema)};
   EngineLibrary& library = *made.library;
   const auto local = [&](TrackSpec spec, const std::string& file, const std::string& audio) {
     library.write_file(fs::path("Music") / file, audio);
