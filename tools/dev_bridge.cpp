@@ -22,6 +22,7 @@
 #include "shell/asset_request.hpp"
 #include "shell/main_loop.hpp"
 #include "tools/transcript_capture_windows.hpp"
+#include "tools/update_stub.hpp"
 
 namespace vaskel::tools {
 
@@ -358,15 +359,27 @@ int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
   // Drive detection sees only the folders the test names, never the
   // machine's own media.
   std::vector<std::filesystem::path> media_roots;
+  std::optional<UpdateStub> update_stub;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--media-root" && i + 1 < argc) {
       media_roots.emplace_back(argv[++i]);
       continue;
     }
+    if (arg == "--update-stub" && i + 1 < argc && !update_stub) {
+      update_stub = parse_update_stub(argv[++i]);
+      if (update_stub) continue;
+    }
     std::cerr << "vaskel-dev-bridge: unexpected argument " << arg << "\n"
-              << "usage: vaskel-dev-bridge [--media-root DIR]...\n";
+              << "usage: vaskel-dev-bridge [--media-root DIR]... "
+                 "[--update-stub available:VERSION:NOTES|current|offline]\n";
     return 2;
+  }
+  // Outlives the bridge, which serves from it.
+  std::vector<app::Command> stubbed_table;
+  if (update_stub) {
+    stubbed_table = with_update_stub(table, std::move(*update_stub));
+    table = stubbed_table;
   }
   if (auto prepared = app::prepare_process(); !prepared) {
     std::cerr << prepared.error().message << '\n';

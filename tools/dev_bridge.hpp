@@ -17,8 +17,10 @@
 namespace vaskel::tools {
 
 // Parses the options (--media-root DIR, repeatable: the only folders drive
-// detection sees), serves `assets` with `table` until stdin closes or a
-// test asks it to stop, and gives the process's exit code.
+// detection sees; --update-stub available:VERSION:NOTES | current |
+// offline: what the update commands answer instead of asking the network,
+// see update_stub.hpp), serves `assets` with `table` until stdin closes or
+// a test asks it to stop, and gives the process's exit code.
 int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
                    std::span<const app::Command> table);
 

@@ -4,6 +4,7 @@
 // validation.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -12,6 +13,14 @@
 #include "updates/update_release.hpp"
 
 namespace vaskel::updates {
+
+// Where the commands learn of the latest release: in the product always a
+// fresh fetch from the endpoint; the loopback test bridge stands in a fixed
+// record that passes the same validation.
+using ReleaseSource = std::function<Result<ValidatedRelease>()>;
+
+Result<UpdateRelease> check_for_updates(const ReleaseSource& latest);
+Result<void> open_update_download(const ReleaseSource& latest, platform::BrowserOpener& browser);
 
 // The validated record, `available` false included; or the fetch's message.
 Result<UpdateRelease> check_for_updates(const UpdateEndpoint& endpoint,

@@ -2,8 +2,10 @@
 // the error notice, and the frame around the screens.
 import { useCallback, useEffect, useState } from "react";
 
+import { AboutDialog } from "../about/about-dialog";
 import type { Language } from "../i18n/languages";
 import { storeLanguage } from "../i18n/stored-language";
+import { UpdatePanel } from "../updates/update-panel";
 import { AppFooter } from "./app-footer";
 import { BootScreen } from "./boot-screen";
 import { BusyLine } from "./busy-line";
@@ -25,7 +27,7 @@ export function AppShell() {
   // Shown by the Spotify overlay of the import.
   useSpotifyProgress();
   // Opens the About dialog over the shell.
-  const [, setAboutOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
 
   const { detectMedia } = library;
   useEffect(() => {
@@ -43,6 +45,7 @@ export function AppShell() {
     [selectLanguage, clearError],
   );
   const openAbout = useCallback(() => setAboutOpen(true), []);
+  const closeAbout = useCallback(() => setAboutOpen(false), []);
 
   if (!shellReady) return <BootScreen />;
   return (
@@ -53,9 +56,11 @@ export function AppShell() {
         editable={library.inspection?.editable === true}
         onOpenAbout={openAbout}
       />
+      <UpdatePanel />
       {busyText && <BusyLine text={busyText} />}
       {notice.globalError && <GlobalErrorNotice message={notice.globalError} />}
       <AppFooter />
+      {aboutOpen && <AboutDialog onClose={closeAbout} />}
     </main>
   );
 }
