@@ -1,0 +1,256 @@
+// The write itself: what it writes, how it fails inside its transaction
+// (everything rolled back), and what it says when the committed result
+// does not verify.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "playlist/writer_bench.hpp"
+#include "support/playlist_writes.hpp"
+#include "support/shared_fixtures.hpp"
+#include "support/sqlite_file.hpp"
+
+namespace vaskel::playlist {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EngineSchema;
+using testing::SqliteFile;
+using testing::WriterBench;
+
+std::vector<EngineSchema> schemas() { return {EngineSchema::V3_0_2, EngineSchema::Minimal}; }
+const char* name_of(EngineSchema schema) { return schema == EngineSchema::Minimal ? "minimal subset" : "3.0.2"; }
+
+std::vector<std::string> playlist_titles(const CreatePlaylistResult& result) {
+  std::vector<std::string> titles;
+  for (const matching::PreviewLine& line : result.added) titles.push_back(line.matched_track->title);
+  return titles;
+}
+
+TEST(ProtectedWrite, WritesTheEntriesInPlanOrderWithTheEditTime) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const EngineSchema schema : schemas()) {
+    SCOPED_TRACE(name_of(schema));
+    WriterBench bench(schema);
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_EQ(playlist_titles(*created), (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
+    EXPECT_EQ(created->requested_count, testing::kPreviewListRows);  // the blank line makes no row
+    auto& db = bench.library().db();
+    EXPECT_EQ(db.text("SELECT lastEditTime FROM Playlist WHERE id = ?", {created->playlist_id}),
+              "2025-03-07 21:05:09");
+    EXPECT_EQ(db.integer("SELECT nextListId FROM Playlist WHERE id = ?", {bench.peak()}), created->playlist_id);
+    std::vector<std::string> titles;
+    for (const testing::SqlValue& title : db.column(
+        "WITH RECURSIVE walk(id, n) AS (SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1 AND id NOT IN "
+        "(SELECT nextEntityId FROM PlaylistEntity WHERE listId = ?1) UNION ALL SELECT e.id, e.nextEntityId FROM "
+        "PlaylistEntity e JOIN walk ON e.id = walk.n) SELECT t.title FROM walk JOIN PlaylistEntity e ON e.id = walk.id "
+        "JOIN Track t ON t.originTrackId = e.trackId AND t.originDatabaseUuid = e.databaseUuid",
+        {created->playlist_id})) {
+      titles.push_back(std::get<std::string>(title));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
+    EXPECT_EQ(db.integer("SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ? AND membershipReference = 0",
+                         {created->playlist_id}),
+              3);
+    bench.library().close();
+  }
+}
+
+TEST(ProtectedWrite, CommitsAnEmptyPlaylistWhenNoLineGivesAnEntry) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  WriterBench bench;
+  const fs::path list = bench.library().write_file("lists/nothing.txt", "Nobody - Nothing\n\n???\n");
+  auto request = bench.request("Empty");
+  request.txt_path = list.string();
+  const auto created = bench.create(request);
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(created->added_count, 0u);
+  EXPECT_EQ(created->not_added_count, 2u);
+  EXPECT_EQ(created->requested_count, 2u);
+  EXPECT_EQ(bench.library().db().integer("SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ?",
+                                         {created->playlist_id}),
+            0);
+  bench.library().close();
+}
+
+// SQLite's NOCASE folds ASCII letters only; playlists below another one
+// never reserve a top-level name.
+TEST(ProtectedWrite, ReservesANameOnlyAmongTopLevelPlaylistsAndOnlyInAsciiCase) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  WriterBench bench;
+  bench.library().add_playlist("ÉTÉ");
+  bench.library().close();
+  for (const char* name : {"Opening", "été"}) {
+    SCOPED_TRACE(name);
+    const auto created = bench.create(bench.request(name));
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_EQ(created->playlist_name, name);
+  }
+}
+
+// Each track is checked once more inside the transaction; the library is
+// changed while the backup runs, after the preview saw it.
+TEST(ProtectedWrite, RefusesATrackThatChangedSinceThePreview) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string audio = "Audio file is no longer available: ../Music/aero.mp3. No changes were committed.";
+  const struct {
+    const char* name;
+    const char* change;
+    std::string message;
+  } cases[] = {
+      {"row gone", "DELETE FROM Track WHERE title = 'Aerodynamic'",
+       "The selected Engine track is no longer available. Review the import again."},
+      {"unavailable", "UPDATE Track SET isAvailable = 0 WHERE title = 'Aerodynamic'", audio},
+      {"now streaming", "UPDATE Track SET streamingSource = 'tidal' WHERE title = 'Aerodynamic'", audio},
+      {"a streaming address", "UPDATE Track SET uri = 'spotify:track:1' WHERE title = 'Aerodynamic'", audio},
+      {"another path text", "UPDATE Track SET path = '../Music/./aero.mp3' WHERE title = 'Aerodynamic'", audio},
+  };
+  for (const EngineSchema schema : schemas()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name_of(schema)) + ", " + c.name);
+      WriterBench bench(schema);
+      auto request = bench.request("Friday", {bench.aerodynamic_pick()});
+      request.backup_destination = bench.backups().string();
+      std::string before;
+      bench.change_during_backup([&] {
+        bench.library().db().exec(c.change);
+        bench.library().close();
+        before = bench.dump();
+      });
+      const auto created = bench.create(request);
+      ASSERT_FALSE(created.ok());
+      EXPECT_EQ(created.error().message, c.message);
+      EXPECT_EQ(bench.dump(), before);
+    }
+  }
+}
+
+// A failure half-way through the entries takes the playlist and the
+// entries already written back with it.
+TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const EngineSchema schema : schemas()) {
+    SCOPED_TRACE(name_of(schema));
+    WriterBench bench(schema);
+    bench.library().db().exec(
+        "CREATE TRIGGER refuse_third_entry BEFORE INSERT ON PlaylistEntity "
+        "WHEN (SELECT COUNT(*) FROM PlaylistEntity WHERE listId = NEW.listId) = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'third entry refused'); END");
+    bench.library().close();
+    const std::string before = bench.dump();
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message, "Cannot add “Porcelain” to the playlist: third entry refused");
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
+  }
+}
+
+// Another program holding m.db: a writer keeps the transaction from
+// starting, a reader keeps it from committing. Both wait out the busy
+// timeout (shortened here), then everything is rolled back, and the write
+// goes through once the other program lets go.
+TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTimeout) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const struct {
+    const char* name;
+    const char* hold;
+    std::string message;
+  } cases[] = {
+      {"a write transaction", "BEGIN IMMEDIATE",
+       "Cannot start the protected database transaction: database is locked"},
+      {"a read transaction", "BEGIN; SELECT COUNT(*) FROM Playlist;",
+       "Cannot commit the playlist transaction: database is locked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    bench.set_busy_timeout(std::chrono::milliseconds(300));
+    const std::string before = bench.dump();
+    {
+      SqliteFile other(bench.library().main_database());
+      other.exec(c.hold);
+      const auto started = std::chrono::steady_clock::now();
+      const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+      ASSERT_FALSE(created.ok());
+      EXPECT_EQ(created.error().message, c.message);
+      EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+      other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+    const auto retried = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_TRUE(retried.ok()) << retried.error().message;
+  }
+}
+
+// A change that the checks before the commit do not look at, made inside
+// the transaction, stands for another program changing the library after
+// the commit: the playlist stays, and the answer says what to do.
+TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const struct {
+    const char* name;
+    EngineSchema schema;
+    const char* trigger;
+  } cases[] = {
+      {"another playlist appended after it", EngineSchema::V3_0_2,
+       "CREATE TRIGGER intruder AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
+       "INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, lastEditTime, isExplicitlyExported) "
+       "VALUES ('Intruder', 0, 1, 0, '', 1); END"},
+      {"its export flag cleared", EngineSchema::Minimal,
+       "CREATE TRIGGER unexport AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
+       "UPDATE Playlist SET isExplicitlyExported = 0 WHERE id = NEW.id; END"},
+  };
+  for (const auto& c : cases) {
+    for (const bool with_backup : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (with_backup ? ", with a backup" : ", without a backup"));
+      WriterBench bench(c.schema);
+      bench.library().db().exec(c.trigger);
+      bench.library().close();
+      auto request = bench.request("Friday", {bench.aerodynamic_pick()});
+      if (with_backup) request.backup_destination = bench.backups().string();
+      const auto created = bench.create(request);
+      ASSERT_FALSE(created.ok());
+      std::string advice = " No backup was created; do not use the edited database.";
+      if (with_backup) {
+        const fs::path runs = bench.backups() / "EngineDJ_Backups";
+        ASSERT_TRUE(fs::exists(runs));
+        advice = " Keep the backup at " + fs::directory_iterator(runs)->path().string() + ".";
+      }
+      EXPECT_EQ(created.error().message, "The write completed, but final verification failed." + advice);
+      EXPECT_EQ(bench.library().db().integer(
+                    "SELECT COUNT(*) FROM PlaylistEntity e JOIN Playlist p ON p.id = e.listId WHERE p.title = 'Friday'"),
+                3);
+      bench.library().close();
+      EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+    }
+  }
+}
+
+// The backup the command makes before its write, when asked: reported in
+// the answer, its copy of m.db without the new playlist.
+TEST(ProtectedWrite, MakesTheAskedBackupBeforeTheWrite) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  WriterBench bench;
+  auto request = bench.request("Friday", {bench.aerodynamic_pick()});
+  request.backup_destination = bench.backups().string();
+  const std::string before = bench.dump();
+  const auto created = bench.create(request);
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  ASSERT_TRUE(created->backup.has_value());
+  const fs::path run = bench.backups() / "EngineDJ_Backups" / "drive_2025-03-07_21-05-09";
+  EXPECT_EQ(created->backup->destination, run.string());
+  EXPECT_EQ(created->backup->database_integrity, "ok (1 databases)");
+  EXPECT_EQ(testing::dump_playlist_tables(run / "Engine Library" / "Database2" / "m.db"), before);
+  OrderedJson json;
+  to_json(json, *created);
+  EXPECT_EQ(json["backup"]["destination"], run.string());
+}
+
+}  // namespace
+}  // namespace vaskel::playlist

@@ -1,0 +1,44 @@
+#include "playlist/writer_bench.hpp"
+
+#include "support/playlist_writes.hpp"
+
+namespace vaskel::testing {
+
+WriterBench::WriterBench(EngineSchema schema) : fixture_(make_preview_library(schema)) {
+  EngineLibrary& made = library();
+  const std::int64_t warm_up = made.add_playlist("Warm Up");
+  made.add_playlist("Opening", warm_up);
+  peak_ = made.add_playlist("Peak");
+  made.add_entries(peak_, {fixture_.porcelain_b});
+  uuid_ = made.database_uuid();
+  aerodynamic_origin_ = made.origin_of(fixture_.aerodynamic).second;
+  made.close();
+}
+
+matching::TrackSelection WriterBench::aerodynamic_pick() const {
+  return {4, uuid_, aerodynamic_origin_};
+}
+
+playlist::CreatePlaylistRequest WriterBench::request(std::string name,
+                                                      std::vector<matching::TrackSelection> picks) const {
+  playlist::CreatePlaylistRequest made;
+  made.root = fixture_.library->root().string();
+  made.playlist_name = std::move(name);
+  made.txt_path = fixture_.list.string();
+  made.selected_tracks = picks;
+  made.locked_tracks = std::move(picks);
+  return made;
+}
+
+Result<playlist::CreatePlaylistResult> WriterBench::create(const playlist::CreatePlaylistRequest& request) {
+  const playlist::WriterEnvironment environment{{files_, clock_, "1.5.4"}, busy_timeout_};
+  return playlist::create_playlist_from_txt(environment, request);
+}
+
+std::string WriterBench::dump() const { return dump_playlist_tables(fixture_.library->main_database()); }
+
+void WriterBench::change_during_backup(std::function<void()> change) {
+  files_.add({.operation = platform::FileOperation::SyncFileSystem, .before = std::move(change)});
+}
+
+}  // namespace vaskel::testing

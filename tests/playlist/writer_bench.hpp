@@ -1,0 +1,66 @@
+// A library ready for the playlist writer's tests and the means to run
+// create_playlist_from_txt on it in-process: a fixed clock, a file system
+// whose calls a test can hook (the optional backup runs on it, which lets a
+// test change the library between the preview and the write, as Engine DJ
+// or the user might) and a busy timeout of the test's choice.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/faulty_file_system.hpp"
+#include "platform/file_system.hpp"
+#include "platform/wall_clock.hpp"
+#include "playlist/create_playlist.hpp"
+#include "support/preview_library.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::testing {
+
+inline constexpr platform::LocalDateTime kWriteTime{2025, 3, 7, 21, 5, 9};
+
+class WriterBench {
+ public:
+  // The preview library (see preview_library.hpp) with two top-level
+  // playlists before the new one: "Warm Up" holding a child playlist, and
+  // "Peak" holding one entry.
+  explicit WriterBench(EngineSchema schema = EngineSchema::V3_0_2);
+
+  EngineLibrary& library() { return *fixture_.library; }
+  const PreviewLibrary& fixture() const { return fixture_; }
+  const std::string& uuid() const { return uuid_; }
+  std::int64_t peak() const { return peak_; }
+  // The pick of line 4's only candidate, the track "Aerodynamic".
+  matching::TrackSelection aerodynamic_pick() const;
+  // Where a backup asked of the command goes.
+  const std::filesystem::path& backups() const { return backups_.path(); }
+
+  // As the page sends it: the picks as selected and locked tracks, both
+  // preferences off, no backup.
+  playlist::CreatePlaylistRequest request(std::string name, std::vector<matching::TrackSelection> picks = {}) const;
+  Result<playlist::CreatePlaylistResult> create(const playlist::CreatePlaylistRequest& request);
+
+  // Playlist and PlaylistEntity as they are now.
+  std::string dump() const;
+
+  platform::FaultyFileSystem& files() { return files_; }
+  // Runs `change` while the command's backup syncs, after the preview and
+  // before the write; the request must ask for a backup.
+  void change_during_backup(std::function<void()> change);
+  void set_busy_timeout(std::chrono::milliseconds timeout) { busy_timeout_ = timeout; }
+
+ private:
+  PreviewLibrary fixture_;
+  std::string uuid_;
+  std::int64_t peak_ = 0;
+  std::int64_t aerodynamic_origin_ = 0;
+  TempDir backups_;
+  platform::SystemFileSystem real_;
+  platform::FaultyFileSystem files_{real_};
+  platform::FixedWallClock clock_{kWriteTime};
+  std::chrono::milliseconds busy_timeout_{5000};
+};
+
+}  // namespace vaskel::testing
