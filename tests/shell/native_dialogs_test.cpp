@@ -21,6 +21,7 @@
 #include "shell/gtk_session.hpp"
 #include "shell/harness_assets.hpp"
 #include "shell/main_window.hpp"
+#include "shell/x_windows.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -52,8 +53,8 @@ bool xdotool(const std::string& commands) {
 // Waits until a window whose title matches `title` (a regular expression)
 // is on screen, gives it the focus and runs `commands` on it.
 bool on_window(const std::string& title, const std::string& commands) {
-  return xdotool("search --sync --onlyvisible --name '" + title +
-                 "' windowfocus --sync sleep 0.5 " + commands);
+  const std::string window = testing::visible_window("--name '" + title + "'", kPatience);
+  return !window.empty() && xdotool("windowfocus --sync " + window + " sleep 0.5 " + commands);
 }
 
 // Whether one of GTK's questions (a message dialog) is on screen.

@@ -7,26 +7,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "shell/gtk_session.hpp"
+#include "shell/x_windows.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::shell {
 namespace {
 
-std::string output_of(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    pclose(pipe);
-  }
-  return output;
-}
+using testing::output_of;
 
 TEST(Program, OpensTheVaskelWindowWithItsSizeAndMinimumSize) {
   VASKEL_REQUIRE_GTK();
@@ -42,15 +33,9 @@ TEST(Program, OpensTheVaskelWindowWithItsSizeAndMinimumSize) {
     _exit(127);
   }
 
-  std::string window;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (window.empty() && std::chrono::steady_clock::now() < deadline) {
-    window = output_of("xdotool search --all --onlyvisible --pid " + std::to_string(child) +
-                       " --name '^Vaskel$' 2>/dev/null");
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string window = testing::visible_window(
+      "--pid " + std::to_string(child) + " --name '^Vaskel$'", std::chrono::seconds(20));
   ASSERT_FALSE(window.empty()) << "no Vaskel window appeared";
-  window = window.substr(0, window.find('\n'));
 
   EXPECT_NE(output_of("xdotool getwindowgeometry " + window).find("Geometry: 1180x820"),
             std::string::npos);
