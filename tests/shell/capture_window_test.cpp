@@ -105,6 +105,7 @@ class CaptureWindowTest : public ::testing::Test {
     testing::LoadWatcher loads(window_->view());
     window_->show();
     ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
+    ASSERT_TRUE(testing::wait_for_harness_bridge(window_->view()));
     page(R"(
       window.__progress = [];
       await globalThis.vaskelBridge.listen("vaskel://spotify-progress",

@@ -71,6 +71,12 @@ nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
   return nlohmann::json::parse(*outcome.json);
 }
 
+bool wait_for_harness_bridge(WebKitWebView* view) {
+  return turn_main_loop_until([&] {
+    return run_in_page(view, "return typeof globalThis.vaskelBridge?.invoke === 'function';") == true;
+  });
+}
+
 LoadWatcher::LoadWatcher(WebKitWebView* view) {
   g_weak_ref_init(&view_, view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -28,6 +28,10 @@ void turn_main_loop_for(std::chrono::milliseconds span);
 // as JSON; a throw fails the test.
 nlohmann::json run_in_page(WebKitWebView* view, const std::string& body);
 
+// Waits until the harness page has put its bridge where script reaches it:
+// a finished load does not yet promise that its module has run.
+bool wait_for_harness_bridge(WebKitWebView* view);
+
 // Counts the loads of a view that finished, from its creation on.
 class LoadWatcher {
  public:

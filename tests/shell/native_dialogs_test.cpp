@@ -234,6 +234,7 @@ TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
   testing::LoadWatcher loads(window.view());
   window.show();
   ASSERT_TRUE(loads.wait_for(1));
+  ASSERT_TRUE(testing::wait_for_harness_bridge(window.view()));
   const std::string title = "^Engine-DJ-USB-Laufwerk oder Engine-Library-Ordner auswählen$";
   const auto pick = [&](const std::function<bool()>& answer_the_dialog) {
     testing::run_in_page(window.view(), R"(
