@@ -11,7 +11,7 @@ namespace jr = json_reading;
 
 ArgumentError::ArgumentError(std::string_view command, std::string_view key,
                              std::string_view reason)
-    : std::runtime_error(fill_in("invalid argument `{}` for command `{}`: {}", key, command, reason)) {}
+    : std::runtime_error(fill_in("invalid args `{}` for command `{}`: {}", key, command, reason)) {}
 
 Arguments::Arguments(std::string_view command, const nlohmann::json& args, Host& host)
     : command_(command), args_(args), host_(host) {}

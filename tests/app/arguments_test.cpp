@@ -71,19 +71,19 @@ TEST(ArgumentReaders, ReadEveryKindOrRefuseBeforeTheBodyRuns) {
       {"take_string", R"({"root": "/media/usb"})", true, R"("/media/usb")"},
       {"take_string", R"({"root": "/media/usb", "extra": {"a": 1}})", true, R"("/media/usb")"},
       {"take_string", R"({})", false,
-       "invalid argument `root` for command `take_string`: command take_string missing required "
+       "invalid args `root` for command `take_string`: command take_string missing required "
        "key root"},
       {"take_string", R"({"root": 5})", false,
-       "invalid argument `root` for command `take_string`: invalid type: integer `5`, expected a "
+       "invalid args `root` for command `take_string`: invalid type: integer `5`, expected a "
        "string"},
       {"take_string", R"({"root": null})", false,
-       "invalid argument `root` for command `take_string`: invalid type: null, expected a string"},
+       "invalid args `root` for command `take_string`: invalid type: null, expected a string"},
       // optional string
       {"take_optional", R"({})", true, "null"},
       {"take_optional", R"({"language": null})", true, "null"},
       {"take_optional", R"({"language": "sk"})", true, R"("sk")"},
       {"take_optional", R"({"language": 3})", false,
-       "invalid argument `language` for command `take_optional`: invalid type: integer `3`, "
+       "invalid args `language` for command `take_optional`: invalid type: integer `3`, "
        "expected a string"},
       // 64-bit integer
       {"take_integer", R"({"root": "r", "playlistId": 12})", true, "12"},
@@ -92,92 +92,92 @@ TEST(ArgumentReaders, ReadEveryKindOrRefuseBeforeTheBodyRuns) {
       {"take_integer", R"({"root": "r", "playlistId": 9223372036854775807})", true,
        "9223372036854775807"},
       {"take_integer", R"({"root": "r", "playlistId": 12.0})", false,
-       "invalid argument `playlistId` for command `take_integer`: invalid type: floating point "
+       "invalid args `playlistId` for command `take_integer`: invalid type: floating point "
        "`12.0`, expected i64"},
       {"take_integer", R"({"root": "r", "playlistId": 1e2})", false,
-       "invalid argument `playlistId` for command `take_integer`: invalid type: floating point "
+       "invalid args `playlistId` for command `take_integer`: invalid type: floating point "
        "`100.0`, expected i64"},
       {"take_integer", R"({"root": "r", "playlistId": "12"})", false,
-       "invalid argument `playlistId` for command `take_integer`: invalid type: string \"12\", "
+       "invalid args `playlistId` for command `take_integer`: invalid type: string \"12\", "
        "expected i64"},
       {"take_integer", R"({"root": "r", "playlistId": 9223372036854775808})", false,
-       "invalid argument `playlistId` for command `take_integer`: invalid value: integer "
+       "invalid args `playlistId` for command `take_integer`: invalid value: integer "
        "`9223372036854775808`, expected i64"},
       {"take_integer", R"({"root": "r", "playlistId": 18446744073709551616})", false,
-       "invalid argument `playlistId` for command `take_integer`: invalid type: floating point "
+       "invalid args `playlistId` for command `take_integer`: invalid type: floating point "
        "`1.8446744073709552e+19`, expected i64"},
       {"take_integer", R"({"root": "r"})", false,
-       "invalid argument `playlistId` for command `take_integer`: command take_integer missing "
+       "invalid args `playlistId` for command `take_integer`: command take_integer missing "
        "required key playlistId"},
       // Arguments are read in order: the first refused one is reported.
       {"take_integer", R"({"playlistId": "x"})", false,
-       "invalid argument `root` for command `take_integer`: command take_integer missing "
+       "invalid args `root` for command `take_integer`: command take_integer missing "
        "required key root"},
       // list of strings
       {"take_strings", R"({"tracks": []})", true, "[]"},
       {"take_strings", R"({"tracks": ["a", "b"]})", true, R"(["a","b"])"},
       {"take_strings", R"({"tracks": ["a", 1]})", false,
-       "invalid argument `tracks` for command `take_strings`: invalid type: integer `1`, "
+       "invalid args `tracks` for command `take_strings`: invalid type: integer `1`, "
        "expected a string"},
       {"take_strings", R"({"tracks": null})", false,
-       "invalid argument `tracks` for command `take_strings`: invalid type: null, expected a "
+       "invalid args `tracks` for command `take_strings`: invalid type: null, expected a "
        "sequence"},
       {"take_strings", R"({"tracks": "a"})", false,
-       "invalid argument `tracks` for command `take_strings`: invalid type: string \"a\", "
+       "invalid args `tracks` for command `take_strings`: invalid type: string \"a\", "
        "expected a sequence"},
       // BackupMode
       {"take_mode", R"({"mode": "database"})", true, R"("database")"},
       {"take_mode", R"({"mode": "complete"})", true, R"("complete")"},
       {"take_mode", R"({"mode": "Complete"})", false,
-       "invalid argument `mode` for command `take_mode`: unknown variant `Complete`, expected "
+       "invalid args `mode` for command `take_mode`: unknown variant `Complete`, expected "
        "`database` or `complete`"},
       {"take_mode", R"({"mode": " database"})", false,
-       "invalid argument `mode` for command `take_mode`: unknown variant ` database`, expected "
+       "invalid args `mode` for command `take_mode`: unknown variant ` database`, expected "
        "`database` or `complete`"},
       {"take_mode", R"({"mode": {"complete": null}})", true, R"("complete")"},
       {"take_mode", R"({"mode": {"Complete": null}})", false,
-       "invalid argument `mode` for command `take_mode`: unknown variant `Complete`, expected "
+       "invalid args `mode` for command `take_mode`: unknown variant `Complete`, expected "
        "`database` or `complete`"},
       {"take_mode", R"({"mode": {"complete": 1}})", false,
-       "invalid argument `mode` for command `take_mode`: invalid type: integer `1`, expected unit "
+       "invalid args `mode` for command `take_mode`: invalid type: integer `1`, expected unit "
        "variant"},
       {"take_mode", R"({"mode": {"database": null, "complete": null}})", false,
-       "invalid argument `mode` for command `take_mode`: invalid value: map, expected map with a "
+       "invalid args `mode` for command `take_mode`: invalid value: map, expected map with a "
        "single key"},
       {"take_mode", R"({"mode": {}})", false,
-       "invalid argument `mode` for command `take_mode`: invalid value: map, expected map with a "
+       "invalid args `mode` for command `take_mode`: invalid value: map, expected map with a "
        "single key"},
       {"take_mode", R"({"mode": 1})", false,
-       "invalid argument `mode` for command `take_mode`: invalid type: integer `1`, expected "
+       "invalid args `mode` for command `take_mode`: invalid type: integer `1`, expected "
        "string or map"},
       {"take_mode", R"({"mode": null})", false,
-       "invalid argument `mode` for command `take_mode`: invalid type: null, expected string or "
+       "invalid args `mode` for command `take_mode`: invalid type: null, expected string or "
        "map"},
       {"take_mode", R"({})", false,
-       "invalid argument `mode` for command `take_mode`: command take_mode missing required key "
+       "invalid args `mode` for command `take_mode`: command take_mode missing required key "
        "mode"},
       // MatchPreferences and lists of TrackSelection, in reading order
       {"take_selections", "{" + sel + ", " + prefs + R"(, "lockedTracks": []})", true,
        "[1,true,false,0]"},
       {"take_selections", "{" + sel + R"(, "lockedTracks": []})", false,
-       "invalid argument `preferences` for command `take_selections`: command take_selections "
+       "invalid args `preferences` for command `take_selections`: command take_selections "
        "missing required key preferences"},
       {"take_selections", "{" + sel + R"(, "preferences": {}, "lockedTracks": []})", false,
-       "invalid argument `preferences` for command `take_selections`: missing field "
+       "invalid args `preferences` for command `take_selections`: missing field "
        "`preferStems`"},
       {"take_selections", "{" + sel + ", " + prefs + R"(, "lockedTracks": null})", false,
-       "invalid argument `lockedTracks` for command `take_selections`: invalid type: null, "
+       "invalid args `lockedTracks` for command `take_selections`: invalid type: null, "
        "expected a sequence"},
       {"take_selections", R"({"selectedTracks": [[-1, "u", 2]]})", false,
-       "invalid argument `selectedTracks` for command `take_selections`: invalid value: integer "
+       "invalid args `selectedTracks` for command `take_selections`: invalid value: integer "
        "`-1`, expected u64"},
       // channel
       {"take_channel", R"({"onProgress": {"__vaskelChannel": "c1"}})", true, "null"},
       {"take_channel", R"({"onProgress": "c1"})", false,
-       "invalid argument `onProgress` for command `take_channel`: invalid type: string \"c1\", "
+       "invalid args `onProgress` for command `take_channel`: invalid type: string \"c1\", "
        "expected a channel"},
       {"take_channel", R"({})", false,
-       "invalid argument `onProgress` for command `take_channel`: command take_channel missing "
+       "invalid args `onProgress` for command `take_channel`: command take_channel missing "
        "required key onProgress"},
   };
   for (const Case& c : cases) {

@@ -66,27 +66,27 @@ TEST(BackupArchiveCommands, ReadTheirArgumentsInOrderAndPassTheBodiesMessages) {
     std::string message;
   } cases[] = {
       {"create_backup_archive", {{"destination", "/x"}, {"mode", 1}},
-       "invalid argument `root` for command `create_backup_archive`: command create_backup_archive missing "
+       "invalid args `root` for command `create_backup_archive`: command create_backup_archive missing "
        "required key root"},
       {"create_backup_archive", {{"root", "/r"}, {"mode", 1}},
-       "invalid argument `destination` for command `create_backup_archive`: command create_backup_archive "
+       "invalid args `destination` for command `create_backup_archive`: command create_backup_archive "
        "missing required key destination"},
       {"create_backup_archive", {{"root", "/r"}, {"destination", "/x"}, {"mode", "full"}},
-       "invalid argument `mode` for command `create_backup_archive`: unknown variant `full`, expected "
+       "invalid args `mode` for command `create_backup_archive`: unknown variant `full`, expected "
        "`database` or `complete`"},
       {"create_backup_archive", {{"root", "/no/such/root"}, {"destination", "/x"}, {"mode", {{"complete", nullptr}}}},
        "Cannot resolve source media: No such file or directory (os error 2)"},
       {"pick_backup_archive_path", {{"root", "/r"}, {"mode", "Database"}, {"language", "sk"}},
-       "invalid argument `mode` for command `pick_backup_archive_path`: unknown variant `Database`, expected "
+       "invalid args `mode` for command `pick_backup_archive_path`: unknown variant `Database`, expected "
        "`database` or `complete`"},
       {"pick_backup_archive_path", {{"root", "/r"}, {"mode", "database"}, {"language", 2}},
-       "invalid argument `language` for command `pick_backup_archive_path`: invalid type: integer `2`, expected "
+       "invalid args `language` for command `pick_backup_archive_path`: invalid type: integer `2`, expected "
        "a string"},
       {"pick_backup_archive", {{"language", false}},
-       "invalid argument `language` for command `pick_backup_archive`: invalid type: boolean `false`, expected a "
+       "invalid args `language` for command `pick_backup_archive`: invalid type: boolean `false`, expected a "
        "string"},
       {"inspect_backup_archive", json::object(),
-       "invalid argument `path` for command `inspect_backup_archive`: command inspect_backup_archive missing "
+       "invalid args `path` for command `inspect_backup_archive`: command inspect_backup_archive missing "
        "required key path"},
       {"inspect_backup_archive", {{"path", "/no/such/archive.vaskel-backup"}},
        "Cannot open the selected backup: No such file or directory (os error 2)"},
@@ -191,22 +191,22 @@ TEST(RestoreCommands, ReadTheirArgumentsInOrderAndPassTheBodiesMessages) {
     std::string message;
   } cases[] = {
       {"restore_backup_archive", {{"targetRoot", 1}},
-       "invalid argument `archivePath` for command `restore_backup_archive`: command restore_backup_archive "
+       "invalid args `archivePath` for command `restore_backup_archive`: command restore_backup_archive "
        "missing required key archivePath"},
       {"restore_backup_archive", {{"archivePath", "/a"}, {"targetRoot", nullptr}},
-       "invalid argument `targetRoot` for command `restore_backup_archive`: invalid type: null, expected a string"},
+       "invalid args `targetRoot` for command `restore_backup_archive`: invalid type: null, expected a string"},
       {"restore_backup_archive", {{"archivePath", "/no/such/archive"}, {"targetRoot", "/"}},
        "Cannot resolve the backup file: No such file or directory (os error 2)"},
       {"create_library_backup", {{"destination", 2}},
-       "invalid argument `root` for command `create_library_backup`: command create_library_backup missing "
+       "invalid args `root` for command `create_library_backup`: command create_library_backup missing "
        "required key root"},
       {"create_library_backup", {{"root", "/r"}},
-       "invalid argument `destination` for command `create_library_backup`: command create_library_backup "
+       "invalid args `destination` for command `create_library_backup`: command create_library_backup "
        "missing required key destination"},
       {"create_library_backup", {{"root", "/no/such/root"}, {"destination", "/"}},
        "Cannot resolve source media: No such file or directory (os error 2)"},
       {"pick_restore_target", {{"language", 5}},
-       "invalid argument `language` for command `pick_restore_target`: invalid type: integer `5`, expected a "
+       "invalid args `language` for command `pick_restore_target`: invalid type: integer `5`, expected a "
        "string"},
   };
   for (const auto& c : cases) {

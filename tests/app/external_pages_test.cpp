@@ -51,10 +51,10 @@ TEST(OpenExternalPage, RefusesAMissingOrMistypedPageBeforeOpeningAnything) {
   };
   const Case cases[] = {
       {json::object(),
-       "invalid argument `page` for command `open_external_page`: command open_external_page "
+       "invalid args `page` for command `open_external_page`: command open_external_page "
        "missing required key page"},
       {json{{"page", nullptr}},
-       "invalid argument `page` for command `open_external_page`: invalid type: null, expected a "
+       "invalid args `page` for command `open_external_page`: invalid type: null, expected a "
        "string"},
   };
   for (const Case& c : cases) {

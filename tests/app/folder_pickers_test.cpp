@@ -68,7 +68,7 @@ TEST(PickEngineMedia, RefusesALanguageThatIsNotText) {
   const RecordedAnswer answer = host.invoke("pick_engine_media", json{{"language", 3}});
   EXPECT_FALSE(answer.resolved);
   EXPECT_EQ(json::parse(answer.json).get<std::string>(),
-            "invalid argument `language` for command `pick_engine_media`: invalid type: integer "
+            "invalid args `language` for command `pick_engine_media`: invalid type: integer "
             "`3`, expected a string");
   EXPECT_TRUE(host.scripted_dialogs().shown().empty());
 }

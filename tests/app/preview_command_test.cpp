@@ -84,24 +84,24 @@ TEST(PreviewPlaylistImportCommand, RefusesTheFirstArgumentThatCannotBeRead) {
     std::string rejection;
   } cases[] = {
       {json::object(),
-       "invalid argument `root` for command `preview_playlist_import`: "
+       "invalid args `root` for command `preview_playlist_import`: "
        "command preview_playlist_import missing required key root"},
       {with("txtPath", 5),
-       "invalid argument `txtPath` for command `preview_playlist_import`: "
+       "invalid args `txtPath` for command `preview_playlist_import`: "
        "invalid type: integer `5`, expected a string"},
       {without("preferences"),
-       "invalid argument `preferences` for command `preview_playlist_import`: "
+       "invalid args `preferences` for command `preview_playlist_import`: "
        "command preview_playlist_import missing required key preferences"},
       {with("preferences", {{"preferStems", true}}),
-       "invalid argument `preferences` for command `preview_playlist_import`: missing field `preferMostCuePoints`"},
+       "invalid args `preferences` for command `preview_playlist_import`: missing field `preferMostCuePoints`"},
       {with("lockedTracks", nullptr),
-       "invalid argument `lockedTracks` for command `preview_playlist_import`: "
+       "invalid args `lockedTracks` for command `preview_playlist_import`: "
        "invalid type: null, expected a sequence"},
       {without("onProgress"),
-       "invalid argument `onProgress` for command `preview_playlist_import`: "
+       "invalid args `onProgress` for command `preview_playlist_import`: "
        "command preview_playlist_import missing required key onProgress"},
       {with("onProgress", "1"),
-       "invalid argument `onProgress` for command `preview_playlist_import`: "
+       "invalid args `onProgress` for command `preview_playlist_import`: "
        "invalid type: string \"1\", expected a channel"},
       {good, "The selected drive no longer contains an Engine DJ library."},
   };

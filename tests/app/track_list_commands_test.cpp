@@ -56,10 +56,10 @@ TEST(SaveNotFoundTrackListCommand, ReadsItsArgumentsInOrderAndSaves) {
     std::string rejection;
   } refused[] = {
       {{{"tracks", {"a", 1}}},
-       "invalid argument `playlistName` for command `save_not_found_track_list`: "
+       "invalid args `playlistName` for command `save_not_found_track_list`: "
        "command save_not_found_track_list missing required key playlistName"},
       {{{"playlistName", "Set"}, {"tracks", {"a", 1}}, {"language", 5}},
-       "invalid argument `tracks` for command `save_not_found_track_list`: "
+       "invalid args `tracks` for command `save_not_found_track_list`: "
        "invalid type: integer `1`, expected a string"},
       {{{"playlistName", "Set"}, {"tracks", json::array()}},
        "There are no missing tracks to save."},

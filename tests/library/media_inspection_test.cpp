@@ -425,7 +425,7 @@ TEST(MediaInspection, FailsOnlyWhenNoLibraryIsFound) {
   EXPECT_FALSE(missing.resolved);
   EXPECT_EQ(missing.json, refusal);
   EXPECT_EQ(host.invoke("inspect_engine_media", {{"root", 5}}).json,
-            "\"invalid argument `root` for command `inspect_engine_media`: invalid type: integer "
+            "\"invalid args `root` for command `inspect_engine_media`: invalid type: integer "
             "`5`, expected a string\"");
 }
 

@@ -260,7 +260,7 @@ TEST(PlaylistTracks, RefusesAPlaylistIdThatIsNotASignedInteger) {
   const auto answer = host.invoke("load_playlist_tracks",
                                   nlohmann::json::parse(R"({"root": "r", "playlistId": 12.0})"));
   EXPECT_FALSE(answer.resolved);
-  EXPECT_EQ(answer.json, rejection("invalid argument `playlistId` for command "
+  EXPECT_EQ(answer.json, rejection("invalid args `playlistId` for command "
                                    "`load_playlist_tracks`: invalid type: floating point `12.0`, "
                                    "expected i64"));
 }

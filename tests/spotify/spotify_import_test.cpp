@@ -222,11 +222,11 @@ TEST_F(SpotifyImportCommand, RefusesMissingOrMistypedArgumentsBeforeAnything) {
   const RecordedAnswer missing = load(json::object());
   EXPECT_FALSE(missing.resolved);
   EXPECT_EQ(missing.json,
-            compact_json(OrderedJson("invalid argument `url` for command `load_spotify_track_list`: "
+            compact_json(OrderedJson("invalid args `url` for command `load_spotify_track_list`: "
                                      "command load_spotify_track_list missing required key url")));
   const RecordedAnswer language = load({{"url", kLink}, {"language", 3}});
   EXPECT_FALSE(language.resolved);
-  EXPECT_EQ(language.json.rfind("\"invalid argument `language` for command `load_spotify_track_list`: ", 0), 0u)
+  EXPECT_EQ(language.json.rfind("\"invalid args `language` for command `load_spotify_track_list`: ", 0), 0u)
       << language.json;
   EXPECT_TRUE(host.events().empty());
   EXPECT_TRUE(windows.windows().empty());
