@@ -3,8 +3,11 @@
 import { useCallback, useEffect, useState } from "react";
 
 import { AboutDialog } from "../about/about-dialog";
+import { DriveScreen } from "../drives/drive-screen";
 import type { Language } from "../i18n/languages";
 import { storeLanguage } from "../i18n/stored-language";
+import { LibraryScreen } from "../library/library-screen";
+import type { DetectedMedia } from "../platform/records";
 import { UpdatePanel } from "../updates/update-panel";
 import { AppFooter } from "./app-footer";
 import { BootScreen } from "./boot-screen";
@@ -21,13 +24,15 @@ import { useSpotifyProgress } from "./use-spotify-progress";
 export function AppShell() {
   const { currentLanguage, languageRef, selectLanguage } = useLanguage();
   const shellReady = useBoot(selectLanguage);
-  const { busyText, runBusy } = useBusy();
+  const { isBusy, busyText, runBusy } = useBusy();
   const notice = useGlobalError(languageRef);
-  const library = useMediaLibrary(runBusy, notice);
+  const library = useMediaLibrary(runBusy, notice, languageRef);
   // Shown by the Spotify overlay of the import.
   useSpotifyProgress();
   // Opens the About dialog over the shell.
   const [aboutOpen, setAboutOpen] = useState(false);
+  // Shows the import wizard over the open library.
+  const [, setWizardOpen] = useState(false);
 
   const { detectMedia } = library;
   useEffect(() => {
@@ -46,6 +51,11 @@ export function AppShell() {
   );
   const openAbout = useCallback(() => setAboutOpen(true), []);
   const closeAbout = useCallback(() => setAboutOpen(false), []);
+  const startImport = useCallback(() => setWizardOpen(true), []);
+  // The restore dialog starts here with the choice of a backup archive.
+  const chooseBackupArchive = useCallback(() => {}, []);
+  const { openLibrary } = library;
+  const openDrive = useCallback((media: DetectedMedia) => void openLibrary(media.root), [openLibrary]);
 
   if (!shellReady) return <BootScreen />;
   return (
@@ -59,6 +69,30 @@ export function AppShell() {
       <UpdatePanel />
       {busyText && <BusyLine text={busyText} />}
       {notice.globalError && <GlobalErrorNotice message={notice.globalError} />}
+      {library.inspection ? (
+        <LibraryScreen
+          inspection={library.inspection}
+          playlistBrowser={library.playlistBrowser}
+          filteredTree={library.filteredTree}
+          selectedPlaylist={library.selectedPlaylist}
+          playlistTracks={library.playlistTracks}
+          playlistSearch={library.playlistSearch}
+          onSearchChange={library.setPlaylistSearch}
+          busy={isBusy}
+          onBack={library.returnToDrives}
+          onOpenPlaylist={library.openPlaylist}
+          onImport={startImport}
+        />
+      ) : (
+        <DriveScreen
+          candidates={library.mediaCandidates}
+          busy={isBusy}
+          onDetect={detectMedia}
+          onChoose={library.pickMediaManually}
+          onSelect={openDrive}
+          onRestore={chooseBackupArchive}
+        />
+      )}
       <AppFooter />
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
     </main>

@@ -1,0 +1,17 @@
+import { TriangleAlert } from "lucide-react";
+
+export type LibraryWarningProps = { warnings: readonly string[] };
+
+// The inspection's own English sentences, shown as they are: no table
+// holds them.
+export function LibraryWarning({ warnings }: LibraryWarningProps) {
+  return (
+    <div className="notice warning library-warning">
+      <TriangleAlert size={18} aria-hidden="true" />
+      <div>
+        <strong>Editovanie nie je povolené</strong>
+        <p>{warnings.join(" ")}</p>
+      </div>
+    </div>
+  );
+}

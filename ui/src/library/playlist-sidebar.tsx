@@ -1,0 +1,45 @@
+import { Search } from "lucide-react";
+
+import type { PlaylistTreeNode } from "../platform/records";
+import { PlaylistTreeItem } from "./playlist-tree-item";
+
+export type PlaylistSidebarProps = {
+  playlistCount: number;
+  tree: readonly PlaylistTreeNode[]; // already filtered by `search`
+  search: string;
+  onSearchChange: (text: string) => void;
+  selectedId: number | null;
+  onSelect: (node: PlaylistTreeNode) => void;
+};
+
+// The search box and the tree stay usable while an operation runs.
+export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, selectedId, onSelect }: PlaylistSidebarProps) {
+  const searching = search.trim() !== "";
+  return (
+    <aside className="playlist-sidebar">
+      <div className="panel-heading">
+        <span className="eyebrow">PLAYLISTY</span>
+        <strong>Celá štruktúra</strong>
+        <span className="count-pill">{playlistCount}</span>
+      </div>
+      <label className="search-box">
+        <Search size={16} aria-hidden="true" />
+        <input
+          type="search"
+          value={search}
+          placeholder="Hľadať playlist…"
+          onChange={(event) => onSearchChange(event.target.value)}
+        />
+      </label>
+      <div className="playlist-tree">
+        {tree.length > 0 ? (
+          tree.map((node) => (
+            <PlaylistTreeItem key={node.id} node={node} selectedId={selectedId} forceOpen={searching} onSelect={onSelect} />
+          ))
+        ) : (
+          <p className="tree-empty">Žiadny playlist sa nenašiel.</p>
+        )}
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,38 @@
+// The playlist tree as the screens use it: flattened for picking a
+// playlist by id, and filtered by the sidebar's search text.
+import type { PlaylistTreeNode } from "../platform/records";
+
+// Depth first, each node before its children, in the library's order.
+export function flattenPlaylistTree(nodes: readonly PlaylistTreeNode[]): PlaylistTreeNode[] {
+  const list: PlaylistTreeNode[] = [];
+  const visit = (level: readonly PlaylistTreeNode[]) => {
+    for (const node of level) {
+      list.push(node);
+      visit(node.children);
+    }
+  };
+  visit(nodes);
+  return list;
+}
+
+// The nodes whose title holds the search text, with every ancestor of
+// such a node; a kept node keeps only the children that match or lead to
+// a match. Letter case does not count, accents do. A node that keeps all
+// its children is returned itself rather than copied, so that the items
+// drawn for it can tell that nothing changed.
+export function filterPlaylistTree(nodes: readonly PlaylistTreeNode[], search: string): readonly PlaylistTreeNode[] {
+  const needle = search.trim().toLocaleLowerCase();
+  if (!needle) return nodes;
+  const keep = (level: readonly PlaylistTreeNode[]): PlaylistTreeNode[] => {
+    const kept: PlaylistTreeNode[] = [];
+    for (const node of level) {
+      const children = keep(node.children);
+      const unchanged = children.length === node.children.length && children.every((child, i) => child === node.children[i]);
+      if (children.length > 0 || node.title.toLocaleLowerCase().includes(needle)) {
+        kept.push(unchanged ? node : { ...node, children });
+      }
+    }
+    return kept;
+  };
+  return keep(nodes);
+}
