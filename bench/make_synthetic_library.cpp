@@ -1,11 +1,11 @@
 // Makes a large real-schema library for benchmarks and manual runs:
 //
-//   vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]
+//   vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES [LONGEST]]
 //
 // writes MEDIA-ROOT/Engine Library/Database2/m.db (100,000 tracks, 5,000
-// playlists and 300,000 entries, 2,000 of them in one playlist, unless
-// told otherwise); with --files also the tracks' files, stem files and hot
-// cues.
+// playlists and 300,000 entries, LONGEST = 2,000 of them in one playlist,
+// unless told otherwise); with --files also the tracks' files, stem files
+// and hot cues.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -23,15 +23,16 @@ int main(int argc, char** argv) {
     ++first;
   }
   const int rest = argc - first;
-  if (rest != 1 && rest != 4) {
-    std::cerr << "usage: vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES]\n";
+  if (rest != 1 && rest != 4 && rest != 5) {
+    std::cerr << "usage: vaskel-make-synthetic-library [--files] MEDIA-ROOT [TRACKS PLAYLISTS ENTRIES [LONGEST]]\n";
     return 2;
   }
-  if (rest == 4) {
+  if (rest >= 4) {
     size.tracks = std::atoll(argv[first + 1]);
     size.playlists = std::atoll(argv[first + 2]);
     size.entries = std::atoll(argv[first + 3]);
   }
+  if (rest == 5) size.longest_playlist = std::atoll(argv[first + 4]);
   auto made = bench::make_synthetic_library(argv[first], size);
   if (!made) {
     std::cerr << made.error().message << '\n';

@@ -198,7 +198,8 @@ describe("track panel", () => {
     draw({ selectedPlaylist: peak, playlistTracks: tracks });
     expect(document.querySelector(".track-panel-heading small")!.textContent).toBe(`${formatCount(1500)} aktívnych skladieb`);
     expect(document.querySelectorAll(".track-row:not(.track-header)")).toHaveLength(1500);
-  });
+    // Thousands of rows in jsdom take a while on a busy machine.
+  }, 30_000);
 
   it("shows an empty selected playlist, and asks for a choice when none is selected", () => {
     draw({ selectedPlaylist: peak });

@@ -1,0 +1,52 @@
+// Small Engine DJ libraries on disk for the browser tests, made by the
+// build's fixture tool from the real Engine DJ schemas with the same
+// builder as the native tests. They need the shared fixtures (../shared
+// beside the checkout, or VASKEL_SHARED_DIR).
+import { spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join, resolve } from "node:path";
+
+const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
+const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || join(import.meta.dirname, "../../../shared"));
+
+export const sharedFixturesPresent = existsSync(join(sharedDir, "fixtures"));
+export const kSharedFixturesAbsent =
+  "shared fixtures not found: put ../shared beside the checkout or set VASKEL_SHARED_DIR";
+
+export type FixtureTrack = {
+  title?: string | null;
+  artist?: string | null;
+  album?: string | null;
+  length?: number | null;
+  available?: boolean;
+};
+
+// `tracks` are track numbers, from 1, into the library's track list.
+export type FixturePlaylist = {
+  title: string;
+  tracks?: number[];
+  persisted?: boolean;
+  children?: FixturePlaylist[];
+};
+
+export type FixtureLibrary = {
+  schema?: "3.0.2" | "3.0.1" | "2.21.2" | "minimal";
+  tracks?: FixtureTrack[];
+  playlists?: FixturePlaylist[];
+  // Files to write below the media root, by relative path.
+  files?: Record<string, string>;
+  // False: Database2 holds only a history database.
+  mainDatabase?: boolean;
+};
+
+// Makes the media root `root` (which must not exist yet) holding the
+// library described by `spec`; answers `root`.
+export function makeFixtureLibrary(root: string, spec: FixtureLibrary): string {
+  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
+    input: JSON.stringify(spec),
+    encoding: "utf8",
+    env: { ...process.env, VASKEL_SHARED_DIR: sharedDir },
+  });
+  if (made.status !== 0) throw new Error(`cannot make the fixture library ${root}: ${made.stderr || made.error}`);
+  return root;
+}
