@@ -50,10 +50,11 @@ const kEditable: FixtureLibrary = {
   ],
 };
 // A schema this version only reads, with a transaction file left behind.
+// Its names are words of the page, which no language may change.
 const kReadOnly: FixtureLibrary = {
   schema: "3.0.1",
-  tracks: [{ title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543 }],
-  playlists: [{ title: "Archive", tracks: [1] }],
+  tracks: [{ title: "Skladba", artist: "Disky", album: "Album", length: 543 }],
+  playlists: [{ title: "Disky", tracks: [1] }],
   files: { "Engine Library/Database2/m.db-wal": "left behind by an unclean eject" },
 };
 const kReadOnlyWarnings = [
@@ -231,12 +232,18 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     expect(await add.getAttribute("title")).toBe("Editovanie je zablokované bezpečnostnou kontrolou");
     expect(await page().locator(".selected-drive small").textContent()).toBe("1 skladieb · 1 viditeľných playlistov · schéma 3.0.1");
     // Still browsable.
-    expect(await trackTitles()).toEqual(["Opus"]);
+    expect(await trackTitles()).toEqual(["Skladba"]);
     // The warnings stay English in every language.
     await chooseLanguage("en");
     expect(await page().locator(".library-warning strong").textContent()).toBe("Editing is not allowed");
     expect(await page().locator(".library-warning p").textContent()).toBe(kReadOnlyWarnings.join(" "));
     expect(await page().getByRole("button", { name: "Add playlist" }).getAttribute("title")).toBe("Editing is blocked by the safety check");
+    // The library's own names are not the page's words.
+    expect(await treeTitles()).toEqual(["Disky"]);
+    expect(await page().locator(".tree-select span").getAttribute("title")).toBe("Disky");
+    expect(await page().locator(".track-panel-heading h1").textContent()).toBe("Disky");
+    expect(await texts(".track-row:not(.track-header) > *")).toEqual(["1", "SkladbaDisky", "Album", "9:03"]);
+    expect(await page().locator(".library-toolbar .icon-button").textContent()).toBe("Drives");
     await chooseLanguage("sk");
   });
 

@@ -17,7 +17,7 @@ export function DriveCard({ media, busy, onSelect }: DriveCardProps) {
       <div className="drive-card-icon">
         <HardDrive size={30} aria-hidden="true" />
       </div>
-      <div>
+      <div translate="no">
         <strong>{media.root}</strong>
         <span>{media.libraryPath}</span>
       </div>

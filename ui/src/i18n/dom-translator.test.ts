@@ -64,6 +64,20 @@ describe("translateSubtree", () => {
     expect(heading.nodeValue).toBe("Jazyk");
   });
 
+  it("leaves text and attributes under translate=no as they are", () => {
+    document.body.innerHTML = `
+      <ul><li translate="no"><span title="Disky">Disky</span> <b>Jazyk</b></li><li>Disky</li></ul>
+      <p translate="no" title="Zavrieť">Späť</p>`;
+    translateSubtree(document.body, "en");
+    expect(document.querySelector("ul")!.textContent).toBe("Disky JazykDrives");
+    expect(document.querySelector("span")!.getAttribute("title")).toBe("Disky");
+    expect(document.querySelector("p")!.getAttribute("title")).toBe("Zavrieť");
+    const kept = document.querySelector("b")!.firstChild!;
+    translateSubtree(kept, "en");
+    expect(kept.nodeValue).toBe("Jazyk");
+    expect(document.querySelector("p")!.textContent).toBe("Späť");
+  });
+
   it("leaves a text equal to its own last write alone", () => {
     const { heading } = page();
     translateSubtree(document.body, "en");

@@ -16,6 +16,21 @@ type Memory = { source: string; written: string };
 const kAttributes = ["placeholder", "title", "aria-label"] as const;
 const kAttributeSelector = kAttributes.map((name) => `[${name}]`).join(",");
 
+// The library's own names (playlists, tracks, paths) sit under
+// translate="no": a playlist called "Disky" stays "Disky" in every
+// language.
+const kUntranslated = '[translate="no"]';
+const untranslated = (node: Node) =>
+  (node instanceof Element ? node : node.parentElement)?.closest(kUntranslated) != null;
+const walkerFilter = {
+  acceptNode: (node: Node) =>
+    node.nodeType === Node.TEXT_NODE
+      ? NodeFilter.FILTER_ACCEPT
+      : (node as Element).matches(kUntranslated)
+        ? NodeFilter.FILTER_REJECT
+        : NodeFilter.FILTER_SKIP,
+};
+
 // Weakly keyed: a node that leaves the page can be freed.
 const textMemory = new WeakMap<Text, Memory>();
 const attributeMemory = new WeakMap<Element, Map<string, Memory>>();
@@ -46,15 +61,18 @@ function translateAttributes(element: Element, language: Language) {
 }
 
 export function translateSubtree(root: Node, language: Language) {
+  if (untranslated(root)) return;
   const document = root.ownerDocument ?? (root as Document);
   if (root.nodeType === Node.TEXT_NODE) translateTextNode(root as Text, language);
-  const texts = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  const texts = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, walkerFilter);
   for (let node = texts.nextNode(); node; node = texts.nextNode()) {
     translateTextNode(node as Text, language);
   }
   if (root instanceof Element) translateAttributes(root, language);
   if (root instanceof Element || root instanceof Document || root instanceof DocumentFragment) {
-    root.querySelectorAll(kAttributeSelector).forEach((element) => translateAttributes(element, language));
+    root.querySelectorAll(kAttributeSelector).forEach((element) => {
+      if (!element.closest(kUntranslated)) translateAttributes(element, language);
+    });
   }
 }
 

@@ -27,7 +27,7 @@ export function LibraryToolbar({ inspection, playlistBrowser, busy, onBack, onIm
       <div className="selected-drive">
         <HardDrive size={18} aria-hidden="true" />
         <div>
-          <strong>{inspection.root}</strong>
+          <strong translate="no">{inspection.root}</strong>
           <small>
             {countText(inspection.trackCount)}
             {" skladieb ·"}

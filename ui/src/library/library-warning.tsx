@@ -10,7 +10,7 @@ export function LibraryWarning({ warnings }: LibraryWarningProps) {
       <TriangleAlert size={18} aria-hidden="true" />
       <div>
         <strong>Editovanie nie je povolené</strong>
-        <p>{warnings.join(" ")}</p>
+        <p translate="no">{warnings.join(" ")}</p>
       </div>
     </div>
   );

@@ -21,7 +21,7 @@ export const TrackPanel = memo(function TrackPanel({ playlist, tracks }: TrackPa
         </div>
         <div>
           <span className="eyebrow">OBSAH PLAYLISTU</span>
-          <h1>{playlist ? playlist.title : "Vyber playlist"}</h1>
+          <h1 translate={playlist ? "no" : undefined}>{playlist ? playlist.title : "Vyber playlist"}</h1>
           <small>
             {formatCount(tracks.length)}
             {" aktívnych skladieb"}

@@ -3,6 +3,10 @@ import { memo } from "react";
 import { formatDuration } from "../format/format-duration";
 import type { PlaylistTrack } from "../platform/records";
 
+// The track's own texts stay as they are; the stand-ins for missing ones
+// are the page's and are translated.
+const kept = (text: string | null) => (text === null ? undefined : "no");
+
 export type TrackRowProps = { track: PlaylistTrack; position: number };
 
 // Memoised: a playlist can hold thousands of tracks, and nothing else on
@@ -12,10 +16,12 @@ export const TrackRow = memo(function TrackRow({ track, position }: TrackRowProp
     <div className="track-row">
       <span className="track-number">{position}</span>
       <div className="track-main">
-        <strong>{track.title ?? "Neznáma skladba"}</strong>
-        <span>{track.artist ?? "Neznámy interpret"}</span>
+        <strong translate={kept(track.title)}>{track.title ?? "Neznáma skladba"}</strong>
+        <span translate={kept(track.artist)}>{track.artist ?? "Neznámy interpret"}</span>
       </div>
-      <span className="track-album">{track.album ?? "—"}</span>
+      <span className="track-album" translate={kept(track.album)}>
+        {track.album ?? "—"}
+      </span>
       <span className="track-length">{formatDuration(track.length)}</span>
     </div>
   );
