@@ -69,7 +69,8 @@ async function timeToPaint(page, action, settled, arg) {
 
 // The titles of the tree items that the sidebar should show for `search`
 // when no folder was opened by hand: every kept node while a search runs,
-// else the top-level ones. Written apart from the page, to check it.
+// else the top-level ones. Written apart from the page, to check it. The
+// page draws only the items in and near its view, from the top.
 function expectedItems(roots, search) {
   const needle = search.trim().toLocaleLowerCase();
   if (!needle) return roots.map((node) => node.title);
@@ -102,9 +103,15 @@ async function typeTimed(page, keys, roots) {
     window.__measureKey = (titles) => {
       window.__measured = new Promise((resolve) => {
         const input = document.querySelector(".search-box input");
+        // The drawn items are the first of `titles`, enough to fill the
+        // view, in a spacer as high as all of them.
         const shows = () => {
-          const items = document.querySelectorAll(".tree-select span");
-          return items.length === titles.length && [...items].every((item, i) => item.title === titles[i]);
+          const tree = document.querySelector(".playlist-tree");
+          const items = [...document.querySelectorAll(".tree-select span")];
+          const spacer = document.querySelector(".tree-rows");
+          const full = items.length === titles.length || items.length * 34 >= tree.clientHeight;
+          const height = spacer ? spacer.getBoundingClientRect().height : 0;
+          return full && Math.abs(height - titles.length * 34) < 1 && items.every((item, i) => item.title === titles[i]);
         };
         input.addEventListener(
           "keydown",
@@ -181,6 +188,16 @@ try {
     spawnSync(join(buildDir, "vaskel-invoke"), ["load_playlist_browser", JSON.stringify({ root })], { encoding: "utf8" }).stdout,
   );
   const { times, longestTask } = await typeTimed(page, [...query, ...clear], roots);
+  // The last items of the whole tree, once scrolled to the bottom.
+  await page.locator(".search-box input").fill("e");
+  await page.locator(".playlist-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
+  const allItems = expectedItems(roots, "e");
+  await page.waitForFunction(
+    (last) => [...document.querySelectorAll(".tree-select span")].at(-1)?.title === last,
+    allItems.at(-1),
+    { timeout: 10_000 },
+  );
+  await page.locator(".search-box input").fill("");
   const items = await page.locator(".tree-item").count();
   if (errors.length) throw new Error(`page errors: ${errors.join("; ")}`);
 
@@ -191,7 +208,7 @@ try {
   const worst = Math.max(...times.map((t) => t.shown));
   const sorted = times.map((t) => t.shown).sort((a, b) => a - b);
   const median = sorted[Math.floor(sorted.length / 2)];
-  console.log(`worst ${worst.toFixed(0)} ms, median ${median.toFixed(0)} ms, limit ${kLimitMs} ms; longest blocking task ${longestTask.toFixed(0)} ms; ${items} tree items at the end`);
+  console.log(`worst ${worst.toFixed(0)} ms, median ${median.toFixed(0)} ms, limit ${kLimitMs} ms; longest blocking task ${longestTask.toFixed(0)} ms; ${items} tree items drawn at the end`);
   process.exitCode = worst < kLimitMs ? 0 : 1;
 } finally {
   await context?.close();

@@ -122,6 +122,19 @@ describe("playlist tree", () => {
     expect(treeTitles()).toEqual(["Peak Time", "Warmup"]);
   });
 
+  it("draws only the rows near the view of a long tree, in a spacer of the whole tree's height", () => {
+    const many = playlistTree(
+      Array.from({ length: 3000 }, (_, i) => playlist(100 + i, `Set ${i + 1}`)),
+      3000,
+    );
+    draw({ playlistBrowser: many });
+    const drawn = treeTitles();
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(200);
+    expect(drawn).toEqual(many.roots.slice(0, drawn.length).map((node) => node.title));
+    expect((document.querySelector(".tree-rows") as HTMLElement).style.height).toBe(`${3000 * 34}px`);
+  });
+
   it("draws each item with its icon, its title as a title attribute, and its available entries", () => {
     draw();
     const item = screen.getByTitle("Warmup").closest(".tree-select")!;

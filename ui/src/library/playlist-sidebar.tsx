@@ -1,7 +1,8 @@
 import { Search } from "lucide-react";
 
 import type { PlaylistTreeNode } from "../platform/records";
-import { PlaylistTreeItem } from "./playlist-tree-item";
+import { PlaylistTreeView } from "./playlist-tree-view";
+import { TreeIconSymbols } from "./tree-icons";
 
 export type PlaylistSidebarProps = {
   playlistCount: number;
@@ -31,15 +32,8 @@ export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, s
           onChange={(event) => onSearchChange(event.target.value)}
         />
       </label>
-      <div className="playlist-tree">
-        {tree.length > 0 ? (
-          tree.map((node) => (
-            <PlaylistTreeItem key={node.id} node={node} selectedId={selectedId} forceOpen={searching} onSelect={onSelect} />
-          ))
-        ) : (
-          <p className="tree-empty">Žiadny playlist sa nenašiel.</p>
-        )}
-      </div>
+      <TreeIconSymbols />
+      <PlaylistTreeView tree={tree} forceOpen={searching} selectedId={selectedId} onSelect={onSelect} />
     </aside>
   );
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import type { PlaylistTreeNode } from "../platform/records";
 import { playlist } from "../test-support/records";
-import { filterPlaylistTree, flattenPlaylistTree } from "./playlist-tree";
+import { filterPlaylistTree, flattenPlaylistTree, visibleTreeRows } from "./playlist-tree";
 
 // Peak Time
 //   Bangers
@@ -67,4 +67,28 @@ describe("filterPlaylistTree", () => {
     expect(filterPlaylistTree(tree, "e")[1]).toBe(tree[1]); // Wedding kept Ceremony
     expect(JSON.stringify(tree)).toBe(before);
   });
+});
+
+describe("visibleTreeRows", () => {
+  const cases: { name: string; open: number[]; rows: string[] }[] = [
+    { name: "all closed", open: [], rows: ["0 Peak Time +", "0 Wedding +", "0 Afterparty"] },
+    { name: "one folder open", open: [10], rows: ["0 Peak Time -", "1 Bangers +", "1 Warmup Sets", "0 Wedding +", "0 Afterparty"] },
+    {
+      name: "nested folders open",
+      open: [10, 11, 20],
+      rows: ["0 Peak Time -", "1 Bangers -", "2 Klúby 2024", "1 Warmup Sets", "0 Wedding -", "1 Ceremony", "0 Afterparty"],
+    },
+    // An open folder inside a closed one stays out of sight.
+    { name: "open below closed", open: [11], rows: ["0 Peak Time +", "0 Wedding +", "0 Afterparty"] },
+    // A node without children is never open.
+    { name: "a playlist asked open", open: [30], rows: ["0 Peak Time +", "0 Wedding +", "0 Afterparty"] },
+  ];
+  for (const { name, open, rows } of cases) {
+    it(`lists the items with their depth: ${name}`, () => {
+      const drawn = visibleTreeRows(tree, (node) => open.includes(node.id));
+      expect(
+        drawn.map((row) => `${row.depth} ${row.node.title}${row.hasChildren ? (row.open ? " -" : " +") : ""}`),
+      ).toEqual(rows);
+    });
+  }
 });

@@ -36,3 +36,27 @@ export function filterPlaylistTree(nodes: readonly PlaylistTreeNode[], search: s
   };
   return keep(nodes);
 }
+
+// One item of the drawn tree: a node whose ancestors are all open.
+export type TreeRow = {
+  node: PlaylistTreeNode;
+  depth: number; // 0 for a top-level node
+  hasChildren: boolean;
+  open: boolean;
+};
+
+// The items the tree shows, from the top: each node, then, when it is
+// open, its children's items.
+export function visibleTreeRows(nodes: readonly PlaylistTreeNode[], isOpen: (node: PlaylistTreeNode) => boolean): TreeRow[] {
+  const rows: TreeRow[] = [];
+  const visit = (level: readonly PlaylistTreeNode[], depth: number) => {
+    for (const node of level) {
+      const hasChildren = node.children.length > 0;
+      const open = hasChildren && isOpen(node);
+      rows.push({ node, depth, hasChildren, open });
+      if (open) visit(node.children, depth + 1);
+    }
+  };
+  visit(nodes, 0);
+  return rows;
+}
