@@ -67,12 +67,21 @@ const kPicked: FixtureLibrary = {
   playlists: [{ title: "Picked by hand", tracks: [1] }],
 };
 
+// Names longer than any column, to see that they are cut, not spilled.
+const kLongName = "Extended Club Mix Collection for the Late Night Warehouse Set and the Closing Hour";
+const kLongNames: FixtureLibrary = {
+  schema: "3.0.2",
+  tracks: [{ title: kLongName, artist: `${kLongName} Orchestra`, album: `${kLongName} Deluxe Edition`, length: 7325 }],
+  playlists: [{ title: `Folder: ${kLongName}`, children: [{ title: `Nested: ${kLongName}`, children: [{ title: kLongName, tracks: [1] }] }] }],
+};
+
 const folder = mkdtempSync(join(tmpdir(), "vaskel-screens-"));
 const editable = join(folder, "USB-A");
 const readOnly = join(folder, "USB-B");
 const incomplete = join(folder, "USB-C");
 const picked = join(folder, "Picked");
 const noLibrary = join(folder, "Empty");
+const longNames = join(folder, "A Drive Label Long Enough to Fill the Toolbar of a Narrow Window");
 
 let bridge: Bridge;
 let browser: Browser;
@@ -141,6 +150,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     makeFixtureLibrary(readOnly, kReadOnly);
     makeFixtureLibrary(incomplete, { mainDatabase: false });
     makeFixtureLibrary(picked, kPicked);
+    makeFixtureLibrary(longNames, kLongNames);
     mkdirSync(noLibrary);
     mkdirSync(artifacts, { recursive: true });
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete]);
@@ -320,6 +330,28 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
         await openCard(readOnly);
         expect(await layoutProblems(".library-toolbar > *, .library-warning, .browser-layout")).toEqual([]);
         await page().screenshot({ path: join(artifacts, `library-screen-read-only-${language}-${width}x${height}.png`) });
+        await backToDrives();
+        await openCard(incomplete);
+        expect(await layoutProblems(".library-toolbar > *, .library-warning, .database-missing > *")).toEqual([]);
+        await page().screenshot({ path: join(artifacts, `library-screen-no-database-${language}-${width}x${height}.png`) });
+        await backToDrives();
+
+        // Long names are cut with an ellipsis inside their own boxes.
+        await scriptDialogs([longNames]);
+        await page().locator(".hero-actions .button.secondary").nth(1).click();
+        await expect.poll(treeTitles).toEqual([`Folder: ${kLongName}`]);
+        await page().locator(".tree-toggle").first().click();
+        await page().locator(".tree-toggle").nth(1).click();
+        await page().locator(".tree-select").nth(2).click();
+        await expect.poll(trackTitles).toEqual([kLongName]);
+        expect(
+          await layoutProblems(
+            ".library-toolbar > *, .selected-drive strong, .tree-item, .tree-select > *, .track-panel-heading h1, .track-row > *, .track-main > *",
+          ),
+        ).toEqual([]);
+        // Icons keep their size beside a long name.
+        expect(await page().locator(".selected-drive svg, .tree-select svg").evaluateAll((icons) => icons.map((icon) => icon.getBoundingClientRect().width))).toEqual([18, 16, 16, 16]);
+        await page().screenshot({ path: join(artifacts, `library-screen-long-names-${language}-${width}x${height}.png`) });
         await backToDrives();
         expect(browser.problems).toEqual([]);
       });
