@@ -2,9 +2,55 @@
 // backend in Slovak and in each other language, and no text may be left in
 // Slovak outside the library's own data. A new screen or dialog adds its
 // scenes to the list.
+import { fireEvent } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 
+import type { FakeBackend } from "../test-support/fake-backend";
+
 import { type PageText, type Scene, missingKeys, shown, sweepScene, untranslated } from "../test-support/language-sweep";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+
+const kDrive = "/media/dj/SVADBA";
+const kDrives = [detectedMedia(kDrive), detectedMedia("/media/dj/NEÚPLNÝ", false)];
+const kWarnings = [
+  "This version edits only the tested Engine DJ schema 3.0.2. The library remains available for read-only browsing.",
+];
+const kTree = playlistTree(
+  [playlist(1, "Svadba – hlavný playlist", [playlist(2, "Obrad", [], 1)], 2), playlist(3, "Prázdny")],
+  3,
+);
+const kTracks = [
+  playlistTrack(10, { title: "Čerešňa", artist: "Kľúčik", album: "Ďaleko", length: 245 }),
+  playlistTrack(11, { title: null, artist: null, album: null, length: null }),
+];
+const kLibraryData = [
+  kDrive,
+  `${kDrive}/Engine Library`,
+  "/media/dj/NEÚPLNÝ",
+  "/media/dj/NEÚPLNÝ/Engine Library",
+  ...kWarnings,
+  "Svadba – hlavný playlist",
+  "Obrad",
+  "Prázdny",
+  "Čerešňa",
+  "Kľúčik",
+  "Ďaleko",
+];
+
+// Opens the first drive card and waits for the library to settle.
+async function openFirstDrive(ready: string) {
+  fireEvent.click(await shown(".drive-card"));
+  await shown(ready);
+}
+
+function libraryBackend(fields: Parameters<typeof inspection>[1] = {}) {
+  return (backend: FakeBackend) =>
+    backend
+      .on("detect_engine_media", kDrives)
+      .on("inspect_engine_media", inspection(kDrive, { trackCount: 1234, playlistCount: 3, ...fields }))
+      .on("load_playlist_browser", kTree)
+      .on("load_playlist_tracks", kTracks);
+}
 
 const scenes: Scene[] = [
   {
@@ -22,6 +68,30 @@ const scenes: Scene[] = [
         throw "The selected drive no longer contains an Engine DJ library.";
       }),
     reach: async () => void (await shown(".global-error")),
+  },
+  {
+    name: "the drive cards",
+    backend: (backend) => void backend.on("detect_engine_media", kDrives),
+    reach: async () => void (await shown(".drive-card")),
+    userData: kLibraryData,
+  },
+  {
+    name: "an editable library with its tree and tracks",
+    backend: libraryBackend(),
+    reach: () => openFirstDrive(".track-table"),
+    userData: kLibraryData,
+  },
+  {
+    name: "a read-only library with its warnings",
+    backend: libraryBackend({ editable: false, warnings: kWarnings }),
+    reach: () => openFirstDrive(".track-table"),
+    userData: kLibraryData,
+  },
+  {
+    name: "a library without m.db",
+    backend: libraryBackend({ mainDatabasePresent: false, trackCount: null, playlistCount: null, schemaVersion: null }),
+    reach: () => openFirstDrive(".database-missing"),
+    userData: kLibraryData,
   },
 ];
 

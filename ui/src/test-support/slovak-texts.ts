@@ -37,6 +37,8 @@ export const sameAsSlovak: Readonly<Record<TranslatedLanguage, readonly string[]
 // product's name, the languages' own names, labels made of names.
 export const namesOfThePage: readonly string[] = [
   "Vaskel", "VASKEL", "Vaskel v", "Vaskel logo", "TXT", "Stems", "SoundSwitch ✓",
+  // Paths inside every Engine DJ library.
+  "Engine Library/Database2", "Engine Library/Database2/m.db",
   ...supportedLanguages.map((language) => language.name),
 ];
 
