@@ -119,12 +119,24 @@ async function backToDrives() {
 }
 
 // Elements of `selector` that stick out of the window or of their own
-// box (clipped text), and pairs of them that overlap.
+// box (clipped text), and pairs of them that overlap where they can be
+// seen (a part scrolled out of its scrolling box is not).
 function layoutProblems(selector: string) {
   return page().evaluate((selector) => {
     const problems: string[] = [];
     const elements = [...document.querySelectorAll<HTMLElement>(selector)].filter((e) => e.offsetParent !== null);
-    const boxes = elements.map((e) => e.getBoundingClientRect());
+    const seen = (element: HTMLElement) => {
+      const box = element.getBoundingClientRect();
+      let { left, right, top, bottom } = box;
+      for (let above = element.parentElement; above; above = above.parentElement) {
+        if (getComputedStyle(above).overflowY === "visible") continue;
+        const clip = above.getBoundingClientRect();
+        top = Math.max(top, clip.top);
+        bottom = Math.max(top, Math.min(bottom, clip.bottom));
+      }
+      return { left, right, top, bottom };
+    };
+    const boxes = elements.map(seen);
     elements.forEach((element, i) => {
       const box = boxes[i];
       const name = `${element.className} "${element.textContent?.trim().slice(0, 30)}"`;
@@ -328,11 +340,11 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
 
         await backToDrives();
         await openCard(readOnly);
-        expect(await layoutProblems(".library-toolbar > *, .library-warning, .browser-layout")).toEqual([]);
+        expect(await layoutProblems(".library-toolbar > *, .library-warning, .browser-layout, .app-shell > footer")).toEqual([]);
         await page().screenshot({ path: join(artifacts, `library-screen-read-only-${language}-${width}x${height}.png`) });
         await backToDrives();
         await openCard(incomplete);
-        expect(await layoutProblems(".library-toolbar > *, .library-warning, .database-missing > *")).toEqual([]);
+        expect(await layoutProblems(".library-toolbar > *, .library-warning, .database-missing, .database-missing > *, .app-shell > footer")).toEqual([]);
         await page().screenshot({ path: join(artifacts, `library-screen-no-database-${language}-${width}x${height}.png`) });
         await backToDrives();
 
