@@ -75,12 +75,23 @@ const kLongNames: FixtureLibrary = {
   playlists: [{ title: `Folder: ${kLongName}`, children: [{ title: `Nested: ${kLongName}`, children: [{ title: kLongName, tracks: [1] }] }] }],
 };
 
+// More playlists than the sidebar can show at once: 40 folders of 10.
+const kManyPlaylists: FixtureLibrary = {
+  schema: "3.0.2",
+  tracks: [{ title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543 }],
+  playlists: Array.from({ length: 40 }, (_, folder) => ({
+    title: `Folder ${folder + 1}`,
+    children: Array.from({ length: 10 }, (_, set) => ({ title: `Set ${folder + 1}.${set + 1}`, tracks: [1] })),
+  })),
+};
+
 const folder = mkdtempSync(join(tmpdir(), "vaskel-screens-"));
 const editable = join(folder, "USB-A");
 const readOnly = join(folder, "USB-B");
 const incomplete = join(folder, "USB-C");
 const picked = join(folder, "Picked");
 const noLibrary = join(folder, "Empty");
+const manyPlaylists = join(folder, "Many");
 const longNames = join(folder, "A Drive Label Long Enough to Fill the Toolbar of a Narrow Window");
 
 let bridge: Bridge;
@@ -163,6 +174,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     makeFixtureLibrary(incomplete, { mainDatabase: false });
     makeFixtureLibrary(picked, kPicked);
     makeFixtureLibrary(longNames, kLongNames);
+    makeFixtureLibrary(manyPlaylists, kManyPlaylists);
     mkdirSync(noLibrary);
     mkdirSync(artifacts, { recursive: true });
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete]);
@@ -311,6 +323,30 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     await page().getByRole("button", { name: "Choose manually" }).click();
     await expect.poll(() => page().locator(".global-error").count()).toBe(0);
     await chooseLanguage("sk");
+  });
+
+  it("scrolls a tree longer than the sidebar to its last playlist", async () => {
+    if (await page().locator(".library-screen").count()) await backToDrives();
+    await scriptDialogs([manyPlaylists]);
+    await page().getByRole("button", { name: "Vybrať ručne" }).click();
+    await expect.poll(() => page().locator(".tree-item").count()).toBeGreaterThan(0);
+    const search = page().getByPlaceholder("Hľadať playlist…");
+    await search.fill("set");
+    const tree = page().locator(".playlist-tree");
+    // 440 items, far fewer of them drawn.
+    expect(await tree.evaluate((element) => element.scrollHeight)).toBe(440 * 34);
+    expect(await page().locator(".tree-item").count()).toBeLessThan(100);
+    await tree.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    await expect.poll(() => treeTitles().then((titles) => titles.at(-1))).toBe("Set 40.10");
+    await page().locator(".tree-select", { hasText: "Set 40.10" }).click();
+    await expect.poll(() => page().locator(".track-panel-heading h1").textContent()).toBe("Set 40.10");
+    expect(await trackTitles()).toEqual(["Opus"]);
+    // The items in view follow the scrolling back up.
+    await tree.evaluate((element) => (element.scrollTop = 0));
+    await expect.poll(() => treeTitles().then((titles) => titles.slice(0, 3))).toEqual(["Folder 1", "Set 1.1", "Set 1.2"]);
+    await search.fill("");
+    expect(await treeTitles()).toEqual(kManyPlaylists.playlists!.map((playlist) => playlist.title).slice(0, (await treeTitles()).length));
+    await backToDrives();
   });
 
   const sizes = [
