@@ -108,7 +108,9 @@ describe("opening a library", () => {
   it("inspects, loads the tree and the first playlist's tracks, all for the card's root", async () => {
     await boot();
     await openFirstCard();
-    expect(backend.calls.slice(1)).toEqual([
+    // What the page asked after the boot's detection.
+    const calls = backend.calls;
+    expect(calls.slice(calls.findIndex((call) => call.cmd === "detect_engine_media") + 1)).toEqual([
       { cmd: "inspect_engine_media", args: { root: kDrive } },
       { cmd: "load_playlist_browser", args: { root: kDrive } },
       { cmd: "load_playlist_tracks", args: { root: kDrive, playlistId: 4 } },
