@@ -130,6 +130,17 @@ describe("the language sweep", () => {
     expect(untranslated(scene, "pl", texts("KROK 1 Z 4", "z"), texts("KROK 1 Z 4", "z"))).toEqual([]);
   });
 
+  it("finds a translation whose numbers or places differ from the Slovak text", () => {
+    const slovak = texts("Načíta sa najviac prvých 500 skladieb.", "Ahoj {name}");
+    const german = texts("Es werden höchstens die ersten 50 Titel geladen.", "Hallo {nom}");
+    expect(untranslated(scene, "de", slovak, german)).toEqual([
+      'a page (de): p: "Načíta sa najviac prvých 500 skladieb." shows "Es werden höchstens die ersten 50 Titel geladen.", not its translation',
+      'a page (de): p: "Načíta sa najviac prvých 500 skladieb." shows "Es werden höchstens die ersten 50 Titel geladen.", whose numbers or places differ',
+      'a page (de): p: "Ahoj {name}" shows "Hallo {nom}", not its translation',
+      'a page (de): p: "Ahoj {name}" shows "Hallo {nom}", whose numbers or places differ',
+    ]);
+  });
+
   it("reports a page whose texts differ in number from the Slovak page", () => {
     expect(untranslated(scene, "en", texts("Disky"), texts("Drives", "Extra"))[0]).toMatch(/^a page \(en\): 2 texts against 1 in Slovak/);
   });

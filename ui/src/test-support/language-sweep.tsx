@@ -97,6 +97,11 @@ export async function shown(selector: string): Promise<Element> {
 
 const hasLetter = /\p{L}/u;
 
+// The numbers and the "{name}" places of a text: a translation keeps them
+// all, in any order.
+const numbersIn = (text: string) => (text.match(/[0-9]+/g) ?? []).sort().join(" ");
+const placesIn = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort().join(" ");
+
 // What the Slovak rendering of a scene shows that is no key: a text that
 // the other languages would show in Slovak.
 export function missingKeys(scene: Scene, slovak: PageText[]): string[] {
@@ -127,6 +132,9 @@ export function untranslated(scene: Scene, language: TranslatedLanguage, slovak:
       return;
     }
     if (text !== translateText(source, language)) problems.push(`${at} shows ${JSON.stringify(text)}, not its translation`);
+    if (numbersIn(text) !== numbersIn(source) || placesIn(text) !== placesIn(source)) {
+      problems.push(`${at} shows ${JSON.stringify(text)}, whose numbers or places differ`);
+    }
     if (isSlovakKey(source) && text === source && !sameAsSlovak[language].includes(source) && !/^KROK /.test(source)) {
       problems.push(`${at} is left in Slovak`);
     }
