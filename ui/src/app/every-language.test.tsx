@@ -5,8 +5,8 @@
 import { fireEvent } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 
+import { errorMessages } from "../errors/error-messages";
 import type { FakeBackend } from "../test-support/fake-backend";
-
 import { type PageText, type Scene, missingKeys, shown, sweepScene, untranslated } from "../test-support/language-sweep";
 import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
 
@@ -139,6 +139,20 @@ describe("the language sweep", () => {
       'a page (de): p: "Ahoj {name}" shows "Hallo {nom}", not its translation',
       'a page (de): p: "Ahoj {name}" shows "Hallo {nom}", whose numbers or places differ',
     ]);
+  });
+
+  it("takes a mapped message with its counts or a path behind it as built, when the language's message carries the same", () => {
+    const slovak = texts(`${errorMessages.sk.spotifyRateLimit} (12/40)`, `${errorMessages.sk.generic} /backups/a.vaskel-backup`);
+    expect(untranslated(scene, "de", slovak, texts(`${errorMessages.de.spotifyRateLimit} (12/40)`, `${errorMessages.de.generic} /backups/a.vaskel-backup`))).toEqual([]);
+    expect(untranslated(scene, "de", slovak, texts(`${errorMessages.de.spotifyRateLimit} (12/41)`, `${errorMessages.sk.generic} /backups/a.vaskel-backup`))).toEqual([
+      `a page (de): p: ${JSON.stringify(slovak[0].text)} is not built in the language`,
+      `a page (de): p: ${JSON.stringify(slovak[1].text)} is not built in the language`,
+    ]);
+  });
+
+  it("takes texts that match a pattern of the scene as user data", () => {
+    const withPattern: Scene = { name: "a page", userData: [/^Title [0-9]+$/] };
+    expect(missingKeys(withPattern, texts("Title 12", "Titul"))).toEqual(['a page: p: no key for "Titul"']);
   });
 
   it("reports a page whose texts differ in number from the Slovak page", () => {

@@ -9,7 +9,7 @@ import { type Language, supportedLanguages, type TranslatedLanguage } from "../i
 import { translateText } from "../i18n/translate-text";
 import { FakeBackend } from "./fake-backend";
 import {
-  builtTexts,
+  builtTextDetail,
   isSlovakKey,
   namesOfThePage,
   sameAsSlovak,
@@ -26,9 +26,9 @@ export type Scene = {
   // language, so it finds elements by class, never by their text.
   reach?: (backend: FakeBackend) => Promise<void>;
   // Texts that come from the library or the user (drive paths, playlist
-  // and track names, the inspection's English warnings): no table holds
-  // them and they may hold any letter.
-  userData?: readonly string[];
+  // and track names, the inspection's English warnings, pieces of them):
+  // no table holds them and they may hold any letter.
+  userData?: readonly (string | RegExp)[];
 };
 
 // One text of the page: a text node or one attribute of an element.
@@ -97,6 +97,11 @@ export async function shown(selector: string): Promise<Element> {
 
 const hasLetter = /\p{L}/u;
 
+function isUserData(scene: Scene, text: string): boolean {
+  return namesOfThePage.includes(text) ||
+    (scene.userData ?? []).some((data) => (typeof data === "string" ? data === text : data.test(text)));
+}
+
 // The numbers and the "{name}" places of a text: a translation keeps them
 // all, in any order.
 const numbersIn = (text: string) => (text.match(/[0-9]+/g) ?? []).sort().join(" ");
@@ -105,9 +110,10 @@ const placesIn = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort().join
 // What the Slovak rendering of a scene shows that is no key: a text that
 // the other languages would show in Slovak.
 export function missingKeys(scene: Scene, slovak: PageText[]): string[] {
-  const allowed = new Set([...namesOfThePage, ...builtTexts("sk"), ...(scene.userData ?? [])]);
   return slovak
-    .filter(({ text }) => hasLetter.test(text) && !isSlovakKey(text) && !allowed.has(text) && !slovakOverlayCounts.test(text))
+    .filter(({ text }) =>
+      hasLetter.test(text) && !isSlovakKey(text) && !isUserData(scene, text) && builtTextDetail(text, "sk") === null &&
+      !slovakOverlayCounts.test(text))
     .map(({ where, text }) => `${scene.name}: ${where}: no key for ${JSON.stringify(text)}`);
 }
 
@@ -119,16 +125,15 @@ export function untranslated(scene: Scene, language: TranslatedLanguage, slovak:
     return [`${name}: ${shownTexts.length} texts against ${slovak.length} in Slovak:\n` +
       `${JSON.stringify(shownTexts.map((t) => t.text))}\n${JSON.stringify(slovak.map((t) => t.text))}`];
   }
-  const userData = new Set([...(scene.userData ?? []), ...namesOfThePage]);
-  const slovakBuilt = new Set(builtTexts("sk"));
-  const ownBuilt = new Set(builtTexts(language));
   const letters = slovakOnlyLetters(language);
   const problems: string[] = [];
   shownTexts.forEach(({ where, text }, index) => {
     const source = slovak[index].text;
     const at = `${name}: ${where}: ${JSON.stringify(source)}`;
-    if (slovakBuilt.has(source) || slovakOverlayCounts.test(source)) {
-      if (text === source || (slovakBuilt.has(source) && !ownBuilt.has(text))) problems.push(`${at} is not built in the language`);
+    const detail = builtTextDetail(source, "sk");
+    if (detail !== null || slovakOverlayCounts.test(source)) {
+      const built = detail === null || builtTextDetail(text, language) === detail;
+      if (text === source || !built) problems.push(`${at} is not built in the language`);
       return;
     }
     if (text !== translateText(source, language)) problems.push(`${at} shows ${JSON.stringify(text)}, not its translation`);
@@ -138,7 +143,7 @@ export function untranslated(scene: Scene, language: TranslatedLanguage, slovak:
     if (isSlovakKey(source) && text === source && !sameAsSlovak[language].includes(source) && !/^KROK /.test(source)) {
       problems.push(`${at} is left in Slovak`);
     }
-    if (!userData.has(source) && letters.test(text)) problems.push(`${at} shows Slovak letters in ${JSON.stringify(text)}`);
+    if (!isUserData(scene, source) && letters.test(text)) problems.push(`${at} shows Slovak letters in ${JSON.stringify(text)}`);
   });
   return problems;
 }

@@ -1,6 +1,7 @@
 // What tests know about the page's Slovak source texts: which texts are
 // keys of the translator, which read the same in a language by nature, and
 // which letters give a Slovak text away in each language.
+import { authorSite, kAuthorName, productSite } from "../about/about-sites";
 import { errorMessages } from "../errors/error-messages";
 import { badgeTexts } from "../i18n/badge-texts";
 import { type Language, supportedLanguages, type TranslatedLanguage } from "../i18n/languages";
@@ -34,11 +35,13 @@ export const sameAsSlovak: Readonly<Record<TranslatedLanguage, readonly string[]
 };
 
 // Page texts that are no keys and read the same in every language: the
-// product's name, the languages' own names, labels made of names.
+// product's name, the languages' own names, labels made of names, the
+// library's folder names, the author and the sites of the About box.
 export const namesOfThePage: readonly string[] = [
   "Vaskel", "VASKEL", "Vaskel v", "Vaskel logo", "TXT", "Stems", "SoundSwitch ✓",
   // Paths inside every Engine DJ library.
   "Engine Library/Database2", "Engine Library/Database2/m.db",
+  "https://open.spotify.com/playlist/…", "s", kAuthorName, authorSite.name, productSite.name,
   ...supportedLanguages.map((language) => language.name),
 ];
 
@@ -47,6 +50,17 @@ export const namesOfThePage: readonly string[] = [
 export function builtTexts(language: Language): string[] {
   const overlay = spotifyOverlayTexts(language, 0, 0);
   return [...Object.values(errorMessages[language]), overlay.eyebrow, overlay.title, overlay.detail];
+}
+
+// What follows a built text in `text` (a message's counts, the path of an
+// archive made before a failure), or null when `text` is no built text of
+// the language.
+export function builtTextDetail(text: string, language: Language): string | null {
+  for (const built of builtTexts(language)) {
+    if (text === built) return "";
+    if (text.startsWith(`${built} `)) return text.slice(built.length);
+  }
+  return null;
 }
 
 // The overlay's count line in Slovak, whatever its counts.
