@@ -95,9 +95,6 @@ async function typeTimed(page, keys, roots) {
   await page.evaluate(() => {
     const afterPaint = (then) => requestAnimationFrame(() => setTimeout(then, 0));
     window.__longestTask = 0;
-    new PerformanceObserver((list) => {
-      for (const task of list.getEntries()) window.__longestTask = Math.max(window.__longestTask, task.duration);
-    }).observe({ type: "longtask" });
     // Arms the timing of the next key: `window.__measured` then resolves
     // once the tree shows `titles`, in order.
     window.__measureKey = (titles) => {
@@ -164,6 +161,14 @@ try {
   await page.reload();
   await page.waitForSelector(".drive-card");
 
+  // The longest task that blocked the page since the last reset.
+  await page.evaluate(() => {
+    window.__longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) window.__longestTask = Math.max(window.__longestTask, task.duration);
+    }).observe({ type: "longtask" });
+  });
+  const longestTask = () => page.evaluate(() => window.__longestTask);
   const idle = () => document.querySelector(".global-status") === null;
   const openMs = await timeToPaint(
     page,
@@ -178,6 +183,7 @@ try {
     kShownTracks,
   );
   await page.waitForFunction(idle);
+  const tableTask = await longestTask();
   await page.locator(".tree-item").first().locator(".tree-toggle").click();
 
   await page.locator(".search-box input").focus();
@@ -187,7 +193,7 @@ try {
   const { roots } = JSON.parse(
     spawnSync(join(buildDir, "vaskel-invoke"), ["load_playlist_browser", JSON.stringify({ root })], { encoding: "utf8" }).stdout,
   );
-  const { times, longestTask } = await typeTimed(page, [...query, ...clear], roots);
+  const { times, longestTask: typingTask } = await typeTimed(page, [...query, ...clear], roots);
   // The last items of the whole tree, once scrolled to the bottom.
   await page.locator(".search-box input").fill("e");
   await page.locator(".playlist-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
@@ -202,13 +208,13 @@ try {
   if (errors.length) throw new Error(`page errors: ${errors.join("; ")}`);
 
   const labels = [...query, ...clear];
-  console.log(`language ${language}; open library ${openMs} ms; show the ${kShownTracks}-track playlist ${tableMs} ms`);
+  console.log(`language ${language}; open library ${openMs} ms; show the ${kShownTracks}-track playlist ${tableMs} ms (longest blocking task ${tableTask.toFixed(0)} ms)`);
   console.log("filter keystrokes, ms from the key press until the box shows it / until the tree shows the result:");
   times.forEach(({ echo, shown }, i) => console.log(`  ${labels[i].padEnd(9)} ${echo.toFixed(0).padStart(5)} ${shown.toFixed(0).padStart(6)}`));
   const worst = Math.max(...times.map((t) => t.shown));
   const sorted = times.map((t) => t.shown).sort((a, b) => a - b);
   const median = sorted[Math.floor(sorted.length / 2)];
-  console.log(`worst ${worst.toFixed(0)} ms, median ${median.toFixed(0)} ms, limit ${kLimitMs} ms; longest blocking task ${longestTask.toFixed(0)} ms; ${items} tree items drawn at the end`);
+  console.log(`worst ${worst.toFixed(0)} ms, median ${median.toFixed(0)} ms, limit ${kLimitMs} ms; longest blocking task ${typingTask.toFixed(0)} ms; ${items} tree items drawn at the end`);
   process.exitCode = worst < kLimitMs ? 0 : 1;
 } finally {
   await context?.close();
