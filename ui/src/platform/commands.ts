@@ -3,15 +3,23 @@
 // command's answer and rejects with its error message (a plain string);
 // dialogs answer null when cancelled.
 import type { Language } from "../i18n/languages";
-import { type AppEvent, invoke, listen } from "./bridge";
+import { type AppEvent, type Channel, invoke, listen } from "./bridge";
 import type {
+  BackupArchiveResult,
   BackupInspection,
+  BackupMode,
+  CreatePlaylistResult,
+  ImportPreview,
+  ImportProgress,
+  MatchPreferences,
   DetectedMedia,
   MediaInspection,
   PlaylistTrack,
   PlaylistTree,
   RestoreResult,
   SpotifyProgress,
+  TrackListFile,
+  TrackSelection,
   UpdateRelease,
 } from "./records";
 
@@ -49,6 +57,68 @@ export function pickRestoreTarget(language: Language): Promise<string | null> {
 
 export function restoreBackupArchive(archivePath: string, targetRoot: string): Promise<RestoreResult> {
   return invoke("restore_backup_archive", { archivePath, targetRoot });
+}
+
+export function pickTrackListFile(language: Language): Promise<TrackListFile | null> {
+  return invoke("pick_track_list_file", { language });
+}
+
+export function loadSpotifyTrackList(url: string, language: Language): Promise<TrackListFile> {
+  return invoke("load_spotify_track_list", { url, language });
+}
+
+export type PreviewArguments = {
+  root: string;
+  txtPath: string;
+  preferences: MatchPreferences;
+  lockedTracks: TrackSelection[];
+};
+
+export function previewPlaylistImport(
+  args: PreviewArguments,
+  onProgress: Channel<ImportProgress>,
+): Promise<ImportPreview> {
+  return invoke("preview_playlist_import", { ...args, onProgress });
+}
+
+export function saveNotFoundTrackList(
+  playlistName: string,
+  tracks: string[],
+  language: Language,
+): Promise<string | null> {
+  return invoke("save_not_found_track_list", { playlistName, tracks, language });
+}
+
+export function pickBackupArchivePath(root: string, mode: BackupMode, language: Language): Promise<string | null> {
+  return invoke("pick_backup_archive_path", { root, mode, language });
+}
+
+export function createBackupArchive(root: string, destination: string, mode: BackupMode): Promise<BackupArchiveResult> {
+  return invoke("create_backup_archive", { root, destination, mode });
+}
+
+export type CreatePlaylistArguments = {
+  root: string;
+  playlistName: string;
+  txtPath: string;
+  selectedTracks: TrackSelection[];
+  preferences: MatchPreferences;
+  lockedTracks: TrackSelection[];
+};
+
+// The page makes its own archive before the write, so the writer is
+// always told to make no backup.
+export function createPlaylistFromTxt(args: CreatePlaylistArguments): Promise<CreatePlaylistResult> {
+  const { root, playlistName, txtPath, selectedTracks, preferences, lockedTracks } = args;
+  return invoke("create_playlist_from_txt", {
+    root,
+    playlistName,
+    txtPath,
+    backupDestination: null,
+    selectedTracks,
+    preferences,
+    lockedTracks,
+  });
 }
 
 export function checkForUpdates(): Promise<UpdateRelease> {

@@ -127,3 +127,94 @@ export type UpdateRelease = {
 
 // The payload of the Spotify capture's progress event.
 export type SpotifyProgress = { loaded: number; expected: number; playlistName: string };
+
+// A track list ready for the import preview.
+export type TrackListFile = {
+  path: string;
+  fileName: string;
+  lineCount: number; // non-empty lines
+  sourceKind: "txt" | "spotify";
+  playlistName: string | null;
+};
+
+export type MatchPreferences = { preferStems: boolean; preferMostCuePoints: boolean };
+
+// One picked or locked candidate of one requested line.
+export type TrackSelection = { lineNumber: number; databaseUuid: string; originTrackId: number };
+
+export type CandidateTrack = {
+  databaseUuid: string;
+  originTrackId: number;
+  artist: string;
+  title: string;
+  album: string;
+  path: string; // may be empty
+  artistSimilarity: number; // 0 to 1
+  titleSimilarity: number; // 0 to 1
+  cuePointCount: number;
+  lastPlayed: number | null; // seconds since 1970-01-01 UTC
+  stems: boolean;
+  soundSwitch: boolean;
+  soundSwitchAvailable: boolean;
+  selectionScore: number;
+};
+
+export type LineStatus = "matched" | "ambiguous" | "notFound" | "invalid" | "duplicate";
+
+export type PreviewLine = {
+  lineNumber: number; // physical, from 1
+  requested: string;
+  requestedArtist: string | null;
+  requestedTitle: string;
+  status: LineStatus;
+  ambiguityKind: "multipleExact" | "similar" | null;
+  reason: string; // shown verbatim; the Slovak ones are keys of the tables
+  matchedTrack: CandidateTrack | null;
+  candidateTracks: CandidateTrack[]; // in preference order
+};
+
+export type ImportSummary = {
+  totalRecords: number;
+  eligibleTracks: number;
+  excludedStreaming: number;
+  excludedUnavailable: number;
+};
+
+export type ImportPreview = {
+  fileName: string;
+  requestedCount: number;
+  matchedCount: number;
+  notMatchedCount: number;
+  duplicateCount: number;
+  results: PreviewLine[]; // in line order
+  scanSummary: ImportSummary;
+};
+
+// One message of the preview's progress channel; total is 0 while unknown.
+export type ImportProgress = { stage: string; completed: number; total: number };
+
+export type BackupArchiveResult = {
+  destination: string;
+  mode: BackupMode;
+  fileCount: number;
+  totalBytes: number;
+  databaseIntegrity: string;
+  createdAt: string;
+};
+
+// The writer's report. Its counts are the lengths of its lists.
+export type CreatePlaylistResult = {
+  playlistId: number;
+  playlistName: string;
+  requestedCount: number;
+  addedCount: number;
+  notAddedCount: number;
+  duplicateCount: number;
+  added: PreviewLine[]; // in playlist order
+  notAdded: PreviewLine[];
+  duplicates: PreviewLine[];
+  // The page shows the archive it wrote before the write here; the writer
+  // itself is never asked for a backup.
+  backup: { destination: string } | null;
+  integrity: string;
+};

@@ -57,6 +57,12 @@ export class FakeBackend {
     return this.calls.filter((call) => call.cmd === cmd);
   }
 
+  // Sends `message` on the per-call channel that a call's arguments carry
+  // (the channel as it travels: {"__vaskelChannel": id}).
+  sendOnChannel(channel: { __vaskelChannel: string }, message: unknown) {
+    this.receive(JSON.stringify({ kind: "channel", channel: channel.__vaskelChannel, message }));
+  }
+
   emit(event: string, payload: unknown) {
     this.receive(JSON.stringify({ kind: "event", event, payload }));
   }

@@ -1,0 +1,81 @@
+// The modal import wizard: it draws the import state of the shell and
+// reports the user's actions; the shell's handlers call the backend.
+import { TriangleAlert, X } from "lucide-react";
+import { memo, useId } from "react";
+
+import { BackupStep } from "./backup-step";
+import { NameStep } from "./name-step";
+import { PreviewStep } from "./preview-step";
+import { ReportStep } from "./report-step";
+import { SourceStep } from "./source-step";
+import type { ImportWizardProps, WizardStep } from "./wizard-props";
+
+const stepNumbers: Readonly<Record<WizardStep, number>> = { name: 1, file: 2, preview: 3, backup: 4, report: 4 };
+const kStepCount = 4;
+
+function stepTitle(props: ImportWizardProps): string {
+  switch (props.step) {
+    case "name":
+      return "Pomenuj nový playlist";
+    case "file":
+      return "Vyber zdroj zoznamu skladieb";
+    case "preview":
+      return "Kontrola pred vytvorením";
+    case "backup":
+      return "Chceš vytvoriť zálohu?";
+    case "report":
+      return props.reportVisible ? "Playlist bol vytvorený" : "Playlist bol úspešne vytvorený!";
+  }
+}
+
+function StepContent(props: ImportWizardProps) {
+  switch (props.step) {
+    case "name":
+      return <NameStep {...props} />;
+    case "file":
+      return <SourceStep {...props} />;
+    case "preview":
+      return props.preview && <PreviewStep {...props} preview={props.preview} />;
+    case "backup":
+      return <BackupStep {...props} />;
+    case "report":
+      return props.report && <ReportStep {...props} report={props.report} />;
+  }
+}
+
+// Memoised: the shell draws again for every Spotify progress event, and
+// the wizard's props stay the same objects then.
+export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps) {
+  const titleId = useId();
+  const n = stepNumbers[props.step];
+  return (
+    <div className="modal-backdrop">
+      <div className="wizard" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+        <div className="wizard-header">
+          <div>
+            <span className="eyebrow">{props.step === "report" ? "HOTOVO" : `KROK ${n} Z ${kStepCount}`}</span>
+            <h2 id={titleId}>{stepTitle(props)}</h2>
+          </div>
+          <button type="button" className="modal-close" aria-label="Zavrieť" disabled={props.busy} onClick={props.onClose}>
+            <X size={18} aria-hidden="true" />
+          </button>
+        </div>
+        <div className="wizard-progress">
+          {[1, 2, 3, 4].map((segment) => (
+            <span key={segment} className={segment <= n ? "active" : undefined} />
+          ))}
+        </div>
+        {props.error && (
+          <div className="notice error wizard-error" role="alert">
+            <TriangleAlert size={18} aria-hidden="true" />
+            <div>
+              <strong>Operácia nebola vykonaná</strong>
+              <span>{props.error}</span>
+            </div>
+          </div>
+        )}
+        <StepContent {...props} />
+      </div>
+    </div>
+  );
+});

@@ -1,0 +1,129 @@
+// The full-window overlays of the import's long operations.
+import { HardDrive, LoaderCircle, Music2, ShieldCheck } from "lucide-react";
+import { useEffect, useId, useState, useSyncExternalStore } from "react";
+
+import type { Language } from "../i18n/languages";
+import { spotifyOverlayTexts } from "../i18n/spotify-overlay-texts";
+import { translateText } from "../i18n/translate-text";
+import type { SpotifyProgress } from "../platform/records";
+import { type ProgressStore, stageText, toProgressView } from "./progress-store";
+
+const kTickMs = 500;
+const kPatienceSeconds = 15;
+
+// Seconds since the overlay was first drawn.
+function useElapsedSeconds(): number {
+  const [seconds, setSeconds] = useState(0);
+  useEffect(() => {
+    const start = Date.now();
+    const timer = setInterval(() => setSeconds(Math.trunc((Date.now() - start) / 1000)), kTickMs);
+    return () => clearInterval(timer);
+  }, []);
+  return seconds;
+}
+
+// Redrawn by the store alone: a progress message reaches nothing else.
+export function ImportProgressOverlay(props: { language: Language; store: ProgressStore }) {
+  const { language, store } = props;
+  const snapshot = useSyncExternalStore(store.subscribe, store.getSnapshot);
+  const seconds = useElapsedSeconds();
+  const titleId = useId();
+  const view = toProgressView(snapshot);
+  const stage = translateText(stageText(snapshot.stage), language);
+  return (
+    <div className="spotify-loading-backdrop">
+      <div
+        className="spotify-loading-splash import-loading-splash"
+        role="dialog"
+        aria-modal="true"
+        aria-busy="true"
+        aria-labelledby={titleId}
+      >
+        <LoaderCircle className="spin" size={54} aria-hidden="true" />
+        <h2 id={titleId}>{translateText("Spracúvam playlist", language)}</h2>
+        <p role="status">{stage}</p>
+        {view.determinate ? (
+          <div
+            className="spotify-loading-progress determinate"
+            role="progressbar"
+            aria-label={stage}
+            aria-valuemin={0}
+            aria-valuemax={view.total}
+            aria-valuenow={view.completed}
+          >
+            <div style={{ width: `${view.percent}%` }} />
+          </div>
+        ) : (
+          <div className="spotify-loading-progress indeterminate" role="progressbar" aria-label={stage}>
+            <div />
+          </div>
+        )}
+        {view.determinate && (
+          <span className="spotify-loading-percent">
+            {view.completed} / {view.total} · {view.percent}%
+          </span>
+        )}
+        <p>
+          {translateText("Priebeh aktuálneho kroku", language)} · {seconds} s
+        </p>
+        {seconds >= kPatienceSeconds && (
+          <p>{translateText("Stále pracujem. Rýchlosť závisí aj od USB disku a veľkosti knižnice.", language)}</p>
+        )}
+      </div>
+    </div>
+  );
+}
+
+export function SpotifyProgressOverlay(props: { language: Language; progress: SpotifyProgress }) {
+  const { loaded, expected } = props.progress;
+  const determinate = expected > 0;
+  const percent = determinate ? Math.min(100, Math.round((loaded / expected) * 100)) : 0;
+  const texts = spotifyOverlayTexts(props.language, loaded, expected);
+  return (
+    <div className="spotify-loading-backdrop" aria-live="polite">
+      <div className="spotify-loading-splash">
+        <div className="spotify-loading-icon" aria-hidden="true">
+          <Music2 size={36} />
+        </div>
+        <span className="eyebrow">{texts.eyebrow}</span>
+        <h2>{texts.title}</h2>
+        <p>{texts.detail}</p>
+        {determinate ? (
+          <div
+            className="spotify-loading-progress determinate"
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={expected}
+            aria-valuenow={loaded}
+          >
+            <div style={{ width: `${percent}%` }} />
+          </div>
+        ) : (
+          <div className="spotify-loading-progress indeterminate" role="progressbar" aria-valuemin={0}>
+            <div />
+          </div>
+        )}
+        {determinate && <span className="spotify-loading-percent">{percent}%</span>}
+      </div>
+    </div>
+  );
+}
+
+export function BackupSplash() {
+  return (
+    <div className="backup-splash-backdrop" aria-live="assertive">
+      <div className="backup-splash">
+        <div className="backup-animation" aria-hidden="true">
+          <span className="backup-orbit" />
+          <span className="backup-orbit second" />
+          <HardDrive className="backup-drive" size={38} />
+          <ShieldCheck className="backup-shield" size={22} />
+        </div>
+        <span className="eyebrow">ZÁLOHOVANIE PREBIEHA</span>
+        <h2>Vytváram bezpečnú zálohu</h2>
+        <p>Kopírujem vybraný rozsah do jedného súboru a overujem databázy. Zdroj neodpájaj.</p>
+        <div className="backup-progress" />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,108 @@
+// The counts and the lists of requested lines that the preview and the
+// report show. They only draw what they are given.
+import { CircleCheck, Info, TriangleAlert } from "lucide-react";
+import { memo } from "react";
+
+import { formatCount } from "../format/number-formats";
+import type { LineStatus, PreviewLine } from "../platform/records";
+import { TrackBadges } from "./track-badges";
+
+const statusLabels: Readonly<Record<LineStatus, string>> = {
+  matched: "Nájdená",
+  duplicate: "Duplicita",
+  ambiguous: "Nejednoznačná",
+  invalid: "Neplatný riadok",
+  notFound: "Nenájdená",
+};
+
+export function statusLabel(status: string): string {
+  return Object.hasOwn(statusLabels, status) ? statusLabels[status as LineStatus] : statusLabels.notFound;
+}
+
+export function SummaryBox(props: { label: string; value: number; tone: "neutral" | "success" | "warning" | "error" }) {
+  return (
+    <div className={`summary-box ${props.tone}`}>
+      <span>{props.label}</span>
+      <strong>{formatCount(props.value)}</strong>
+    </div>
+  );
+}
+
+function ImportResultRow({ item }: { item: PreviewLine }) {
+  const track = item.matchedTrack;
+  return (
+    <div className="import-row">
+      <span className="line-number">{item.lineNumber}</span>
+      <div>
+        <strong>{item.requested}</strong>
+        <span>{track ? `${track.artist} – ${track.title}` : item.reason}</span>
+        {track && (
+          <>
+            <TrackBadges track={track} />
+            <small className="selection-reason">{item.reason}</small>
+          </>
+        )}
+      </div>
+      <span className={`match-pill ${item.status}`}>{statusLabel(item.status)}</span>
+    </div>
+  );
+}
+
+// Memoised: the lists stay as they are while the picks change.
+export const ImportResultSection = memo(function ImportResultSection(props: {
+  title: string;
+  items: readonly PreviewLine[];
+  tone: "not-found" | "found";
+  emptyLabel: string;
+}) {
+  return (
+    <section className={`import-section ${props.tone}`}>
+      <div className="import-section-heading">
+        <span>{props.title}</span>
+        <small>{props.items.length} riadkov</small>
+      </div>
+      {props.items.length === 0 ? (
+        <div className="import-empty">{props.emptyLabel}</div>
+      ) : (
+        <div className="import-results">
+          {props.items.map((item) => (
+            <ImportResultRow key={item.lineNumber} item={item} />
+          ))}
+        </div>
+      )}
+    </section>
+  );
+});
+
+export const ReportGroup = memo(function ReportGroup(props: {
+  title: string;
+  items: readonly PreviewLine[];
+  success?: boolean;
+  duplicate?: boolean;
+}) {
+  const { items, success = false, duplicate = false } = props;
+  if (items.length === 0) return null;
+  const tone = success ? "report-found" : duplicate ? "report-duplicate" : "report-not-found";
+  const Icon = success ? CircleCheck : duplicate ? Info : TriangleAlert;
+  return (
+    <details className={`report-group ${tone}`} open={!success}>
+      <summary>
+        <span>{props.title}</span>
+        <span>{items.length}</span>
+      </summary>
+      {items.map((item, index) => {
+        const track = item.matchedTrack;
+        return (
+          <div key={`${item.lineNumber}:${index}`} className="report-row">
+            <Icon size={16} aria-hidden="true" />
+            <div>
+              <strong>{track ? `${track.artist} – ${track.title}` : item.requested}</strong>
+              <span>{success ? track?.path : item.reason}</span>
+              {success && track && <TrackBadges track={track} />}
+            </div>
+          </div>
+        );
+      })}
+    </details>
+  );
+});
