@@ -6,6 +6,10 @@ import { AboutDialog } from "../about/about-dialog";
 import { DriveScreen } from "../drives/drive-screen";
 import type { Language } from "../i18n/languages";
 import { storeLanguage } from "../i18n/stored-language";
+import { ImportOverlays } from "../import/import-overlays";
+import { ImportWizard } from "../import/import-wizard";
+import { createProgressStore } from "../import/progress-store";
+import { useImportWizard } from "../import/use-import-wizard";
 import { LibraryScreen } from "../library/library-screen";
 import type { DetectedMedia } from "../platform/records";
 import { UpdatePanel } from "../updates/update-panel";
@@ -24,15 +28,26 @@ import { useSpotifyProgress } from "./use-spotify-progress";
 export function AppShell() {
   const { currentLanguage, languageRef, selectLanguage } = useLanguage();
   const shellReady = useBoot(selectLanguage);
-  const { isBusy, busyText, runBusy } = useBusy();
+  const { busyState, isBusy, busyText, runBusy, setBusyState } = useBusy();
   const notice = useGlobalError(languageRef);
   const library = useMediaLibrary(runBusy, notice, languageRef);
   // Shown by the Spotify overlay of the import.
-  useSpotifyProgress();
+  const { spotifyProgress, setSpotifyProgress } = useSpotifyProgress();
+  // The import preview's progress, outside the state: its messages redraw
+  // only the overlay.
+  const [progressStore] = useState(createProgressStore);
   // Opens the About dialog over the shell.
   const [aboutOpen, setAboutOpen] = useState(false);
-  // Shows the import wizard over the open library.
-  const [, setWizardOpen] = useState(false);
+  const wizard = useImportWizard({
+    inspection: library.inspection,
+    playlists: library.playlistList,
+    languageRef,
+    isBusy,
+    setBusyState,
+    progressStore,
+    setSpotifyProgress,
+    openLibrary: library.openLibrary,
+  });
 
   const { detectMedia } = library;
   useEffect(() => {
@@ -41,17 +56,18 @@ export function AppShell() {
 
   // Notices hold texts mapped in the previous language: they go.
   const { clearError } = notice;
+  const { clearError: clearWizardError } = wizard;
   const changeLanguage = useCallback(
     (code: Language) => {
       storeLanguage(code);
       selectLanguage(code);
       clearError();
+      clearWizardError();
     },
-    [selectLanguage, clearError],
+    [selectLanguage, clearError, clearWizardError],
   );
   const openAbout = useCallback(() => setAboutOpen(true), []);
   const closeAbout = useCallback(() => setAboutOpen(false), []);
-  const startImport = useCallback(() => setWizardOpen(true), []);
   // The restore dialog starts here with the choice of a backup archive.
   const chooseBackupArchive = useCallback(() => {}, []);
   const { openLibrary } = library;
@@ -81,7 +97,7 @@ export function AppShell() {
           busy={isBusy}
           onBack={library.returnToDrives}
           onOpenPlaylist={library.openPlaylist}
-          onImport={startImport}
+          onImport={wizard.startImport}
         />
       ) : (
         <DriveScreen
@@ -93,6 +109,13 @@ export function AppShell() {
           onRestore={chooseBackupArchive}
         />
       )}
+      {library.inspection && wizard.wizardOpen && <ImportWizard {...wizard.props} busy={isBusy} />}
+      <ImportOverlays
+        busyState={busyState}
+        language={currentLanguage}
+        progressStore={progressStore}
+        spotifyProgress={spotifyProgress}
+      />
       <AppFooter />
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
     </main>

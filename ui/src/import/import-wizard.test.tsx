@@ -1,34 +1,18 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { useState } from "react";
+// The import wizard inside the shell, with a fake backend: from the open
+// library's "Pridať playlist" through naming, the TXT or Spotify list, the
+// preview with its progress, the review, the backup and the write to the
+// report and the library opened again on the new playlist.
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { useBusy } from "../app/use-busy";
-import { useLanguage } from "../app/use-language";
-import { useSpotifyProgress } from "../app/use-spotify-progress";
+import { AppShell } from "../app/app-shell";
 import { errorMessages } from "../errors/error-messages";
-import type { CreatePlaylistResult, ImportPreview, MediaInspection, PlaylistTreeNode, TrackListFile } from "../platform/records";
+import { translationTables } from "../i18n/translation-tables";
+import type { CreatePlaylistResult, ImportPreview, TrackListFile } from "../platform/records";
 import { FakeBackend } from "../test-support/fake-backend";
 import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } from "../test-support/import-records";
-import { ImportOverlays } from "./import-overlays";
-import { ImportWizard } from "./import-wizard";
-import { createProgressStore } from "./progress-store";
-import { candidateKey } from "./selection-keys";
-import { useImportWizard } from "./use-import-wizard";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
 
-const root = "/media/usb";
-const inspection = { root, editable: true } as MediaInspection;
-const node = (id: number, title: string, parentListId = 0, children: PlaylistTreeNode[] = []): PlaylistTreeNode => ({
-  id,
-  title,
-  parentListId,
-  entryCount: 0,
-  children,
-});
-// In pre-order, as the shell flattens the tree.
-const playlists = [node(1, " Party "), node(2, "Nested", 1), node(3, "Warmup")];
-const txtFile: TrackListFile = { path: "/home/dj/list.txt", fileName: "list.txt", lineCount: 6, sourceKind: "txt", playlistName: null };
-
-let backend: FakeBackend;
 // Counts the drawings of the wizard: a memoised wrapper around the real
 // one draws exactly when the real one would, for props that changed.
 const drawn = vi.hoisted(() => ({ count: 0 }));
@@ -42,48 +26,23 @@ vi.mock("./import-wizard", async (importOriginal) => {
     }),
   };
 });
-let openLibrary: ReturnType<typeof vi.fn>;
 
-// The shell's import wiring: the state and handlers, the wizard while a
-// library is open, and the overlays by busy state.
-function Shell() {
-  const { currentLanguage, languageRef } = useLanguage();
-  const { busyState, isBusy, setBusyState } = useBusy();
-  const [progressStore] = useState(createProgressStore);
-  const { spotifyProgress, setSpotifyProgress } = useSpotifyProgress();
-  const wizard = useImportWizard({
-    inspection,
-    playlists,
-    languageRef,
-    isBusy,
-    setBusyState,
-    progressStore,
-    setSpotifyProgress,
-    openLibrary: openLibrary as (root: string, id?: number) => Promise<void>,
-  });
-  return (
-    <>
-      <button type="button" data-testid="start" onClick={wizard.startImport}>
-        Pridať playlist
-      </button>
-      <output data-testid="busy">{busyState}</output>
-      {wizard.wizardOpen && (
-        <ImportWizard {...wizard.props} busy={isBusy} />
-      )}
-      <ImportOverlays
-        busyState={busyState}
-        language={currentLanguage}
-        progressStore={progressStore}
-        spotifyProgress={spotifyProgress}
-      />
-    </>
-  );
-}
+const root = "/media/usb";
+const tree = playlistTree([playlist(1, " Party ", [playlist(2, "Nested")]), playlist(3, "Warmup")]);
+const txtFile: TrackListFile = { path: "/home/dj/list.txt", fileName: "list.txt", lineCount: 6, sourceKind: "txt", playlistName: null };
 
-const the = (selector: string) => document.querySelector<HTMLElement>(selector);
+let backend: FakeBackend;
+
+const the = <T extends HTMLElement = HTMLElement>(selector: string) => document.querySelector<T>(selector);
 const all = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)];
 const button = (name: string) => screen.getByRole<HTMLButtonElement>("button", { name });
-const busy = () => screen.getByTestId("busy").textContent;
+// The busy state as the page shows it: its overlay, else its busy line.
+const busy = () => {
+  if (document.querySelector(".import-loading-splash")) return "reading-list";
+  if (document.querySelector(".spotify-loading-splash")) return "reading-spotify";
+  if (document.querySelector(".backup-splash")) return "backing-up";
+  return document.querySelector(".global-status")?.textContent ?? "idle";
+};
 const eyebrow = () => the(".wizard-header .eyebrow")!.textContent;
 const title = () => the(".wizard-header h2")!.textContent;
 const wizardError = () => the(".wizard-error span")?.textContent ?? null;
@@ -92,9 +51,13 @@ const checked = () =>
 const summary = () => all(".import-summary .summary-box strong").map((box) => box.textContent);
 const flush = () => act(async () => {});
 
+// Boots the shell, opens the drive's library and starts the import.
 async function mount() {
-  render(<Shell />);
-  fireEvent.click(screen.getByTestId("start"));
+  render(<AppShell />);
+  await waitFor(() => expect(document.querySelector(".drive-card")).not.toBeNull());
+  await act(async () => fireEvent.click(document.querySelector(".drive-card")!));
+  await waitFor(() => expect(document.querySelector(".library-toolbar")).not.toBeNull());
+  await act(async () => fireEvent.click(document.querySelector<HTMLElement>(".library-toolbar .button.primary")!));
   // The page's translator follows in a microtask.
   await flush();
 }
@@ -134,10 +97,24 @@ function answerPreviews(...previews: (ImportPreview | string)[]) {
 beforeEach(() => {
   localStorage.setItem("vaskel-language", "sk");
   drawn.count = 0;
-  openLibrary = vi.fn(async () => {});
-  backend = new FakeBackend().on("pick_track_list_file", txtFile);
+  backend = new FakeBackend()
+    .on("get_installation_language", null)
+    .on("detect_engine_media", [detectedMedia(root)])
+    .on("inspect_engine_media", inspection(root))
+    // After the write the tree holds the new playlist.
+    .on("load_playlist_browser", () =>
+      backend.callsOf("create_playlist_from_txt").length === 0
+        ? tree
+        : playlistTree([...tree.roots, playlist(42, "Wedding")]),
+    )
+    .on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) => [playlistTrack(playlistId * 10)])
+    .on("pick_track_list_file", txtFile);
   answerPreviews(firstPreview);
 });
+
+// The commands of the import, without those of the shell and the library.
+const importCalls = () =>
+  backend.calls.filter((call) => !/^(get_installation_language|detect_engine_media|inspect_engine_media|load_playlist_(browser|tracks))$/.test(call.cmd));
 
 afterEach(() => {
   cleanup();
@@ -163,7 +140,7 @@ describe("naming", () => {
       await nameIt(c.name);
       expect(wizardError()).toBe(c.error);
       expect(eyebrow()).toBe(c.error ? "KROK 1 Z 4" : "KROK 2 Z 4");
-      expect(backend.calls).toEqual([]);
+      expect(importCalls()).toEqual([]);
     });
   }
 
@@ -184,6 +161,18 @@ describe("naming", () => {
     await flush();
     expect((screen.getByLabelText("Playlist name") as HTMLInputElement).value).toBe("Mix");
     expect(all(".wizard-progress .active")).toHaveLength(1);
+  });
+});
+
+describe("the wizard's notice", () => {
+  it("goes with a change of language", async () => {
+    await mount();
+    await nameIt("Party");
+    expect(wizardError()).toBe("Playlist s týmto názvom už v koreňovej úrovni existuje.");
+    fireEvent.change(document.querySelector(".language-switcher select")!, { target: { value: "en" } });
+    await flush();
+    expect(wizardError()).toBeNull();
+    expect(title()).toBe("Name the new playlist");
   });
 });
 
@@ -418,9 +407,9 @@ describe("backup, creation and report", () => {
   const option = (name: string) => screen.getByRole<HTMLInputElement>("checkbox", { name });
 
   it("without a backup writes at once with every pick as selection and lock, then shows the splash and the report", async () => {
-    vi.useFakeTimers();
     backend.on("create_playlist_from_txt", report).on("save_not_found_track_list", "/home/dj/Wedding-nenajdene-skladby.txt");
     await toBackup();
+    vi.useFakeTimers();
     expect(eyebrow()).toBe("KROK 4 Z 4");
     expect(option("Bez zálohy").checked).toBe(true);
     fireEvent.click(option("Bez zálohy"));
@@ -447,7 +436,10 @@ describe("backup, creation and report", () => {
       },
     ]);
     expect(backend.callsOf("pick_backup_archive_path")).toEqual([]);
-    expect(openLibrary).toHaveBeenCalledWith(root, 42);
+    // The library is opened again on the new playlist, behind the wizard.
+    expect(backend.callsOf("inspect_engine_media")).toHaveLength(2);
+    expect(backend.callsOf("load_playlist_tracks").at(-1)!.args).toEqual({ root, playlistId: 42 });
+    expect(document.querySelector(".track-panel-heading h1")!.textContent).toBe("Wedding");
     expect(eyebrow()).toBe("HOTOVO");
     expect(title()).toBe("Playlist bol úspešne vytvorený!");
     expect(the(".creation-success-splash")!.textContent).toBe("Playlist bol úspešne vytvorený!");
@@ -481,6 +473,22 @@ describe("backup, creation and report", () => {
     expect(the(".wizard")).toBeNull();
   });
 
+  it("keeps the close buttons disabled while the library opens again after the write", async () => {
+    backend.on("create_playlist_from_txt", report);
+    await toBackup();
+    const reopened = backend.hold("inspect_engine_media");
+    vi.useFakeTimers();
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    expect(eyebrow()).toBe("HOTOVO");
+    expect(the<HTMLButtonElement>(".modal-close")!.disabled).toBe(true);
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(button("Zavrieť report").disabled).toBe(true);
+    await act(async () => reopened.resolve(inspection(root)));
+    expect(button("Zavrieť report").disabled).toBe(false);
+    expect(the<HTMLButtonElement>(".modal-close")!.disabled).toBe(false);
+  });
+
   it("with a database backup leaves everything as it was when the archive dialog is cancelled", async () => {
     backend.on("pick_backup_archive_path", null);
     await toBackup();
@@ -498,12 +506,12 @@ describe("backup, creation and report", () => {
   });
 
   it("writes the archive under its splash before the playlist and reports its path", async () => {
-    vi.useFakeTimers();
     const archive = backend.hold("create_backup_archive");
     backend
       .on("pick_backup_archive_path", "/backups/Vaskel_usb_complete.vaskel-backup")
       .on("create_playlist_from_txt", report);
     await toBackup();
+    vi.useFakeTimers();
     fireEvent.click(option("Zálohovať databázu aj skladby"));
     fireEvent.click(button("Vytvoriť playlist"));
     await flush();
@@ -536,14 +544,14 @@ describe("backup, creation and report", () => {
     await flush();
     expect(wizardError()).toBe(`${errorMessages.sk.generic} /backups/a.vaskel-backup`);
     expect(eyebrow()).toBe("KROK 4 Z 4");
-    expect(openLibrary).not.toHaveBeenCalled();
+    expect(backend.callsOf("inspect_engine_media")).toHaveLength(1);
     expect(busy()).toBe("idle");
   });
 
   it("offers no save when only invalid lines and unpicked ambiguous lines were not added", async () => {
-    vi.useFakeTimers();
     backend.on("create_playlist_from_txt", { ...report, notAdded: [invalid(6), ambiguous(3, [track(7)])], notAddedCount: 2 });
     await toBackup();
+    vi.useFakeTimers();
     fireEvent.click(button("Vytvoriť playlist"));
     await flush();
     await act(async () => vi.advanceTimersByTime(2000));
@@ -563,7 +571,7 @@ describe("loading a Spotify playlist", () => {
     fireEvent.change(link(), { target: { value: "   " } });
     fireEvent.keyDown(link(), { key: "Enter" });
     expect(button("Načítať Spotify").disabled).toBe(true);
-    expect(backend.calls).toEqual([]);
+    expect(importCalls()).toEqual([]);
     fireEvent.change(link(), { target: { value: " x " } });
     expect(button("Načítať Spotify").disabled).toBe(false);
   });
@@ -604,5 +612,59 @@ describe("loading a Spotify playlist", () => {
     expect(wizardError()).toBe(`${errorMessages.sk.spotifyRateLimit} (12/40)`);
     expect(eyebrow()).toBe("KROK 2 Z 4");
     expect(busy()).toBe("idle");
+  });
+});
+
+describe("in English", () => {
+  // Slovak left on the page: a text with Slovak letters, or a key of the
+  // tables that was not replaced.
+  function slovakLeft(): string[] {
+    const left: string[] = [];
+    const check = (text: string) => {
+      const core = text.trim();
+      const key = translationTables.en.get(core);
+      if (/[áäčďéíĺľňóôŕšťúýž]/i.test(core) || (key !== undefined && key !== core)) left.push(core);
+    };
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      // The languages are named in their own language.
+      if (!node.parentElement?.closest(".language-switcher")) check(node.nodeValue ?? "");
+    }
+    for (const element of document.querySelectorAll("[title],[placeholder],[aria-label]")) {
+      for (const name of ["title", "placeholder", "aria-label"]) check(element.getAttribute(name) ?? "");
+    }
+    return left;
+  }
+
+  it("leaves no Slovak text on any step", async () => {
+    localStorage.setItem("vaskel-language", "en");
+    backend
+      .on("create_playlist_from_txt", { ...report, duplicates: [duplicate(7, track(1))], duplicateCount: 1 })
+      .on("save_not_found_track_list", () => {
+        throw "Cannot save the missing-track TXT file: disk full";
+      });
+    const left = new Set<string>();
+    const step = async (action: () => void) => {
+      action();
+      await flush();
+      await flush();
+      for (const text of slovakLeft()) left.add(text);
+    };
+    await mount();
+    await step(() => fireEvent.keyDown(screen.getByLabelText("Playlist name"), { key: "Enter" }));
+    await step(() => {
+      fireEvent.change(screen.getByLabelText("Playlist name"), { target: { value: "Wedding" } });
+      fireEvent.click(button("Continue"));
+    });
+    await step(() => fireEvent.click(screen.getByRole("tab", { name: "TXT file" })));
+    await step(() => fireEvent.click(button("Choose TXT")));
+    await step(() => fireEvent.click(all(".ambiguous-candidate input")[1]));
+    await step(() => fireEvent.click(button("Continue")));
+    vi.useFakeTimers();
+    await step(() => fireEvent.click(button("Create playlist")));
+    await step(() => vi.advanceTimersByTime(2000));
+    await step(() => fireEvent.click(button("Save missing as TXT")));
+    expect(the(".report-export-status.error strong")!.textContent).toBe("Could not save TXT");
+    expect([...left]).toEqual([]);
   });
 });
