@@ -224,6 +224,7 @@ class DevBridge {
     if (path == "/__test/capture-transcript" && body.is_object()) {
       return take_capture_transcript(message, body);
     }
+    if (path == "/__test/capture-titles" && body.is_object()) return continue_capture(message, body);
     if (path == "/__test/emit" && body.is_object() && body.contains("event") &&
         body["event"].is_string()) {
       app_.emit(body["event"].get<std::string>(), body.value("payload", json()).dump());
@@ -300,6 +301,21 @@ class DevBridge {
     transcript.keep_open = body.contains("keepOpen") && body["keepOpen"].is_boolean() &&
                            body["keepOpen"].get<bool>();
     app_.capture.add_transcript(std::move(transcript));
+    respond(message, SOUP_STATUS_NO_CONTENT);
+  }
+
+  // {"titles": [text, …]}: what the page of a capture window still open
+  // (one given "keepOpen") sets next. Refused when no window is open.
+  void continue_capture(SoupServerMessage* message, const json& body) {
+    if (!body.contains("titles") || !body["titles"].is_array()) {
+      return respond(message, SOUP_STATUS_BAD_REQUEST);
+    }
+    std::vector<std::string> titles;
+    for (const json& title : body["titles"]) {
+      if (!title.is_string()) return respond(message, SOUP_STATUS_BAD_REQUEST);
+      titles.push_back(title.get<std::string>());
+    }
+    if (app_.capture.continue_transcript(titles) == 0) return respond(message, SOUP_STATUS_CONFLICT);
     respond(message, SOUP_STATUS_NO_CONTENT);
   }
 

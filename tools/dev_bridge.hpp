@@ -4,7 +4,8 @@
 // answers, channel messages and events over Server-Sent Events. Native
 // dialogs are answered from a script the test gives; the browser opener
 // only records; a Spotify capture window replays the document titles of a
-// transcript the test gives (POST /__test/capture-transcript), and what was
+// transcript the test gives (POST /__test/capture-transcript; a window kept
+// open takes further titles from POST /__test/capture-titles), and what was
 // built is listed at /__test/capture-windows. Everything runs on the GLib
 // main loop of the calling thread, like the shell.
 #pragma once

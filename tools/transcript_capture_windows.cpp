@@ -54,6 +54,15 @@ Result<spotify::CaptureWindows::WindowId> TranscriptCaptureWindows::build(
   return id;
 }
 
+std::size_t TranscriptCaptureWindows::continue_transcript(const std::vector<std::string>& titles) {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, sender] : open_) {
+    const std::string& address = windows_[id - 1].settings.start_address;
+    for (const std::string& title : titles) spotify::forward_capture_title(address, title, sender);
+  }
+  return open_.size();
+}
+
 void TranscriptCaptureWindows::destroy(WindowId window) {
   std::lock_guard lock(mutex_);
   if (window >= 1 && window <= windows_.size()) destroy_locked(windows_[window - 1]);

@@ -40,6 +40,11 @@ class TranscriptCaptureWindows final : public spotify::CaptureWindows {
   // The next build fails with `description` instead.
   void add_build_failure(std::string description);
 
+  // Sends further titles through every window still open, as its page
+  // would go on setting them; the window stays open. Gives the number of
+  // windows they went to.
+  std::size_t continue_transcript(const std::vector<std::string>& titles);
+
   void destroy_labelled(std::string_view label) override;
   Result<WindowId> build(const spotify::CaptureWindowSettings& settings,
                          spotify::CaptureSender titles) override;

@@ -233,6 +233,26 @@ TEST_F(SpotifyImportCommand, RefusesMissingOrMistypedArgumentsBeforeAnything) {
   EXPECT_TRUE(windows.destroyed_labels().empty());
 }
 
+// A window kept open takes the rest of its titles later, as a page that
+// is still scrolling sets them: the capture waits for them and then ends.
+TEST_F(SpotifyImportCommand, WindowKeptOpenTakesTheRestOfItsTitlesLater) {
+  EXPECT_EQ(windows.continue_transcript({kThird}), 0u);
+  windows.add_transcript({{kFirstTwo}, /*keep_open=*/true});
+  testing::AnswerLog answers;
+  app::dispatch(host, TestHost::call("load_spotify_track_list", {{"url", kLink}}, answers));
+  for (int wait = 0; wait < 500 && host.events().size() < 2; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(host.events(), (std::vector<Event>{progress(0, 0, "Spotify playlist"), progress(2, 3)}));
+  EXPECT_EQ(windows.continue_transcript({kThird, kDone}), 1u);
+  const RecordedAnswer answer = answers.wait_for(1).front();
+  ASSERT_TRUE(answer.resolved) << answer.json;
+  EXPECT_EQ(read_file_bytes(json::parse(answer.json)["path"].get<std::string>()).value(),
+            "Ľudo Sova - Ťava\r\nA - B\r\nSpotify - Unavailable item #3\r\n");
+  EXPECT_TRUE(windows.windows().at(0).destroyed);
+  EXPECT_EQ(windows.continue_transcript({kDone}), 0u);
+}
+
 // The second capture destroys the first one's window, which ends the first
 // capture; each destroys at its end only the window it built.
 TEST_F(SpotifyImportCommand, SecondCaptureEndsTheFirst) {

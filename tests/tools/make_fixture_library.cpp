@@ -9,14 +9,17 @@
 //
 //   {
 //     "schema": "3.0.2" | "3.0.1" | "2.21.2" | "minimal",
-//     "tracks": [{"title", "artist", "album", "length", "available"}, ...],
+//     "tracks": [{"title", "artist", "album", "length", "available",
+//                 "audio"}, ...],
 //     "playlists": [{"title", "tracks": [track numbers from 1],
 //                    "persisted", "children": [...]}, ...],
 //     "files": {"path below MEDIA-ROOT": "content", ...},
 //     "mainDatabase": false
 //   }
 //
-// Every key is optional. Track number n is the n-th track of "tracks".
+// Every key is optional. Track number n is the n-th track of "tracks"; its
+// path is "../Music/n.mp3", and "audio": true puts a small real MP3 file
+// there, so that the track counts as on the drive.
 // Playlists are appended in the order given, each child after its parent.
 // "mainDatabase": false leaves only a history database in Database2.
 // Exits with 3 and says why when the shared fixtures are absent.
@@ -27,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/audio_files.hpp"
 #include "support/engine_library.hpp"
 #include "support/shared_fixtures.hpp"
 
@@ -71,8 +75,12 @@ std::vector<std::int64_t> add_tracks(EngineLibrary& library, const json& tracks)
     spec.album = optional_field<std::string>(track, "album");
     spec.length = optional_field<std::int64_t>(track, "length");
     spec.filename = spec.title ? std::optional(*spec.title + ".mp3") : std::nullopt;
-    spec.path = "../Music/" + std::to_string(ids.size() + 1) + ".mp3";
+    const std::string file = std::to_string(ids.size() + 1) + ".mp3";
+    spec.path = "../Music/" + file;
     spec.is_available = track.value("available", true) ? 1 : 0;
+    if (track.value("audio", false)) {
+      library.write_file(fs::path("Music") / file, vaskel::testing::mp3_file(vaskel::testing::id3v2_tag({})));
+    }
     ids.push_back(library.add_track(spec));
   }
   return ids;

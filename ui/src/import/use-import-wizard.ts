@@ -362,5 +362,5 @@ export function useImportWizard(context: ImportContext) {
     ],
   );
 
-  return { wizardOpen: state.wizardOpen, touchedLines: state.review.touchedLines, props, startImport, clearError };
+  return { wizardOpen: state.wizardOpen, props, startImport, clearError };
 }
