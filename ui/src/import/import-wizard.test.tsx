@@ -7,7 +7,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { AppShell } from "../app/app-shell";
 import { errorMessages } from "../errors/error-messages";
-import { translationTables } from "../i18n/translation-tables";
 import type { CreatePlaylistResult, ImportPreview, TrackListFile } from "../platform/records";
 import { FakeBackend } from "../test-support/fake-backend";
 import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } from "../test-support/import-records";
@@ -612,59 +611,5 @@ describe("loading a Spotify playlist", () => {
     expect(wizardError()).toBe(`${errorMessages.sk.spotifyRateLimit} (12/40)`);
     expect(eyebrow()).toBe("KROK 2 Z 4");
     expect(busy()).toBe("idle");
-  });
-});
-
-describe("in English", () => {
-  // Slovak left on the page: a text with Slovak letters, or a key of the
-  // tables that was not replaced.
-  function slovakLeft(): string[] {
-    const left: string[] = [];
-    const check = (text: string) => {
-      const core = text.trim();
-      const key = translationTables.en.get(core);
-      if (/[áäčďéíĺľňóôŕšťúýž]/i.test(core) || (key !== undefined && key !== core)) left.push(core);
-    };
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      // The languages are named in their own language.
-      if (!node.parentElement?.closest(".language-switcher")) check(node.nodeValue ?? "");
-    }
-    for (const element of document.querySelectorAll("[title],[placeholder],[aria-label]")) {
-      for (const name of ["title", "placeholder", "aria-label"]) check(element.getAttribute(name) ?? "");
-    }
-    return left;
-  }
-
-  it("leaves no Slovak text on any step", async () => {
-    localStorage.setItem("vaskel-language", "en");
-    backend
-      .on("create_playlist_from_txt", { ...report, duplicates: [duplicate(7, track(1))], duplicateCount: 1 })
-      .on("save_not_found_track_list", () => {
-        throw "Cannot save the missing-track TXT file: disk full";
-      });
-    const left = new Set<string>();
-    const step = async (action: () => void) => {
-      action();
-      await flush();
-      await flush();
-      for (const text of slovakLeft()) left.add(text);
-    };
-    await mount();
-    await step(() => fireEvent.keyDown(screen.getByLabelText("Playlist name"), { key: "Enter" }));
-    await step(() => {
-      fireEvent.change(screen.getByLabelText("Playlist name"), { target: { value: "Wedding" } });
-      fireEvent.click(button("Continue"));
-    });
-    await step(() => fireEvent.click(screen.getByRole("tab", { name: "TXT file" })));
-    await step(() => fireEvent.click(button("Choose TXT")));
-    await step(() => fireEvent.click(all(".ambiguous-candidate input")[1]));
-    await step(() => fireEvent.click(button("Continue")));
-    vi.useFakeTimers();
-    await step(() => fireEvent.click(button("Create playlist")));
-    await step(() => vi.advanceTimersByTime(2000));
-    await step(() => fireEvent.click(button("Save missing as TXT")));
-    expect(the(".report-export-status.error strong")!.textContent).toBe("Could not save TXT");
-    expect([...left]).toEqual([]);
   });
 });

@@ -86,13 +86,17 @@ export async function renderScene(scene: Scene, language: Language): Promise<Pag
   }
 }
 
-// Waits until the page shows an element matching `selector`.
-export async function shown(selector: string): Promise<Element> {
-  return waitFor(() => {
-    const element = document.querySelector(selector);
-    if (!element) throw new Error(`nothing matches ${selector}`);
-    return element;
-  });
+// Waits until the page shows an element matching `selector`, for up to
+// `timeout` milliseconds.
+export async function shown(selector: string, timeout = 1000): Promise<Element> {
+  return waitFor(
+    () => {
+      const element = document.querySelector(selector);
+      if (!element) throw new Error(`nothing matches ${selector}`);
+      return element;
+    },
+    { timeout },
+  );
 }
 
 const hasLetter = /\p{L}/u;
