@@ -135,8 +135,9 @@ function layoutProblems() {
     const problems: string[] = [];
     const selector = ".wizard *, .spotify-loading-splash *, .backup-splash *";
     for (const element of document.querySelectorAll<HTMLElement>(selector)) {
-      // A running bar moves inside its track on purpose.
-      if (element.offsetParent === null || element.closest("[role=progressbar]")) continue;
+      // A running bar moves inside its track and a turning ring around its
+      // icon on purpose.
+      if (element.offsetParent === null || element.closest("[role=progressbar], [aria-hidden=true]")) continue;
       const box = element.getBoundingClientRect();
       const name = `${element.className} "${element.textContent?.trim().slice(0, 40)}"`;
       if (box.left < 0 || box.right > window.innerWidth + 0.5) problems.push(`outside the window: ${name}`);
@@ -151,9 +152,11 @@ function layoutProblems() {
 }
 
 // The step as the user sees it, in Slovak and in English, back in Slovak.
-async function shoot(name: string) {
+// A change of language clears the wizard's notice: `again` brings it back.
+async function shoot(name: string, again?: () => Promise<unknown>) {
   for (const language of ["sk", "en"]) {
     await page().selectOption(".language-switcher select", language, { force: true });
+    await again?.();
     await page().waitForTimeout(400);
     expect(await layoutProblems(), `${name} in ${language}`).toEqual([]);
     await page().screenshot({ path: join(artifacts, `wizard-${name}-${language}.png`) });
@@ -226,7 +229,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     expect(await page().locator(".wizard-error span").textContent()).toBe(
       "Playlist s týmto názvom už v koreňovej úrovni existuje.",
     );
-    await shoot("1-name-in-use");
+    await shoot("1-name-in-use", () => page().locator(".name-step input").press("Enter"));
     // A nested playlist's title is free at the top level.
     await page().getByLabel("Názov playlistu").fill("  Wedding ");
     await button("Pokračovať").click();
@@ -389,7 +392,10 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     expect(await page().locator(".wizard-header .eyebrow").textContent()).toBe("KROK 4 Z 4");
     expect(sha256(mainDatabase(usbB))).toBe(before);
     expect(sql(usbB, "SELECT count(*) FROM Playlist WHERE title = 'Late'")).toEqual([["0"]]);
-    await shoot("4-refused");
+    await shoot("4-refused", async () => {
+      await page().locator(".create-playlist").click();
+      await page().waitForSelector(".wizard-error");
+    });
     await button("Späť").click();
     await page().locator(".modal-close").click();
   });
