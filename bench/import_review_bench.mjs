@@ -1,0 +1,143 @@
+// Benchmark: the review of an import with 10,000 candidates in headless
+// chromium, served by vaskel-dev-bridge. A real-schema library holds 2,500
+// titles in four versions each (10,000 tracks with their audio files); a
+// TXT list names the 2,500 titles without an artist, so every line is
+// ambiguous with four candidates. Measures, from the click to the next
+// painted frame: the preview, select all, clear all, one pick, the next
+// page of lines, and a preference change that re-runs the preview with
+// 10,000 locks. Fails when a review action takes 1 s or more.
+//
+//   node bench/import_review_bench.mjs [BUILD-DIR]
+//
+// Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
+// the shared fixtures (../shared beside the checkout or VASKEL_SHARED_DIR),
+// the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+const repo = resolve(import.meta.dirname, "..");
+const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
+const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
+const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || join(repo, "..", "shared"));
+
+const kTitles = 2_500;
+const kVersions = 4;
+const kCandidates = kTitles * kVersions;
+const kLimitMs = 1_000;
+
+function makeLibrary(root) {
+  const tracks = [];
+  for (let title = 1; title <= kTitles; title += 1) {
+    for (let version = 1; version <= kVersions; version += 1) {
+      tracks.push({ title: `Song ${title}`, artist: `Artist ${title}`, album: `Version ${version}`, length: 200, audio: true });
+    }
+  }
+  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
+    input: JSON.stringify({ schema: "3.0.2", tracks }),
+    encoding: "utf8",
+    env: { ...process.env, VASKEL_SHARED_DIR: sharedDir },
+    maxBuffer: 1 << 26,
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
+
+async function startBridge(root, home) {
+  const child = spawn(join(buildDir, "vaskel-dev-bridge"), ["--media-root", root], {
+    stdio: ["pipe", "pipe", "inherit"],
+    env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
+  });
+  const origin = await new Promise((resolveOrigin, reject) => {
+    child.once("exit", (code) => reject(new Error(`vaskel-dev-bridge exited with ${code}`)));
+    createInterface({ input: child.stdout }).on("line", (line) => {
+      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
+      if (match) resolveOrigin(match[1]);
+    });
+  });
+  return { origin, stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())) };
+}
+
+// Milliseconds from the action until the frame after the page shows what
+// `settled` waits for.
+async function timeToPaint(page, action, settled, arg) {
+  const start = Date.now();
+  await action();
+  await page.waitForFunction(settled, arg, { polling: "raf", timeout: 120_000 });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  return Date.now() - start;
+}
+
+const countLine = (text) => document.querySelector(".ambiguous-heading small")?.textContent === text;
+const idle = () => !document.querySelector(".global-status, .import-loading-splash");
+
+const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
+const root = join(folder, "drive");
+const list = join(folder, "list.txt");
+let bridge;
+let context;
+try {
+  console.log(`making a library of ${kCandidates} tracks in ${kTitles} titles…`);
+  makeLibrary(root);
+  writeFileSync(list, Array.from({ length: kTitles }, (_, i) => `Song ${i + 1}`).join("\n") + "\n");
+  bridge = await startBridge(root, folder);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: false,
+    viewport: { width: 1180, height: 820 },
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(`${bridge.origin}/`);
+  await page.evaluate(() => localStorage.setItem("vaskel-language", "sk"));
+  await page.reload();
+  await page.locator(".drive-card").click();
+  await page.waitForSelector(".library-toolbar");
+  await page.waitForFunction(idle);
+  await page.locator(".library-toolbar .button.primary").click();
+  await page.locator(".name-step input").fill("Bench");
+  await page.locator(".wizard-footer .button.primary").click();
+  await page.locator(".source-tabs button").nth(1).click();
+  await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers: [list] }) });
+
+  const all = (selected) => `${kTitles} riadkov · Vybrané ${selected} z ${kCandidates} možností`;
+  const previewMs = await timeToPaint(page, () => page.locator(".wizard-footer .button.primary").click(), countLine, all(kTitles));
+  const selectAllMs = await timeToPaint(page, () => page.locator(".selection-actions button").nth(0).click(), countLine, all(kCandidates));
+  const clearAllMs = await timeToPaint(page, () => page.locator(".selection-actions button").nth(1).click(), countLine, all(0));
+  const pickMs = await timeToPaint(page, () => page.locator(".ambiguous-candidate").first().click(), countLine, all(1));
+  const shown = () => document.querySelectorAll(".ambiguous-request").length;
+  const moreMs = await timeToPaint(
+    page,
+    () => page.locator(".ambiguous-results > .button").click(),
+    () => document.querySelectorAll(".ambiguous-request").length === 50,
+  );
+  await page.locator(".selection-actions button").nth(0).click();
+  await page.waitForFunction(countLine, all(kCandidates));
+  // Every candidate goes as a lock; the merge keeps them all.
+  const rerunMs = await timeToPaint(
+    page,
+    () => page.locator(".preference-toggle input").first().click(),
+    (text) => !document.querySelector(".import-loading-splash") && document.querySelector(".ambiguous-heading small")?.textContent === text,
+    all(kCandidates),
+  );
+  const lines = await page.evaluate(shown);
+
+  console.log(`preview of ${kTitles} ambiguous lines: ${previewMs} ms`);
+  console.log(`select all ${kCandidates}: ${selectAllMs} ms`);
+  console.log(`clear all: ${clearAllMs} ms`);
+  console.log(`one pick: ${pickMs} ms`);
+  console.log(`next page (${lines} lines shown): ${moreMs} ms`);
+  console.log(`preference change with ${kCandidates} locks: ${rerunMs} ms`);
+  if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
+  const slow = Object.entries({ selectAllMs, clearAllMs, pickMs, moreMs }).filter(([, ms]) => ms >= kLimitMs);
+  if (slow.length > 0) throw new Error(`too slow (${kLimitMs} ms or more): ${slow.map(([name, ms]) => `${name} ${ms}`).join(", ")}`);
+} finally {
+  await context?.close();
+  await bridge?.stop();
+  rmSync(folder, { recursive: true, force: true });
+}
