@@ -15,7 +15,7 @@ export function CandidateComparison(props: {
     <div className="candidate-comparison">
       <div className="comparison-line requested">
         <span>TXT</span>
-        <span>
+        <span translate="no">
           {requestedArtist !== null && (
             <>
               <DifferenceMarks value={requestedArtist} comparedTo={track.artist} tone="requested" />
@@ -29,7 +29,7 @@ export function CandidateComparison(props: {
       </div>
       <div className="comparison-line library">
         <span>KNIŽNICA</span>
-        <span>
+        <span translate="no">
           <DifferenceMarks value={track.artist} comparedTo={requestedArtist ?? track.artist} tone="library" />
           {" "}
           {"–"}
@@ -42,9 +42,13 @@ export function CandidateComparison(props: {
         <SimilarityBadge label="Názov" value={track.titleSimilarity} />
         <SimilarityBadge label="Interpret" value={track.artistSimilarity} />
         <TrackBadges track={track} />
-        {track.album !== "" && <span className="album-badge">Album: {track.album}</span>}
+        {track.album !== "" && (
+          <span className="album-badge">
+            Album: <span translate="no">{track.album}</span>
+          </span>
+        )}
         {track.path !== "" ? (
-          <span className="candidate-path" title={track.path}>
+          <span className="candidate-path" title={track.path} translate="no">
             {track.path}
           </span>
         ) : (

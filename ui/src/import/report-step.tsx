@@ -33,7 +33,7 @@ export function ReportStep(props: ReportStepProps) {
       <div className="wizard-body report-step">
         <div className="report-success">
           <Check aria-hidden="true" />
-          <h3>{report.playlistName}</h3>
+          <h3 translate="no">{report.playlistName}</h3>
           <p>
             {"Pridaných "}
             {report.addedCount}
@@ -62,7 +62,7 @@ export function ReportStep(props: ReportStepProps) {
             <CircleCheck size={18} aria-hidden="true" />
             <div>
               <strong>Zoznam nenájdených skladieb bol uložený</strong>
-              <span>{props.savedNotFoundPath}</span>
+              <span translate="no">{props.savedNotFoundPath}</span>
             </div>
           </div>
         )}
@@ -79,7 +79,7 @@ export function ReportStep(props: ReportStepProps) {
           <p className="backup-path">
             <ShieldCheck size={16} aria-hidden="true" />
             <span>
-              Záloha: <strong>{report.backup.destination}</strong>
+              Záloha: <strong translate="no">{report.backup.destination}</strong>
             </span>
           </p>
         ) : (

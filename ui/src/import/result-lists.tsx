@@ -1,5 +1,7 @@
 // The counts and the lists of requested lines that the preview and the
-// report show. They only draw what they are given.
+// report show. They only draw what they are given. The requested texts and
+// the library's names and paths are marked translate="no": a track called
+// "Nájdené" keeps its name in every language.
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
 import { memo } from "react";
 
@@ -34,8 +36,8 @@ function ImportResultRow({ item }: { item: PreviewLine }) {
     <div className="import-row">
       <span className="line-number">{item.lineNumber}</span>
       <div>
-        <strong>{item.requested}</strong>
-        <span>{track ? `${track.artist} – ${track.title}` : item.reason}</span>
+        <strong translate="no">{item.requested}</strong>
+        {track ? <span translate="no">{`${track.artist} – ${track.title}`}</span> : <span>{item.reason}</span>}
         {track && (
           <>
             <TrackBadges track={track} />
@@ -96,8 +98,8 @@ export const ReportGroup = memo(function ReportGroup(props: {
           <div key={`${item.lineNumber}:${index}`} className="report-row">
             <Icon size={16} aria-hidden="true" />
             <div>
-              <strong>{track ? `${track.artist} – ${track.title}` : item.requested}</strong>
-              <span>{success ? track?.path : item.reason}</span>
+              <strong translate="no">{track ? `${track.artist} – ${track.title}` : item.requested}</strong>
+              {success ? <span translate="no">{track?.path}</span> : <span>{item.reason}</span>}
               {success && track && <TrackBadges track={track} />}
             </div>
           </div>

@@ -34,7 +34,7 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
       <div className="ambiguous-request-title">
         <span className="line-number">{line.lineNumber}</span>
         <div>
-          <strong>{line.requested}</strong>
+          <strong translate="no">{line.requested}</strong>
           <small>{line.reason}</small>
         </div>
       </div>

@@ -100,7 +100,7 @@ export function SourceStep(props: SourceStepProps) {
         {selectedFile && (
           <div className="selected-file">
             {spotify ? <Music2 size={17} aria-hidden="true" /> : <FileText size={17} aria-hidden="true" />}
-            <span>{selectedFile.fileName}</span>
+            <span translate="no">{selectedFile.fileName}</span>
             <small>
               {selectedFile.lineCount} {spotify ? "skladieb" : "neprázdnych riadkov"}
             </small>
