@@ -19,6 +19,7 @@ export type FixtureTrack = {
   album?: string | null;
   length?: number | null;
   available?: boolean;
+  audio?: boolean; // a small real MP3 file at the track's path
 };
 
 // `tracks` are track numbers, from 1, into the library's track list.
