@@ -113,7 +113,9 @@ beforeEach(() => {
 
 // The commands of the import, without those of the shell and the library.
 const importCalls = () =>
-  backend.calls.filter((call) => !/^(get_installation_language|detect_engine_media|inspect_engine_media|load_playlist_(browser|tracks))$/.test(call.cmd));
+  backend.calls.filter(
+    (call) => !/^(get_installation_language|check_for_updates|detect_engine_media|inspect_engine_media|load_playlist_(browser|tracks))$/.test(call.cmd),
+  );
 
 afterEach(() => {
   cleanup();
