@@ -16,9 +16,11 @@ export function layoutProblems({ root, ellipsisAllowed }: LayoutQuery): string[]
   const tolerance = 1;
   const describe = (element: Element) =>
     `${element.tagName.toLowerCase()}${[...element.classList].map((name) => `.${name}`).join("")}`;
+  // The content of a closed details element is laid out but not drawn.
   const shows = (element: Element) => {
     const style = getComputedStyle(element);
-    return style.visibility !== "hidden" && style.display !== "none" && Number(style.opacity) > 0;
+    const folded = element.closest("details:not([open])") && !element.closest("summary");
+    return !folded && style.visibility !== "hidden" && style.display !== "none" && Number(style.opacity) > 0;
   };
   const apart = (a: DOMRect, b: DOMRect) =>
     a.right <= b.left + tolerance || b.right <= a.left + tolerance || a.bottom <= b.top + tolerance || b.bottom <= a.top + tolerance;

@@ -1,6 +1,7 @@
 // The page in the languages with the longest texts (German, Hungarian,
-// Polish) in the browser through vaskel-dev-bridge, at the main window's
-// size and at its minimum: no text may be cut off, spill out of its box
+// Polish) in the browser through vaskel-dev-bridge, on real-schema
+// libraries made for the test, at the main window's size and at its
+// minimum: no text may be cut off, spill out of its box
 // or be drawn over another. Screenshots of every view go to
 // test-artifacts/ to be looked at.
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
@@ -9,13 +10,47 @@ import { join, resolve } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
 import { layoutProblems } from "./layout-problems";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
 
+if (!sharedFixturesPresent) console.warn(`long-languages.e2e: the screens of a library skipped, ${kSharedFixturesAbsent}`);
+
+const kLongTitle = "Svadobná hostina – hlavný večerný playlist s prídavkami";
+const kLibrary: FixtureLibrary = {
+  schema: "3.0.2",
+  tracks: [
+    { title: "Strobe", artist: "deadmau5", album: "For Lack of a Better Name", length: 637 },
+    { title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543 },
+    { title: null, artist: null, album: null, length: null },
+    { title: "Cola", artist: "CamelPhat & Elderbrook", album: "Cola", length: 187 },
+  ],
+  playlists: [
+    { title: kLongTitle, tracks: [1, 2, 3, 4], children: [{ title: "Obrad", tracks: [2] }] },
+    { title: "Peak Time", tracks: [4, 1] },
+    { title: "Prázdny" },
+  ],
+};
+// A schema this version only reads: the read-only toolbar and its warning.
+const kReadOnly: FixtureLibrary = {
+  schema: "3.0.1",
+  tracks: [{ title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543 }],
+  playlists: [{ title: "Archív", tracks: [1] }],
+};
+
 const folder = mkdtempSync(join(tmpdir(), "vaskel-long-languages-"));
+const editable = join(folder, "USB-A");
+const readOnly = join(folder, "USB-B");
+const incomplete = join(folder, "USB-C");
+// The library's names and paths, which may be cut with an ellipsis.
+const kNames = [
+  kLongTitle, "Obrad", "Peak Time", "Prázdny", "Archív", "Strobe", "Opus", "Cola", "deadmau5", "Eric Prydz",
+  "CamelPhat & Elderbrook", "For Lack of a Better Name",
+  ...[editable, readOnly, incomplete].flatMap((drive) => [drive, join(drive, "Engine Library")]),
+];
 const sizes = [
   { width: 1180, height: 820 },
   { width: 760, height: 660 },
@@ -28,7 +63,16 @@ const page = () => browser.page;
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", folder, "--update-stub", `available:1.6.0:${kNotes}`]);
+  const drives: string[] = [];
+  if (sharedFixturesPresent) {
+    makeFixtureLibrary(editable, kLibrary);
+    makeFixtureLibrary(readOnly, kReadOnly);
+    makeFixtureLibrary(incomplete, { schema: "3.0.2", mainDatabase: false });
+    drives.push("--media-root", editable, "--media-root", readOnly, "--media-root", incomplete);
+  } else {
+    drives.push("--media-root", folder);
+  }
+  bridge = await startBridge("vaskel-dev-bridge", [...drives, "--update-stub", `available:1.6.0:${kNotes}`]);
   browser = await openBrowser(`${bridge.origin}/`);
   await page().waitForSelector(".update-panel.available");
 });
@@ -55,6 +99,14 @@ async function checkLayout(view: string, language: string, root = "body", names:
   return found;
 }
 
+// Goes back to the drives when a library is open, then opens `root`.
+async function openLibrary(root: string) {
+  if (await page().locator(".library-toolbar").count()) await page().click(".library-toolbar .icon-button");
+  await page().locator(".drive-card", { has: page().locator("strong", { hasText: root }) }).click();
+  await page().waitForSelector(".library-screen");
+  await page().waitForFunction(() => !document.querySelector(".global-status"));
+}
+
 async function switchTo(language: string) {
   await page().selectOption(".language-switcher select", language);
   await expect.poll(() => page().evaluate(() => document.documentElement.lang)).toMatch(new RegExp(`^${language}-`));
@@ -77,6 +129,40 @@ describe("the page in the longest languages", () => {
       expect(problems).toEqual([]);
       expect(browser.problems).toEqual([]);
     });
+
+    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: the drive screen and the library screen`, async () => {
+      await switchTo(language);
+      const problems: string[] = [];
+      await page().waitForSelector(".drive-card");
+      problems.push(...(await checkLayout("drives", language, "body", kNames)));
+
+      await openLibrary(editable);
+      await page().waitForSelector(".track-row:not(.track-header)");
+      await page().click(".tree-toggle:not(:disabled)");
+      await page().locator(".tree-select", { hasText: "Obrad" }).waitFor();
+      problems.push(...(await checkLayout("library", language, "body", kNames)));
+
+      await page().locator(".tree-select", { hasText: "Prázdny" }).click();
+      await page().waitForSelector(".track-empty");
+      problems.push(...(await checkLayout("library-empty-playlist", language, "body", kNames)));
+
+      await page().fill(".search-box input", "nič také");
+      await page().waitForSelector(".tree-empty");
+      problems.push(...(await checkLayout("library-search-nothing", language, "body", kNames)));
+      await page().fill(".search-box input", "");
+
+      await openLibrary(readOnly);
+      await page().waitForSelector(".library-warning");
+      problems.push(...(await checkLayout("library-read-only", language, "body", kNames)));
+
+      await openLibrary(incomplete);
+      await page().waitForSelector(".database-missing");
+      problems.push(...(await checkLayout("library-without-database", language, "body", kNames)));
+
+      await page().click(".library-toolbar .icon-button");
+      expect(problems).toEqual([]);
+      expect(browser.problems).toEqual([]);
+    });
   }
 });
 
@@ -91,6 +177,7 @@ describe("the layout measure", () => {
         <div style="width:60px;overflow:hidden;white-space:nowrap;text-overflow:ellipsis">Peak Time Extended</div>
         <div style="position:relative;height:40px"><b style="position:absolute;left:0">Erster</b><i style="position:absolute;left:20px">Zweiter</i></div>
         <div style="height:30px;overflow:auto"><p style="margin:0">Sichtbar</p><p style="margin:0">Weggescrollt</p><p style="margin:0">Weggescrollt</p></div>
+        <details><summary>Mehr</summary><p style="margin-top:-20px">Zugeklappt</p></details>
         <p>Passt</p></body>`);
       expect(await probe.evaluate(layoutProblems, { root: "body", ellipsisAllowed: ["Peak Time Extended"] })).toEqual([
         'span "Abgeschnittener Text" is cut off by div',

@@ -155,6 +155,14 @@ describe("the language sweep", () => {
     expect(missingKeys(withPattern, texts("Title 12", "Titul"))).toEqual(['a page: p: no key for "Titul"']);
   });
 
+  it("wants the library's and the user's own texts, marked translate=no, shown as they are in any letters", () => {
+    const own = (text: string): PageText => ({ where: "span", text, own: true });
+    expect(missingKeys(scene, [own("Čerešňa"), own("Disky")])).toEqual([]);
+    expect(untranslated(scene, "de", [own("Čerešňa"), own("Disky")], [own("Čerešňa"), own("Laufwerke")])).toEqual([
+      'a page (de): span: "Disky" is the library\'s or the user\'s own and shows "Laufwerke"',
+    ]);
+  });
+
   it("reports a page whose texts differ in number from the Slovak page", () => {
     expect(untranslated(scene, "en", texts("Disky"), texts("Drives", "Extra"))[0]).toMatch(/^a page \(en\): 2 texts against 1 in Slovak/);
   });

@@ -32,7 +32,9 @@ export type Scene = {
 };
 
 // One text of the page: a text node or one attribute of an element.
-export type PageText = { where: string; text: string };
+// `own`: the library's or the user's own text, which the page marks
+// translate="no" and every language shows as it is.
+export type PageText = { where: string; text: string; own?: boolean };
 
 // The attributes the translator rewrites, and others that would show a
 // text it never reaches.
@@ -47,16 +49,20 @@ export function pageTexts(root: Node = document.body): PageText[] {
     if (node.nodeType === Node.TEXT_NODE) {
       const text = (node.nodeValue ?? "").trim();
       const parent = node.parentElement;
-      if (text && !parent?.closest("script, style")) texts.push({ where: describe(parent), text });
+      if (text && !parent?.closest("script, style")) texts.push({ where: describe(parent), text, ...ownText(parent) });
       continue;
     }
     const element = node as Element;
     for (const name of kAttributes) {
       const text = element.getAttribute(name)?.trim();
-      if (text) texts.push({ where: `${describe(element)}[${name}]`, text });
+      if (text) texts.push({ where: `${describe(element)}[${name}]`, text, ...ownText(element) });
     }
   }
   return texts;
+}
+
+function ownText(element: Element | null) {
+  return element?.closest('[translate="no"]') ? { own: true } : {};
 }
 
 function describe(element: Element | null): string {
@@ -115,8 +121,8 @@ const placesIn = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort().join
 // the other languages would show in Slovak.
 export function missingKeys(scene: Scene, slovak: PageText[]): string[] {
   return slovak
-    .filter(({ text }) =>
-      hasLetter.test(text) && !isSlovakKey(text) && !isUserData(scene, text) && builtTextDetail(text, "sk") === null &&
+    .filter(({ text, own }) =>
+      !own && hasLetter.test(text) && !isSlovakKey(text) && !isUserData(scene, text) && builtTextDetail(text, "sk") === null &&
       !slovakOverlayCounts.test(text))
     .map(({ where, text }) => `${scene.name}: ${where}: no key for ${JSON.stringify(text)}`);
 }
@@ -134,6 +140,10 @@ export function untranslated(scene: Scene, language: TranslatedLanguage, slovak:
   shownTexts.forEach(({ where, text }, index) => {
     const source = slovak[index].text;
     const at = `${name}: ${where}: ${JSON.stringify(source)}`;
+    if (slovak[index].own) {
+      if (text !== source) problems.push(`${at} is the library's or the user's own and shows ${JSON.stringify(text)}`);
+      return;
+    }
     const detail = builtTextDetail(source, "sk");
     if (detail !== null || slovakOverlayCounts.test(source)) {
       const built = detail === null || builtTextDetail(text, language) === detail;
