@@ -434,4 +434,21 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     expect(await page().locator(".selected-file").textContent()).toBe("Spotify – Nočná jazda4 skladieb");
     expect(browser.problems).toEqual([]);
   });
+
+  it("fits the main window's minimum size on every step", async () => {
+    await page().setViewportSize({ width: 760, height: 660 });
+    try {
+      await shoot("min-2-source");
+      await loadList(listPath);
+      await shoot("min-3-preview");
+      await button("Pokračovať").click();
+      await shoot("min-4-backup");
+      await button("Vytvoriť playlist").click();
+      await page().waitForSelector(".report-step");
+      await shoot("min-5-report");
+      await button("Zavrieť report").click();
+    } finally {
+      await page().setViewportSize({ width: 1180, height: 820 });
+    }
+  });
 });
