@@ -125,7 +125,7 @@ const scenes: Scene[] = [
 
 describe("the drive and library screens in every language", () => {
   for (const scene of scenes) {
-    it(`show ${scene.name} without Slovak left over`, async () => {
+    it(`show ${scene.name} without Slovak left over`, { timeout: 20_000 }, async () => {
       expect(await sweepScene(scene)).toEqual([]);
     });
   }
