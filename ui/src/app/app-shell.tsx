@@ -12,6 +12,8 @@ import { createProgressStore } from "../import/progress-store";
 import { useImportWizard } from "../import/use-import-wizard";
 import { LibraryScreen } from "../library/library-screen";
 import type { DetectedMedia } from "../platform/records";
+import { RestoreDialog } from "../restore/restore-dialog";
+import { useRestore } from "../restore/use-restore";
 import { UpdatePanel } from "../updates/update-panel";
 import { AppFooter } from "./app-footer";
 import { BootScreen } from "./boot-screen";
@@ -50,6 +52,7 @@ export function AppShell() {
   });
 
   const { detectMedia } = library;
+  const restore = useRestore(runBusy, languageRef, detectMedia);
   useEffect(() => {
     if (shellReady) void detectMedia();
   }, [shellReady, detectMedia]);
@@ -57,19 +60,19 @@ export function AppShell() {
   // Notices hold texts mapped in the previous language: they go.
   const { clearError } = notice;
   const { clearError: clearWizardError } = wizard;
+  const { clearRestoreError } = restore;
   const changeLanguage = useCallback(
     (code: Language) => {
       storeLanguage(code);
       selectLanguage(code);
       clearError();
       clearWizardError();
+      clearRestoreError();
     },
-    [selectLanguage, clearError, clearWizardError],
+    [selectLanguage, clearError, clearWizardError, clearRestoreError],
   );
   const openAbout = useCallback(() => setAboutOpen(true), []);
   const closeAbout = useCallback(() => setAboutOpen(false), []);
-  // The restore dialog starts here with the choice of a backup archive.
-  const chooseBackupArchive = useCallback(() => {}, []);
   const { openLibrary } = library;
   const openDrive = useCallback((media: DetectedMedia) => void openLibrary(media.root), [openLibrary]);
 
@@ -106,7 +109,7 @@ export function AppShell() {
           onDetect={detectMedia}
           onChoose={library.pickMediaManually}
           onSelect={openDrive}
-          onRestore={chooseBackupArchive}
+          onRestore={restore.chooseBackupArchive}
         />
       )}
       {library.inspection && wizard.wizardOpen && <ImportWizard {...wizard.props} busy={isBusy} />}
@@ -117,6 +120,19 @@ export function AppShell() {
         spotifyProgress={spotifyProgress}
       />
       <AppFooter />
+      {(restore.restoreInfo || restore.restoreError || restore.restoreResult) && (
+        <RestoreDialog
+          info={restore.restoreInfo}
+          target={restore.restoreTargetPath}
+          result={restore.restoreResult}
+          error={restore.restoreError}
+          busy={busyState === "restoring"}
+          onChooseBackup={restore.chooseBackupArchive}
+          onChooseTarget={restore.chooseRestoreTarget}
+          onRestore={restore.runRestore}
+          onClose={restore.closeRestoreDialog}
+        />
+      )}
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
     </main>
   );

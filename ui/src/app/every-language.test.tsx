@@ -2,10 +2,12 @@
 // backend in Slovak and in each other language, and no text may be left in
 // Slovak outside the library's own data. A new screen or dialog adds its
 // scenes to the list.
-import { fireEvent } from "@testing-library/react";
+import { fireEvent, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 
 import { errorMessages } from "../errors/error-messages";
+import { formatBytes } from "../format/format-bytes";
+import { formatDateTime } from "../format/number-formats";
 import type { FakeBackend } from "../test-support/fake-backend";
 import { type PageText, type Scene, missingKeys, shown, sweepScene, untranslated } from "../test-support/language-sweep";
 import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
@@ -94,6 +96,127 @@ const scenes: Scene[] = [
     userData: kLibraryData,
   },
 ];
+
+const kNewerRelease = {
+  version: "1.6.0",
+  notes: "Rýchlejšie párovanie dlhých zoznamov.\nStems v kontrole zhôd.",
+  downloadUrl: "https://download.vaskel.example/Vaskel-1.6.0-setup.exe",
+  available: true,
+};
+const kCurrentRelease = { ...kNewerRelease, version: "1.5.4", notes: "", available: false };
+const kArchive = "/home/dj/Zálohy/Vaskel_SVADBA_database_2026-12-16_08-15-00.vaskel-backup";
+const kCreatedAt = "2026-12-16T08:15:00+01:00";
+// Names and formatted values: the same in every language.
+const kRestoreData = [
+  kArchive,
+  kDrive,
+  `${kDrive}/`,
+  "DJ Vaskel",
+  "vaskel.example/author",
+  "vaskel.example",
+  formatBytes(155648),
+  formatDateTime(new Date(kCreatedAt)),
+];
+
+function restoreBackend(restore: (backend: FakeBackend) => void = () => {}) {
+  return (backend: FakeBackend) => {
+    backend
+      .on("pick_backup_archive", kArchive)
+      .on("inspect_backup_archive", {
+        path: kArchive,
+        mode: "database",
+        createdAt: kCreatedAt,
+        source: kDrive,
+        sourceName: "SVADBA",
+        fileCount: 3,
+        totalBytes: 155648,
+        databaseIntegrity: "ok (3 databases)",
+      })
+      .on("pick_restore_target", kDrive)
+      .on("restore_backup_archive", {
+        target: `${kDrive}/`,
+        mode: "database",
+        restoredFileCount: 3,
+        restoredBytes: 155648,
+        databaseIntegrity: "ok (3 databases)",
+      });
+    restore(backend);
+  };
+}
+
+// Opens the restore from the drive screen and chooses the archive and the target.
+async function chooseArchiveAndTarget() {
+  fireEvent.click(await shown(".hero-actions button"));
+  await shown(".restore-summary");
+  fireEvent.click(document.querySelectorAll(".restore-picker")[1]);
+  await waitFor(() => expect(document.querySelector(".restore-confirm:not(:disabled)")).not.toBeNull());
+}
+
+// Asks for an update check once the automatic one has ended.
+async function checkForUpdatesAgain() {
+  const button = await shown(".update-panel button:last-of-type");
+  await waitFor(() => expect((button as HTMLButtonElement).disabled).toBe(false));
+  fireEvent.click(button);
+  await shown(".update-panel [role=status]");
+}
+
+scenes.push(
+  {
+    name: "the update panel offering a newer release",
+    backend: (backend) => void backend.on("check_for_updates", kNewerRelease),
+    reach: async () => void (await shown(".update-panel.available")),
+    userData: [kNewerRelease.notes],
+  },
+  {
+    name: "the update panel after a check that found nothing newer",
+    backend: (backend) => void backend.on("check_for_updates", kCurrentRelease),
+    reach: checkForUpdatesAgain,
+  },
+  {
+    name: "the update panel after a check that failed",
+    backend: (backend) =>
+      void backend.on("check_for_updates", () => {
+        throw "Update check is temporarily unavailable. Try again later.";
+      }),
+    reach: checkForUpdatesAgain,
+  },
+  {
+    name: "the About dialog",
+    reach: async () => {
+      fireEvent.click(await shown(".brand-mark"));
+      await shown(".about-dialog");
+    },
+    userData: kRestoreData,
+  },
+  {
+    name: "the restore dialog with an archive and a target",
+    backend: restoreBackend(),
+    reach: chooseArchiveAndTarget,
+    userData: kRestoreData,
+  },
+  {
+    name: "the restore dialog after a restore",
+    backend: restoreBackend(),
+    reach: async () => {
+      await chooseArchiveAndTarget();
+      fireEvent.click(document.querySelector(".restore-confirm")!);
+      await shown(".restore-result");
+    },
+    userData: kRestoreData,
+  },
+  {
+    name: "the restore dialog with the backup message",
+    backend: restoreBackend((backend) =>
+      backend.on("inspect_backup_archive", () => {
+        throw "The selected file is not a valid Vaskel backup: Not a zip archive";
+      }),
+    ),
+    reach: async () => {
+      fireEvent.click(await shown(".hero-actions button"));
+      await shown(".restore-error");
+    },
+  },
+);
 
 describe("every language", () => {
   for (const scene of scenes) {
