@@ -4,7 +4,7 @@
 // minimum: no text may be cut off, spill out of its box
 // or be drawn over another. Screenshots of every view go to
 // test-artifacts/ to be looked at.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -49,13 +49,37 @@ const incomplete = join(folder, "USB-C");
 const kNames = [
   kLongTitle, "Obrad", "Peak Time", "Prázdny", "Archív", "Strobe", "Opus", "Cola", "deadmau5", "Eric Prydz",
   "CamelPhat & Elderbrook", "For Lack of a Better Name",
-  ...[editable, readOnly, incomplete].flatMap((drive) => [drive, join(drive, "Engine Library")]),
+  ...[editable, readOnly, incomplete, join(folder, "USB-W")].flatMap((drive) => [drive, join(drive, "Engine Library")]),
 ];
+// The wizard on a library of its own with audio files, a TXT list picked
+// through the scripted dialog: each language writes one playlist.
+const kWizardLibrary: FixtureLibrary = {
+  schema: "3.0.2",
+  tracks: [
+    { title: "One More Time", artist: "Daft Punk", album: "Discovery", length: 320, audio: true },
+    { title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543, audio: true },
+    { title: "Opus", artist: "Eric Prydz", album: "Opus (Remastered)", length: 545, audio: true },
+    { title: "Levels (Radio Edit)", artist: "Avicii", album: "Levels", length: 200, audio: true },
+    { title: "Levels (Original Mix)", artist: "Avicii", album: "Levels", length: 340, audio: true },
+  ],
+  playlists: [{ title: "Party", tracks: [1] }],
+};
+const kList = ["Daft Punk - One More Time", "Opus", "Levels", "Nobody - Nothing Here", "???", "Daft Punk - One More Time"];
+const wizardDrive = join(folder, "USB-W");
+const listPath = join(folder, "set.txt");
+const kPlaylistNames: Record<Language, string> = { de: "Hochzeit", hu: "Esküvő", pl: "Wesele" };
+const kWizardNames = [
+  wizardDrive, join(wizardDrive, "Engine Library"), "Party", "set.txt", listPath, ...Object.values(kPlaylistNames),
+  ...kList, "One More Time", "Daft Punk", "Opus", "Eric Prydz", "Opus (Remastered)", "Levels (Radio Edit)",
+  "Levels (Original Mix)", "Avicii", "Discovery", "Levels",
+];
+
 const sizes = [
   { width: 1180, height: 820 },
   { width: 760, height: 660 },
 ];
 const languages = ["de", "hu", "pl"] as const;
+type Language = (typeof languages)[number];
 
 let bridge: Bridge;
 let browser: Browser;
@@ -68,7 +92,9 @@ beforeAll(async () => {
     makeFixtureLibrary(editable, kLibrary);
     makeFixtureLibrary(readOnly, kReadOnly);
     makeFixtureLibrary(incomplete, { schema: "3.0.2", mainDatabase: false });
-    drives.push("--media-root", editable, "--media-root", readOnly, "--media-root", incomplete);
+    makeFixtureLibrary(wizardDrive, kWizardLibrary);
+    writeFileSync(listPath, kList.join("\n") + "\n");
+    drives.push("--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--media-root", wizardDrive);
   } else {
     drives.push("--media-root", folder);
   }
@@ -118,7 +144,7 @@ describe("the page in the longest languages", () => {
       await switchTo(language);
       const problems: string[] = [];
       await page().click(".update-panel summary");
-      problems.push(...(await checkLayout("shell-update", language)));
+      problems.push(...(await checkLayout("shell-update", language, "body", kNames)));
       await page().click(".update-panel summary");
 
       await page().click(".brand-mark");
@@ -133,6 +159,7 @@ describe("the page in the longest languages", () => {
     it.skipIf(!sharedFixturesPresent)(`fits in ${language}: the drive screen and the library screen`, async () => {
       await switchTo(language);
       const problems: string[] = [];
+      if (await page().locator(".library-toolbar").count()) await page().click(".library-toolbar .icon-button");
       await page().waitForSelector(".drive-card");
       problems.push(...(await checkLayout("drives", language, "body", kNames)));
 
@@ -160,6 +187,51 @@ describe("the page in the longest languages", () => {
       problems.push(...(await checkLayout("library-without-database", language, "body", kNames)));
 
       await page().click(".library-toolbar .icon-button");
+      expect(problems).toEqual([]);
+      expect(browser.problems).toEqual([]);
+    });
+
+    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: every step of the import wizard`, { timeout: 120_000 }, async () => {
+      await switchTo(language);
+      const problems: string[] = [];
+      const names = [...kNames, ...kWizardNames];
+      const step = async (view: string) => problems.push(...(await checkLayout(`wizard-${view}`, language, ".wizard", names)));
+      await openLibrary(wizardDrive);
+      await page().click(".library-toolbar .button.primary");
+      await page().waitForSelector(".wizard .name-step");
+      await page().press(".name-step input", "Enter");
+      await page().waitForSelector(".wizard-error");
+      await step("name");
+
+      await page().fill(".name-step input", kPlaylistNames[language]);
+      await page().press(".name-step input", "Enter");
+      await page().waitForSelector(".spotify-source");
+      await step("source-spotify");
+
+      await page().click(".source-tabs [role=tab]:nth-child(2)");
+      await page().waitForSelector(".file-drop");
+      await step("source-txt");
+
+      const answer = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers: [listPath] }) });
+      expect(answer.status).toBe(204);
+      await page().click(".wizard-footer .button.primary");
+      await page().waitForSelector(".import-summary");
+      await page().waitForFunction(() => !document.querySelector(".import-loading-splash"));
+      await step("review");
+
+      await page().click(".wizard-footer .button.primary");
+      await page().waitForSelector(".backup-options");
+      await step("backup");
+
+      await page().click(".create-playlist");
+      await page().waitForSelector(".report-step", { timeout: 30_000 });
+      await page().waitForFunction(() => !document.querySelector(".global-status"));
+      await step("report");
+      await page().click(".wizard-footer .button.primary");
+      await page().waitForFunction(() => !document.querySelector(".wizard"));
+      await page().click(".library-toolbar .icon-button");
+      await page().waitForSelector(".drive-card");
+
       expect(problems).toEqual([]);
       expect(browser.problems).toEqual([]);
     });
