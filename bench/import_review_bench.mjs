@@ -12,12 +12,13 @@
 // Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
 // the shared fixtures (../shared beside the checkout or VASKEL_SHARED_DIR),
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
+
+import { startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
@@ -45,31 +46,6 @@ function makeLibrary(root) {
   if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
 }
 
-async function startBridge(root, home) {
-  const child = spawn(join(buildDir, "vaskel-dev-bridge"), ["--media-root", root], {
-    stdio: ["pipe", "pipe", "inherit"],
-    env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
-  });
-  const origin = await new Promise((resolveOrigin, reject) => {
-    child.once("exit", (code) => reject(new Error(`vaskel-dev-bridge exited with ${code}`)));
-    createInterface({ input: child.stdout }).on("line", (line) => {
-      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
-      if (match) resolveOrigin(match[1]);
-    });
-  });
-  return { origin, stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())) };
-}
-
-// Milliseconds from the action until the frame after the page shows what
-// `settled` waits for.
-async function timeToPaint(page, action, settled, arg) {
-  const start = Date.now();
-  await action();
-  await page.waitForFunction(settled, arg, { polling: "raf", timeout: 120_000 });
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-  return Date.now() - start;
-}
-
 const countLine = (text) => document.querySelector(".ambiguous-heading small")?.textContent === text;
 const idle = () => !document.querySelector(".global-status, .import-loading-splash");
 
@@ -82,7 +58,7 @@ try {
   console.log(`making a library of ${kCandidates} tracks in ${kTitles} titles…`);
   makeLibrary(root);
   writeFileSync(list, Array.from({ length: kTitles }, (_, i) => `Song ${i + 1}`).join("\n") + "\n");
-  bridge = await startBridge(root, folder);
+  bridge = await startBridge(buildDir, root, folder);
   context = await chromium.launchPersistentContext(join(folder, "profile"), {
     executablePath: "/usr/bin/chromium",
     headless: true,

@@ -9,12 +9,13 @@
 //
 // Needs a built tree (vaskel-dev-bridge, bench/vaskel-make-synthetic-library),
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
+
+import { startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
@@ -40,31 +41,6 @@ function makeLibrary(root) {
     { encoding: "utf8" },
   );
   if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
-}
-
-async function startBridge(root, home) {
-  const child = spawn(join(buildDir, "vaskel-dev-bridge"), ["--media-root", root], {
-    stdio: ["pipe", "pipe", "inherit"],
-    env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
-  });
-  const origin = await new Promise((resolveOrigin, reject) => {
-    child.once("exit", (code) => reject(new Error(`vaskel-dev-bridge exited with ${code}`)));
-    createInterface({ input: child.stdout }).on("line", (line) => {
-      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
-      if (match) resolveOrigin(match[1]);
-    });
-  });
-  return { origin, stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())) };
-}
-
-// Milliseconds from now until the frame after the page's reaction to
-// `action` has been painted.
-async function timeToPaint(page, action, settled, arg) {
-  const start = Date.now();
-  await action();
-  await page.waitForFunction(settled, arg, { polling: "raf", timeout: 60_000 });
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-  return Date.now() - start;
 }
 
 // The titles of the tree items that the sidebar should show for `search`
@@ -145,7 +121,7 @@ let context;
 try {
   console.log(`making a library of ${kPlaylists} playlists and ${kTracks} tracks, ${kShownTracks} shown in one playlist…`);
   makeLibrary(root);
-  bridge = await startBridge(root, folder);
+  bridge = await startBridge(buildDir, root, folder);
   context = await chromium.launchPersistentContext(join(folder, "profile"), {
     executablePath: "/usr/bin/chromium",
     headless: true,

@@ -7,7 +7,7 @@ import { join } from "node:path";
 
 import { afterAll, beforeAll, expect, it } from "vitest";
 
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
 
 let bridge: Bridge;
 let browser: Browser;
@@ -26,29 +26,6 @@ afterAll(async () => {
   await bridge?.stop();
   rmSync(drive, { recursive: true, force: true });
 });
-
-// Calls one command over the bridge's wire, as the page's bridge does.
-async function callOverWire(cmd: string, args: object) {
-  const stream = await fetch(`${bridge.origin}/__ipc/stream`);
-  const reader = stream.body!.getReader();
-  let buffered = "";
-  const next = async () => {
-    while (!buffered.includes("\n\n")) buffered += new TextDecoder().decode((await reader.read()).value);
-    const frame = buffered.slice(0, buffered.indexOf("\n\n"));
-    buffered = buffered.slice(frame.length + 2);
-    return JSON.parse(/^data: (.*)$/m.exec(frame)![1]);
-  };
-  const { client } = await next();
-  const posted = await fetch(`${bridge.origin}/__ipc/call`, {
-    method: "POST",
-    headers: { "X-Vaskel-Client": client },
-    body: JSON.stringify({ id: 5, cmd, args }),
-  });
-  expect(posted.status).toBe(204);
-  const reply = await next();
-  await reader.cancel();
-  return reply;
-}
 
 it("shows the page without a policy violation or page error", async () => {
   await expect
@@ -73,13 +50,13 @@ it("serves the entry document with the policy naming the script's hash", async (
 });
 
 it("answers through the product's dispatcher", async () => {
-  expect(await callOverWire("no_such_command", {})).toEqual({
+  expect(await callOverWire(bridge.origin, "no_such_command", {})).toEqual({
     kind: "reply",
-    id: 5,
+    id: 1,
     ok: false,
     error: "Command no_such_command not found",
   });
-  const detected = await callOverWire("detect_engine_media", {});
+  const detected = await callOverWire(bridge.origin, "detect_engine_media", {});
   expect(detected.ok).toBe(true);
   expect(detected.value.map((m: { root: string }) => m.root)).toEqual([drive]);
 });

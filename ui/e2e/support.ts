@@ -92,3 +92,31 @@ export async function openBrowser(url: string): Promise<Browser> {
   await page.goto(url);
   return { context, page, problems, close };
 }
+
+// Calls one command over the bridge's wire from a client of the test's own,
+// as the page's bridge does, and gives its reply message.
+export async function callOverWire(origin: string, cmd: string, args: object) {
+  const stream = await fetch(`${origin}/__ipc/stream`);
+  const reader = stream.body!.getReader();
+  let buffered = "";
+  const next = async () => {
+    while (!buffered.includes("\n\n")) buffered += new TextDecoder().decode((await reader.read()).value);
+    const frame = buffered.slice(0, buffered.indexOf("\n\n"));
+    buffered = buffered.slice(frame.length + 2);
+    return JSON.parse(/^data: (.*)$/m.exec(frame)![1]);
+  };
+  const { client } = await next();
+  const posted = await fetch(`${origin}/__ipc/call`, {
+    method: "POST",
+    headers: { "X-Vaskel-Client": client },
+    body: JSON.stringify({ id: 1, cmd, args }),
+  });
+  if (posted.status !== 204) throw new Error(`the bridge answered the call with ${posted.status}`);
+  for (;;) {
+    const message = await next();
+    if (message.kind === "reply") {
+      await reader.cancel();
+      return message;
+    }
+  }
+}

@@ -17,7 +17,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
 
@@ -101,32 +101,6 @@ function playlistTitles(root: string, title: string): string[] {
 }
 
 const sha256 = (path: string) => createHash("sha256").update(readFileSync(path)).digest("hex");
-
-// One command over the bridge's wire from a client of the test's own.
-async function callOverWire(cmd: string, args: object) {
-  const stream = await fetch(`${bridge.origin}/__ipc/stream`);
-  const reader = stream.body!.getReader();
-  let buffered = "";
-  const next = async () => {
-    while (!buffered.includes("\n\n")) buffered += new TextDecoder().decode((await reader.read()).value);
-    const frame = buffered.slice(0, buffered.indexOf("\n\n"));
-    buffered = buffered.slice(frame.length + 2);
-    return JSON.parse(/^data: (.*)$/m.exec(frame)![1]);
-  };
-  const { client } = await next();
-  await fetch(`${bridge.origin}/__ipc/call`, {
-    method: "POST",
-    headers: { "X-Vaskel-Client": client },
-    body: JSON.stringify({ id: 1, cmd, args }),
-  });
-  for (;;) {
-    const message = await next();
-    if (message.kind === "reply") {
-      await reader.cancel();
-      return message;
-    }
-  }
-}
 
 // Elements of the wizard or an overlay that stick out of the window or of
 // their own box (clipped text), unless they scroll or end in an ellipsis.
@@ -340,7 +314,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
 
     // The archive is where the dialog said, and inspects as a database backup.
     expect(existsSync(archivePath)).toBe(true);
-    const inspected = await callOverWire("inspect_backup_archive", { path: archivePath });
+    const inspected = await callOverWire(bridge.origin, "inspect_backup_archive", { path: archivePath });
     expect(inspected.ok).toBe(true);
     expect(inspected.value).toMatchObject({ path: archivePath, mode: "database", source: usbA });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { errorMessages } from "../errors/error-messages";
+import { sameAsSlovak } from "../test-support/slovak-texts";
 import { badgeTexts } from "./badge-texts";
 import type { TranslatedLanguage } from "./languages";
 import { spotifyOverlayTexts } from "./spotify-overlay-texts";
@@ -29,24 +30,6 @@ function everyTranslation(): { language: TranslatedLanguage; key: string; text: 
     ...Object.entries(badgeTexts).map(([key, texts]) => ({ language, key, text: texts[language] })),
   ]);
 }
-
-// Texts that read the same in a language as in Slovak, by nature: a
-// shared word, or a Slovak key that is itself English. Nothing else may
-// be left as the Slovak text.
-const sameAsSlovak: Readonly<Record<TranslatedLanguage, readonly string[]>> = {
-  en: ["Album", "CUE points:", "Playlist ID", "Album:", "SAFE EDIT READY", "SAFE SCAN"],
-  de: ["Album", "Interpret", "Autor", "Album:"],
-  fr: ["Album"],
-  it: ["Album", "Album:"],
-  es: ["Autor"],
-  pl: ["PLAYLISTY", "Album", "Autor", "Album:", "z"],
-  cs: [
-    "Disky", "PLAYLISTY", "OBSAH PLAYLISTU", "Vyber playlist", "Skladba", "Album", "Duplicity", "Nejednoznačné",
-    "Interpret", "Jazyk", "možností", "Nejednoznačná", "Duplicita", "Záloha:", "HOTOVO", "Bez zálohy", "Autor",
-    "Web autora", "Produktová stránka", "Album:", "Možnosti zálohy", "z",
-  ],
-  hu: ["Album", "Album:"],
-};
 
 // Names that every translation keeps as the Slovak text writes them (a
 // compound may join them with hyphens, as German and Hungarian do).
