@@ -6,6 +6,7 @@
 
 #include "spotify/capture_navigation.hpp"
 #include "spotify/capture_script.hpp"
+#include "shell/view_refusals.hpp"
 
 namespace vaskel::shell {
 
@@ -21,9 +22,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      const char* uri = navigation_target(decision);
       if (uri != nullptr && spotify::is_allowed_capture_navigation(uri)) {
         webkit_policy_decision_use(decision);
       } else {
@@ -44,13 +43,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       return TRUE;
   }
   return FALSE;
-}
-
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  webkit_permission_request_deny(request);
-  return TRUE;
 }
 
 gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
@@ -154,8 +146,7 @@ Result<GtkWidget*> make_capture_view(const spotify::CaptureWindowSettings& setti
   gtk_drag_dest_unset(GTK_WIDGET(view));
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  refuse_windows_and_permissions(view);
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(swallow), nullptr);

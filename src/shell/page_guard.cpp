@@ -1,6 +1,7 @@
 #include "shell/page_guard.hpp"
 
 #include "shell/asset_request.hpp"
+#include "shell/view_refusals.hpp"
 
 namespace vaskel::shell {
 
@@ -14,9 +15,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      const char* uri = navigation_target(decision);
       if (uri != nullptr && is_app_page_uri(uri)) {
         webkit_policy_decision_use(decision);
       } else {
@@ -33,19 +32,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  webkit_permission_request_deny(request);
-  return TRUE;
-}
-
 }  // namespace
 
 void guard_app_page(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  refuse_windows_and_permissions(view);
   // WebKit navigates to a file dropped on the view; without a drop target
   // a drop changes nothing.
   gtk_drag_dest_unset(GTK_WIDGET(view));
