@@ -29,7 +29,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/sqlite_setup.hpp"
 #include "support/backup_bench_library.hpp"
 
 namespace {
@@ -54,17 +53,16 @@ void keep_best(Run& best, const Run& run) {
 
 int main(int argc, char** argv) {
   using namespace vaskel;
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
+  bench::BenchSetting setting;
+  fs::path work;
+  try {
+    setting = bench::start_backup_bench(argc, argv);
+    work = bench::make_work_folder("vaskel-backup-bench");
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << '\n';
     return 2;
   }
-  const std::uint64_t audio_megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2000;
-  const std::int64_t tracks = argc > 2 ? std::atoll(argv[2]) : 220'000;
-  const fs::path invoke = fs::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
-
-  std::string pattern = (fs::temp_directory_path() / "vaskel-backup-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return 2;
-  const fs::path work = pattern;
+  const auto& [audio_megabytes, tracks, invoke] = setting;
   const fs::path root = work / "drive";
   int status = 0;
   try {

@@ -11,9 +11,28 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "library/sqlite_setup.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace vaskel::bench {
+
+BenchSetting start_backup_bench(int argc, char** argv) {
+  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
+    throw std::runtime_error(configured.error().message);
+  }
+  BenchSetting setting;
+  if (argc > 1) setting.audio_megabytes = std::strtoull(argv[1], nullptr, 10);
+  if (argc > 2) setting.tracks = std::atoll(argv[2]);
+  setting.invoke = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
+  return setting;
+}
+
+std::filesystem::path make_work_folder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
+  return pattern;
+}
+
 
 namespace fs = std::filesystem;
 

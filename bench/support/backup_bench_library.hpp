@@ -11,6 +11,22 @@
 
 namespace vaskel::bench {
 
+// What a backup benchmark's command line sets: the library's audio and
+// tracks, and vaskel-invoke beside the benchmark's own folder.
+struct BenchSetting {
+  std::uint64_t audio_megabytes = 2000;
+  std::int64_t tracks = 220'000;
+  std::filesystem::path invoke;
+};
+
+// Reads [AUDIO-MEGABYTES [DATABASE-TRACKS]] and switches SQLite's URI names
+// off, as the program does before any SQLite call; throws when it cannot.
+BenchSetting start_backup_bench(int argc, char** argv);
+
+// A fresh folder below the temporary folder, named from `prefix`; throws
+// when none can be made.
+std::filesystem::path make_work_folder(const std::string& prefix);
+
 struct Run {
   double seconds = 0;
   long peak_kilobytes = 0;  // the child's peak resident memory
