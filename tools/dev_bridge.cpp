@@ -180,6 +180,11 @@ class DevBridge {
     }
   }
 
+  // A request taken, with nothing to answer. Not 204: this libsoup closes
+  // the connection after one, and a client that reuses the connection
+  // meanwhile loses its next request.
+  static void acknowledge(SoupServerMessage* message) { respond(message, SOUP_STATUS_OK); }
+
   static void respond_json(SoupServerMessage* message, const OrderedJson& value) {
     respond(message, SOUP_STATUS_OK, "application/json", compact_json(value));
   }
@@ -219,7 +224,7 @@ class DevBridge {
           dialogs_.add_answer(std::nullopt);
         }
       }
-      return respond(message, SOUP_STATUS_NO_CONTENT);
+      return acknowledge(message);
     }
     if (path == "/__test/capture-transcript" && body.is_object()) {
       return take_capture_transcript(message, body);
@@ -228,10 +233,10 @@ class DevBridge {
     if (path == "/__test/emit" && body.is_object() && body.contains("event") &&
         body["event"].is_string()) {
       app_.emit(body["event"].get<std::string>(), body.value("payload", json()).dump());
-      return respond(message, SOUP_STATUS_NO_CONTENT);
+      return acknowledge(message);
     }
     if (path == "/__test/shutdown") {
-      respond(message, SOUP_STATUS_NO_CONTENT);
+      acknowledge(message);
       // After the answer has gone out.
       g_timeout_add(50, [](gpointer loop) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -268,7 +273,7 @@ class DevBridge {
     const auto client = client_id == nullptr ? clients_.end() : clients_.find(client_id);
     if (client == clients_.end()) return respond(message, SOUP_STATUS_FORBIDDEN);
     client->second->bridge.receive(request_body(message));
-    respond(message, SOUP_STATUS_NO_CONTENT);
+    acknowledge(message);
   }
 
   void serve_asset(SoupServerMessage* message) {
@@ -288,7 +293,7 @@ class DevBridge {
   void take_capture_transcript(SoupServerMessage* message, const json& body) {
     if (body.contains("buildFailure") && body["buildFailure"].is_string()) {
       app_.capture.add_build_failure(body["buildFailure"].get<std::string>());
-      return respond(message, SOUP_STATUS_NO_CONTENT);
+      return acknowledge(message);
     }
     if (!body.contains("titles") || !body["titles"].is_array()) {
       return respond(message, SOUP_STATUS_BAD_REQUEST);
@@ -301,7 +306,7 @@ class DevBridge {
     transcript.keep_open = body.contains("keepOpen") && body["keepOpen"].is_boolean() &&
                            body["keepOpen"].get<bool>();
     app_.capture.add_transcript(std::move(transcript));
-    respond(message, SOUP_STATUS_NO_CONTENT);
+    acknowledge(message);
   }
 
   // {"titles": [text, …]}: what the page of a capture window still open
@@ -316,7 +321,7 @@ class DevBridge {
       titles.push_back(title.get<std::string>());
     }
     if (app_.capture.continue_transcript(titles) == 0) return respond(message, SOUP_STATUS_CONFLICT);
-    respond(message, SOUP_STATUS_NO_CONTENT);
+    acknowledge(message);
   }
 
   OrderedJson capture_windows() const {

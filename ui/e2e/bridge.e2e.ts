@@ -58,7 +58,7 @@ it("receives events emitted by a command and by the test", async () => {
     method: "POST",
     body: JSON.stringify({ event: "vaskel://test-event", payload: { text: "from the test" } }),
   });
-  expect(emitted.status).toBe(204);
+  expect(emitted.status).toBe(200);
   await browser.page.waitForFunction(() => (window as any).__events.length === 2);
   expect(await browser.page.evaluate(() => (window as any).__events)).toEqual([
     { event: "vaskel://test-event", payload: { text: "from a command" } },

@@ -213,7 +213,7 @@ describe("the page in the longest languages", () => {
       await step("source-txt");
 
       const answer = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers: [listPath] }) });
-      expect(answer.status).toBe(204);
+      expect(answer.status).toBe(200);
       await page().click(".wizard-footer .button.primary");
       await page().waitForSelector(".import-summary");
       await page().waitForFunction(() => !document.querySelector(".import-loading-splash"));

@@ -99,7 +99,7 @@ describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
 
   async function answerDialogs(...answers: (string | null)[]) {
     const posted = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers }) });
-    expect(posted.status).toBe(204);
+    expect(posted.status).toBe(200);
   }
 
   // The drive screen's first action opens the restore.

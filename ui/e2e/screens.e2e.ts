@@ -301,7 +301,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     await page().waitForSelector(".library-screen");
     await expect.poll(treeTitles).toEqual(["Picked by hand"]);
     expect(await page().locator(".selected-drive strong").textContent()).toBe(picked);
-    expect(await trackTitles()).toEqual(["Breathe"]);
+    await expect.poll(trackTitles).toEqual(["Breathe"]);
     expect((await dialogLog()).at(-1)!.title).toBe("Vyber Engine DJ USB disk alebo priečinok Engine Library");
   });
 
@@ -340,7 +340,8 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     await expect.poll(() => treeTitles().then((titles) => titles.at(-1))).toBe("Set 40.10");
     await page().locator(".tree-select", { hasText: "Set 40.10" }).click();
     await expect.poll(() => page().locator(".track-panel-heading h1").textContent()).toBe("Set 40.10");
-    expect(await trackTitles()).toEqual(["Opus"]);
+    // The heading changes at once; the tracks follow.
+    await expect.poll(trackTitles).toEqual(["Opus"]);
     // The items in view follow the scrolling back up.
     await tree.evaluate((element) => (element.scrollTop = 0));
     await expect.poll(() => treeTitles().then((titles) => titles.slice(0, 3))).toEqual(["Folder 1", "Set 1.1", "Set 1.2"]);

@@ -135,7 +135,7 @@ async function callWithEvents(cmd: string, args: object) {
   const posted = await request("POST", "/__ipc/call", JSON.stringify({ id: 1, cmd, args }), {
     "X-Vaskel-Client": client,
   });
-  expect(posted.statusCode).toBe(204);
+  expect(posted.statusCode).toBe(200);
   const events: unknown[] = [];
   for (;;) {
     const message = await next();
@@ -151,7 +151,7 @@ async function callWithEvents(cmd: string, args: object) {
 // bridge replays them into the real capture loop.
 async function replay(titles: string[]) {
   const given = await request("POST", "/__test/capture-transcript", JSON.stringify({ titles }));
-  expect(given.statusCode).toBe(204);
+  expect(given.statusCode).toBe(200);
   return callWithEvents("load_spotify_track_list", { url: PLAYLIST_URL, language: "sk" });
 }
 

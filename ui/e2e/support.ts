@@ -34,7 +34,13 @@ export async function startBridge(program: string, args: string[] = []): Promise
       if (match) resolveOrigin(match[1]);
     });
   });
+  // A bridge that dies mid-file fails every later test; say why once.
+  let stopping = false;
+  child.once("exit", (code, signal) => {
+    if (!stopping) console.error(`${program} exited during the tests (code ${code}, signal ${signal})`);
+  });
   const stop = async () => {
+    stopping = true;
     const exited = new Promise((r) => child.once("exit", r));
     child.stdin!.end();
     await exited;
@@ -111,7 +117,7 @@ export async function callOverWire(origin: string, cmd: string, args: object) {
     headers: { "X-Vaskel-Client": client },
     body: JSON.stringify({ id: 1, cmd, args }),
   });
-  if (posted.status !== 204) throw new Error(`the bridge answered the call with ${posted.status}`);
+  if (posted.status !== 200) throw new Error(`the bridge answered the call with ${posted.status}`);
   for (;;) {
     const message = await next();
     if (message.kind === "reply") {

@@ -66,7 +66,7 @@ const page = () => browser.page;
 
 async function post(path: string, body: unknown) {
   const answer = await fetch(`${bridge.origin}${path}`, { method: "POST", body: JSON.stringify(body) });
-  expect(answer.status).toBe(204);
+  expect(answer.status).toBe(200);
 }
 
 const scriptDialogs = (answers: (string | null)[]) => post("/__test/dialogs", { answers });
@@ -342,7 +342,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     expect(await page().locator(".wizard").count()).toBe(0);
     expect(await page().locator(".track-panel-heading h1").textContent()).toBe("Wedding");
     expect(await page().locator(".tree-item.selected").textContent()).toContain("Wedding");
-    expect(await texts(".track-row:not(.track-header) .track-main strong")).toEqual([
+    await expect.poll(() => texts(".track-row:not(.track-header) .track-main strong")).toEqual([
       "One More Time",
       "Opus",
       "Levels (Radio Edit)",
