@@ -7,7 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_system.hpp"
+#include "platform/wall_clock.hpp"
+#include "playlist/editing_connection.hpp"
+#include "playlist/protected_write.hpp"
 #include "playlist/writer_bench.hpp"
+#include "support/engine_library.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
@@ -185,6 +190,44 @@ TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTi
     EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
     const auto retried = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
     ASSERT_TRUE(retried.ok()) << retried.error().message;
+  }
+}
+
+// The drive pulled or the folder moved after the one read-write
+// connection opened: the open file still answers, but the write must not
+// go on into a library that is no longer where the user chose it.
+TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const EngineSchema schema : schemas()) {
+    SCOPED_TRACE(name_of(schema));
+    testing::EngineLibrary library(schema);
+    library.write_file("Music/aero.mp3", "not really audio");
+    const std::int64_t id = library.add_track({.title = "Aerodynamic", .path = "../Music/aero.mp3"});
+    library::CatalogTrack track;
+    std::tie(track.database_uuid, track.origin_track_id) = library.origin_of(id);
+    track.title = "Aerodynamic";
+    track.path = "../Music/aero.mp3";
+    std::vector<PlannedEntry> entries;
+    entries.push_back({track, {}});
+    library.close();
+    const std::string before = testing::dump_playlist_tables(library.main_database());
+    platform::SystemFileSystem files;
+    platform::FixedWallClock clock{testing::kWriteTime};
+
+    auto editing = open_database_for_editing(library.main_database());
+    ASSERT_TRUE(editing.ok()) << editing.error().message;
+    const fs::path moved = library.root() / "Engine Library (moved)";
+    fs::rename(library.library_folder(), moved);
+    const auto written = write_planned_playlist(
+        std::move(editing).value(),
+        {library.main_database(), library.root(), "Friday", entries, std::nullopt}, {{files, clock, "1.5.4"}});
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().message, "Engine library disappeared.");
+
+    fs::rename(moved, library.library_folder());
+    EXPECT_EQ(testing::dump_playlist_tables(library.main_database()), before);
+    EXPECT_FALSE(fs::exists(library.database_file("m.db-journal")));
+    EXPECT_EQ(testing::quick_check(library.main_database()), "ok");
   }
 }
 
