@@ -17,7 +17,7 @@ const drive = mkdtempSync(join(tmpdir(), "vaskel-drive-"));
 beforeAll(async () => {
   mkdirSync(join(drive, "Engine Library", "Database2"), { recursive: true });
   writeFileSync(join(drive, "Engine Library", "Database2", "m.db"), "");
-  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive]);
+  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive, "--update-stub", "offline"]);
   browser = await openBrowser(`${bridge.origin}/`);
 });
 

@@ -177,7 +177,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     makeFixtureLibrary(manyPlaylists, kManyPlaylists);
     mkdirSync(noLibrary);
     mkdirSync(artifacts, { recursive: true });
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete]);
+    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--update-stub", "offline"]);
     browser = await openBrowser(`${bridge.origin}/`);
     await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
     await page().reload();

@@ -24,7 +24,7 @@ const drive = mkdtempSync(join(tmpdir(), "vaskel-drive-"));
 beforeAll(async () => {
   mkdirSync(join(drive, "Engine Library", "Database2"), { recursive: true });
   mkdirSync(artifacts, { recursive: true });
-  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive]);
+  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive, "--update-stub", "offline"]);
   browser = await openBrowser(`${bridge.origin}/`);
 });
 
@@ -157,7 +157,7 @@ it("keeps the busy line above the import wizard's backdrop, and lets clicks thro
 });
 
 it("starts in the installer's language when none is stored, and stores it", async () => {
-  const second = await startBridge("vaskel-dev-bridge", ["--media-root", drive]);
+  const second = await startBridge("vaskel-dev-bridge", ["--media-root", drive, "--update-stub", "offline"]);
   const folder = join(second.home, "data", "org.vaskel.EnginePlaylistEditor.App");
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, "installer-language.txt"), "HU\n");

@@ -32,7 +32,7 @@ type Track = { position: number; title: string; artist: string };
 let bridge: Bridge;
 
 beforeAll(async () => {
-  bridge = await startBridge("vaskel-dev-bridge");
+  bridge = await startBridge("vaskel-dev-bridge", ["--update-stub", "offline"]);
 });
 
 afterAll(async () => {

@@ -179,7 +179,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     mkdirSync(outside);
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(listPath, kList.join("\n") + "\n");
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usbA, "--media-root", usbB, "--media-root", usbC]);
+    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usbA, "--media-root", usbB, "--media-root", usbC, "--update-stub", "offline"]);
     browser = await openBrowser(`${bridge.origin}/`);
     await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
     await page().reload();
