@@ -51,3 +51,15 @@ export function makeFixtureLibrary(root: string, spec: FixtureLibrary): string {
   if (made.status !== 0) throw new Error(`cannot make the fixture library ${root}: ${made.stderr || made.error}`);
   return root;
 }
+
+// A database backup archive of the library at `root`, made by the backend
+// itself, as the import's backup step makes one; answers `destination`.
+export function makeBackupArchive(root: string, destination: string): string {
+  const made = spawnSync(
+    join(buildDir, "vaskel-invoke"),
+    ["create_backup_archive", JSON.stringify({ root, destination, mode: "database" })],
+    { encoding: "utf8" },
+  );
+  if (made.status !== 0) throw new Error(`cannot make the backup archive: ${made.stdout} ${made.stderr}`);
+  return destination;
+}

@@ -10,7 +10,13 @@ import { join, resolve } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
+import {
+  type FixtureLibrary,
+  kSharedFixturesAbsent,
+  makeBackupArchive,
+  makeFixtureLibrary,
+  sharedFixturesPresent,
+} from "./fixture-libraries";
 import { layoutProblems } from "./layout-problems";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
@@ -45,10 +51,12 @@ const folder = mkdtempSync(join(tmpdir(), "vaskel-long-languages-"));
 const editable = join(folder, "USB-A");
 const readOnly = join(folder, "USB-B");
 const incomplete = join(folder, "USB-C");
+// A backup of the editable library, restored onto itself.
+const archive = join(folder, "USB-A database.vaskel-backup");
 // The library's names and paths, which may be cut with an ellipsis.
 const kNames = [
   kLongTitle, "Obrad", "Peak Time", "Prázdny", "Archív", "Strobe", "Opus", "Cola", "deadmau5", "Eric Prydz",
-  "CamelPhat & Elderbrook", "For Lack of a Better Name",
+  "CamelPhat & Elderbrook", "For Lack of a Better Name", archive,
   ...[editable, readOnly, incomplete, join(folder, "USB-W")].flatMap((drive) => [drive, join(drive, "Engine Library")]),
 ];
 // The wizard on a library of its own with audio files, a TXT list picked
@@ -93,6 +101,7 @@ beforeAll(async () => {
     makeFixtureLibrary(readOnly, kReadOnly);
     makeFixtureLibrary(incomplete, { schema: "3.0.2", mainDatabase: false });
     makeFixtureLibrary(wizardDrive, kWizardLibrary);
+    makeBackupArchive(editable, archive);
     writeFileSync(listPath, kList.join("\n") + "\n");
     drives.push("--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--media-root", wizardDrive);
   } else {
@@ -131,6 +140,11 @@ async function openLibrary(root: string) {
   await page().locator(".drive-card", { has: page().locator("strong", { hasText: root }) }).click();
   await page().waitForSelector(".library-screen");
   await page().waitForFunction(() => !document.querySelector(".global-status"));
+}
+
+async function scriptDialogs(answers: string[]) {
+  const answer = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers }) });
+  expect(answer.status).toBe(200);
 }
 
 async function switchTo(language: string) {
@@ -191,6 +205,31 @@ describe("the page in the longest languages", () => {
       expect(browser.problems).toEqual([]);
     });
 
+    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: the restore dialog, chosen, ready and done`, async () => {
+      await switchTo(language);
+      const problems: string[] = [];
+      const step = async (view: string) => problems.push(...(await checkLayout(`restore-${view}`, language, ".restore-dialog", kNames)));
+      if (await page().locator(".library-toolbar").count()) await page().click(".library-toolbar .icon-button");
+      await scriptDialogs([archive, editable]);
+      await page().locator(".hero-actions button").first().click();
+      await page().waitForSelector(".restore-summary");
+      await step("archive");
+
+      await page().locator(".restore-picker").nth(1).click();
+      await page().waitForSelector(".restore-warning");
+      await step("ready");
+
+      await page().click(".restore-confirm");
+      await page().waitForSelector(".restore-result", { timeout: 30_000 });
+      await page().waitForFunction(() => !document.querySelector(".global-status"));
+      await step("done");
+      await page().click(".restore-dialog .modal-close");
+      await page().waitForSelector(".drive-card");
+
+      expect(problems).toEqual([]);
+      expect(browser.problems).toEqual([]);
+    });
+
     it.skipIf(!sharedFixturesPresent)(`fits in ${language}: every step of the import wizard`, { timeout: 120_000 }, async () => {
       await switchTo(language);
       const problems: string[] = [];
@@ -212,8 +251,7 @@ describe("the page in the longest languages", () => {
       await page().waitForSelector(".file-drop");
       await step("source-txt");
 
-      const answer = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers: [listPath] }) });
-      expect(answer.status).toBe(200);
+      await scriptDialogs([listPath]);
       await page().click(".wizard-footer .button.primary");
       await page().waitForSelector(".import-summary");
       await page().waitForFunction(() => !document.querySelector(".import-loading-splash"));

@@ -4,7 +4,6 @@
 // followed by a new detection; then a file that is no backup. Screenshots
 // of the dialog's states in Slovak and English are kept under
 // test-artifacts/.
-import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative, resolve } from "node:path";
@@ -12,10 +11,9 @@ import { join, relative, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
-import { makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
+import { makeBackupArchive, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
 const work = mkdtempSync(join(tmpdir(), "vaskel-restore-e2e-"));
 const source = join(work, "source");
@@ -68,13 +66,7 @@ describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
         "Engine Library/Database2/notes.txt": "target only",
       },
     });
-    // The archive is made by the backend itself, as the import's backup step does.
-    const made = spawnSync(
-      join(buildDir, "vaskel-invoke"),
-      ["create_backup_archive", JSON.stringify({ root: source, destination: archive, mode: "database" })],
-      { encoding: "utf8" },
-    );
-    if (made.status !== 0) throw new Error(`cannot make the backup archive: ${made.stdout} ${made.stderr}`);
+    makeBackupArchive(source, archive);
     writeFileSync(garbage, "PK\u0003\u0004 this is not a zip archive at all");
     targetBefore = snapshot(target);
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", target, "--update-stub", "offline"]);
