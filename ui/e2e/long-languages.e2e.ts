@@ -18,6 +18,7 @@ import {
   sharedFixturesPresent,
 } from "./fixture-libraries";
 import { layoutProblems } from "./layout-problems";
+import { captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
@@ -142,10 +143,12 @@ async function openLibrary(root: string) {
   await page().waitForFunction(() => !document.querySelector(".global-status"));
 }
 
-async function scriptDialogs(answers: string[]) {
-  const answer = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers }) });
+async function post(path: string, body: unknown) {
+  const answer = await fetch(`${bridge.origin}${path}`, { method: "POST", body: JSON.stringify(body) });
   expect(answer.status).toBe(200);
 }
+
+const scriptDialogs = (answers: string[]) => post("/__test/dialogs", { answers });
 
 async function switchTo(language: string) {
   await page().selectOption(".language-switcher select", language);
@@ -246,6 +249,26 @@ describe("the page in the longest languages", () => {
       await page().press(".name-step input", "Enter");
       await page().waitForSelector(".spotify-source");
       await step("source-spotify");
+
+      // The capture window reports one of two tracks and waits: the
+      // overlay with its count; then the second and the end, and back.
+      const kSpotifyName = "Nočná jazda";
+      await post("/__test/capture-transcript", {
+        titles: [captureTitle("batch", kSpotifyName, 2, [[1, "Daft Punk", "One More Time"]])],
+        keepOpen: true,
+      });
+      await page().fill(".spotify-url-input input", "https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M");
+      await page().click(".spotify-button");
+      await page().waitForSelector(".spotify-loading-splash .spotify-loading-percent");
+      await expect.poll(() => page().locator(".spotify-loading-percent").textContent()).toBe("50%");
+      problems.push(...(await checkLayout("wizard-spotify-capture", language, ".spotify-loading-splash", [kSpotifyName])));
+      await post("/__test/capture-titles", {
+        titles: [captureTitle("batch", kSpotifyName, 2, [[2, "Eric Prydz", "Opus"]]), captureTitle("done", kSpotifyName, 2)],
+      });
+      await page().waitForSelector(".import-summary");
+      await page().waitForFunction(() => !document.querySelector(".import-loading-splash"));
+      await page().click(".wizard-footer .button.secondary");
+      await page().waitForSelector(".selected-file");
 
       await page().click(".source-tabs [role=tab]:nth-child(2)");
       await page().waitForSelector(".file-drop");

@@ -11,6 +11,7 @@ import { join } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { kCaptureTitlePrefix } from "./spotify/capture-message";
 import {
   expectedLines,
   type FixtureConfig,
@@ -21,7 +22,6 @@ import {
 import { type Bridge, launchChromium, startBridge } from "./support";
 
 const captureScript = readFileSync(join(import.meta.dirname, "../../src/spotify/capture_script.js"), "utf8");
-const PREFIX = "__VASKEL_SPOTIFY_CAPTURE__:";
 const PLAYLIST_ID = "37i9dQZF1DXcBWIGoYBM5M";
 const PLAYLIST_URL = `https://open.spotify.com/playlist/${PLAYLIST_ID}`;
 const PAGE_TITLE = "Spotify – Web Player";
@@ -82,7 +82,7 @@ async function openCapture(
 }
 
 const messagesOf = (titles: string[]): Message[] =>
-  titles.filter((title) => title.startsWith(PREFIX)).map((title) => JSON.parse(title.slice(PREFIX.length)));
+  titles.filter((title) => title.startsWith(kCaptureTitlePrefix)).map((title) => JSON.parse(title.slice(kCaptureTitlePrefix.length)));
 
 const ended = (titles: string[]) => messagesOf(titles).some((m) => m.kind === "done" || m.kind === "error");
 

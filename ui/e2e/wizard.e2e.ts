@@ -17,6 +17,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
+import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
@@ -375,13 +376,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
   });
 
   it("captures a Spotify playlist showing loaded of expected, and goes on into the same preview", async () => {
-    const message = (kind: string, tracks: [number, string, string][]) =>
-      `__VASKEL_SPOTIFY_CAPTURE__:${JSON.stringify({
-        kind,
-        playlistName: "Nočná jazda",
-        expectedCount: 4,
-        tracks: tracks.map(([position, artist, title]) => ({ position, title, artist })),
-      })}`;
+    const message = (kind: "batch" | "done", tracks: CapturedTrack[]) => captureTitle(kind, "Nočná jazda", 4, tracks);
     await backToDrives();
     await openCard(usbC);
     await startWizard("Nočná jazda");
