@@ -224,8 +224,17 @@ describe("loading a TXT list", () => {
     expect(the(".library-filter-summary")!.textContent).toBe(
       "Dostupné lokálne skladby: 10Vynechané streamingové záznamy: 1Nedostupné súbory: 1",
     );
-    // A message after the answer belongs to a finished run.
+    // A message after the answer belongs to a finished run: it never
+    // reaches the overlay of the next run.
+    const rerun = backend.hold<ImportPreview>("preview_playlist_import");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Preferencia skladieb so STEMS" }));
+    await flush();
+    expect(busy()).toBe("reading-list");
     act(() => backend.sendOnChannel(call.args.onProgress, { stage: "results", completed: 9, total: 9 }));
+    expect(the(".import-loading-splash [role=status]")!.textContent).toBe("Pripravujem lokálnu knižnicu…");
+    expect(the(".spotify-loading-percent")).toBeNull();
+    await act(async () => rerun.resolve(firstPreview));
+    expect(busy()).toBe("idle");
     fireEvent.click(button("Iný zdroj"));
     expect(the(".selected-file")!.textContent).toBe("list.txt6 neprázdnych riadkov");
   });

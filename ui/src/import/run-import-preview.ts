@@ -4,17 +4,9 @@ import { type PreviewArguments, previewPlaylistImport } from "../platform/comman
 import type { ImportPreview, ImportProgress } from "../platform/records";
 import { kPreparing, type ProgressStore } from "./progress-store";
 
-// Messages that arrive after the call has answered belong to a finished
-// run: they must not touch the store that the next run already uses.
-export async function runImportPreview(store: ProgressStore, args: PreviewArguments): Promise<ImportPreview> {
+// The bridge closes the channel when the call answers, so a late message
+// of a finished run never reaches the store that the next run uses.
+export function runImportPreview(store: ProgressStore, args: PreviewArguments): Promise<ImportPreview> {
   store.set(kPreparing);
-  let open = true;
-  const channel = new Channel<ImportProgress>((message) => {
-    if (open) store.set(message);
-  });
-  try {
-    return await previewPlaylistImport(args, channel);
-  } finally {
-    open = false;
-  }
+  return previewPlaylistImport(args, new Channel<ImportProgress>((message) => store.set(message)));
 }
