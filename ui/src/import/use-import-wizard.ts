@@ -30,7 +30,7 @@ import type {
   TrackListFile,
 } from "../platform/records";
 import { type ImportState, kInitialImportState, playlistNameProblem, startedImport } from "./import-state";
-import { kPreparing, type ProgressStore } from "./progress-store";
+import type { ProgressStore } from "./progress-store";
 import { clearCandidates, kNoReviewSelection, selectAllCandidates, toggleCandidate } from "./review-selection";
 import { runImportPreview } from "./run-import-preview";
 import { autoPickSelections, mergeSelectionsAfterRerun, selectionsOf } from "./selection-keys";
@@ -76,7 +76,7 @@ export function useImportWizard(context: ImportContext) {
     [],
   );
 
-  const startImport = useCallback(() => setState((current) => (stateRef.current = startedImport(current))), []);
+  const startImport = useCallback(() => update(startedImport), [update]);
   const clearError = useCallback(() => update({ error: null }), [update]);
 
   const onAcceptName = useCallback(() => {
@@ -102,9 +102,8 @@ export function useImportWizard(context: ImportContext) {
   );
 
   const onChooseFile = useCallback(async () => {
-    const { inspection, progressStore, setBusyState, languageRef } = contextRef.current;
+    const { inspection, setBusyState, languageRef } = contextRef.current;
     if (!inspection) return;
-    progressStore.set(kPreparing);
     setBusyState("choosing-list");
     update({ error: null });
     try {
@@ -121,7 +120,7 @@ export function useImportWizard(context: ImportContext) {
   }, [update, mapped, previewLoadedList]);
 
   const onLoadSpotify = useCallback(async () => {
-    const { inspection, progressStore, setBusyState, setSpotifyProgress, languageRef } = contextRef.current;
+    const { inspection, setBusyState, setSpotifyProgress, languageRef } = contextRef.current;
     if (!inspection) return;
     const url = stateRef.current.spotifyUrl.trim();
     if (url === "") {
@@ -133,7 +132,6 @@ export function useImportWizard(context: ImportContext) {
     update({ error: null });
     try {
       const file = await loadSpotifyTrackList(url, languageRef.current);
-      progressStore.set(kPreparing);
       setBusyState("reading-list");
       update({ selectedFile: file, review: kNoReviewSelection });
       await previewLoadedList(inspection.root, file);
