@@ -4,8 +4,10 @@ import type { CreatePlaylistResult } from "../platform/records";
 import { ReportGroup, SummaryBox } from "./result-lists";
 import type { ImportWizardProps } from "./wizard-props";
 
-export function hasSavableNotFound(report: CreatePlaylistResult): boolean {
-  return report.notAdded.some((line) => line.status === "notFound");
+// The requested texts that the user may save as a TXT list: only the lines
+// that found nothing; invalid lines are not worth saving.
+export function notFoundRequests(report: CreatePlaylistResult): string[] {
+  return report.notAdded.filter((line) => line.status === "notFound").map((line) => line.requested);
 }
 
 type ReportStepProps = Pick<
@@ -90,7 +92,7 @@ export function ReportStep(props: ReportStepProps) {
         )}
       </div>
       <div className="wizard-footer">
-        {hasSavableNotFound(report) && (
+        {notFoundRequests(report).length > 0 && (
           <button type="button" className="button secondary" disabled={busy} onClick={props.onSaveNotFound}>
             <Download size={17} aria-hidden="true" />
             Uložiť nenájdené ako TXT

@@ -32,6 +32,7 @@ import type {
 import { type ImportState, kInitialImportState, playlistNameProblem, startedImport } from "./import-state";
 import type { ProgressStore } from "./progress-store";
 import { clearCandidates, kNoReviewSelection, selectAllCandidates, toggleCandidate } from "./review-selection";
+import { notFoundRequests } from "./report-step";
 import { runImportPreview } from "./run-import-preview";
 import { autoPickSelections, mergeSelectionsAfterRerun, selectionsOf } from "./selection-keys";
 import type { BackupSelection, ImportSource, ImportWizardProps } from "./wizard-props";
@@ -261,12 +262,11 @@ export function useImportWizard(context: ImportContext) {
     return selection === "none" ? createPlaylist(null) : backupThenCreate(selection);
   }, [createPlaylist, backupThenCreate]);
 
-  // Only the lines that found nothing; invalid lines are not worth saving.
   const onSaveNotFound = useCallback(async () => {
     const { setBusyState, languageRef } = contextRef.current;
     const { report } = stateRef.current;
     if (!report) return;
-    const tracks = report.notAdded.filter((line) => line.status === "notFound").map((line) => line.requested);
+    const tracks = notFoundRequests(report);
     if (tracks.length === 0) return;
     update({ notFoundSaveError: null });
     setBusyState("saving-not-found");
