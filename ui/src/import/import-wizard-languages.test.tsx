@@ -2,7 +2,7 @@
 // rendered through the fake backend, with no text left in Slovak outside
 // the library's own data.
 import { act, fireEvent } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import type { CreatePlaylistResult, TrackListFile } from "../platform/records";
 import type { FakeBackend } from "../test-support/fake-backend";
@@ -100,7 +100,7 @@ async function toBackup() {
   await shown(".backup-choice");
 }
 
-const scenes: (Scene & { timeout?: number })[] = [
+const scenes: Scene[] = [
   {
     name: "the name step with its notice",
     reach: async () => {
@@ -182,7 +182,6 @@ const scenes: (Scene & { timeout?: number })[] = [
   },
   {
     name: "the report with both save notices",
-    timeout: 60_000,
     backend: (backend) => {
       let saves = 0;
       backend.on("save_not_found_track_list", () => {
@@ -193,8 +192,17 @@ const scenes: (Scene & { timeout?: number })[] = [
     },
     reach: async () => {
       await toBackup();
-      await click(".create-playlist");
-      await shown(".report-step", 3000);
+      // The success splash's two seconds pass on a fake clock, not nine
+      // times over on the real one.
+      vi.useFakeTimers({ shouldAdvanceTime: true });
+      try {
+        await click(".create-playlist");
+        await shown(".creation-success-splash");
+        await act(async () => vi.advanceTimersByTime(2000));
+        await shown(".report-step");
+      } finally {
+        vi.useRealTimers();
+      }
       await click(".wizard-footer .button.secondary");
       await shown(".report-export-status.success");
       await click(".wizard-footer .button.secondary");
@@ -204,8 +212,8 @@ const scenes: (Scene & { timeout?: number })[] = [
 ];
 
 describe("the import wizard in every language", () => {
-  for (const { timeout, ...scene } of scenes) {
-    it(`shows ${scene.name} without Slovak left over`, { timeout: timeout ?? 20_000 }, async () => {
+  for (const scene of scenes) {
+    it(`shows ${scene.name} without Slovak left over`, { timeout: 20_000 }, async () => {
       expect(await sweepScene({ ...scene, userData, backend: (backend) => (library(backend), scene.backend?.(backend)) })).toEqual([]);
     });
   }
