@@ -12,6 +12,7 @@ import type { ImportWizardProps, WizardStep } from "./wizard-props";
 
 const stepNumbers: Readonly<Record<WizardStep, number>> = { name: 1, file: 2, preview: 3, backup: 4, report: 4 };
 const kStepCount = 4;
+const kSegments = Array.from({ length: kStepCount }, (_, index) => index + 1);
 
 function stepTitle(props: ImportWizardProps): string {
   switch (props.step) {
@@ -61,7 +62,7 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
           </button>
         </div>
         <div className="wizard-progress">
-          {[1, 2, 3, 4].map((segment) => (
+          {kSegments.map((segment) => (
             <span key={segment} className={segment <= n ? "active" : undefined} />
           ))}
         </div>
