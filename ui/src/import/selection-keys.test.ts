@@ -176,8 +176,8 @@ describe("review bookkeeping", () => {
   });
 
   it("handles select all over ten thousand candidates in one pass", () => {
-    // Would take minutes if any step were quadratic: each array lookup
-    // over 10,000 keys for 10,000 keys is 10^8 comparisons per step.
+    // The counts at the size the review's benchmark drives in chromium;
+    // the benchmark, not this test, holds the time each action may take.
     const rows = Array.from({ length: 2500 }, (_, i) =>
       ambiguous(i + 1, [track(4 * i), track(4 * i + 1), track(4 * i + 2), track(4 * i + 3)]),
     );
