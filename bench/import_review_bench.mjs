@@ -14,14 +14,12 @@
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
-const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
 const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || join(repo, "..", "shared"));
 
@@ -53,25 +51,14 @@ const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
 const root = join(folder, "drive");
 const list = join(folder, "list.txt");
 let bridge;
-let context;
+let browser;
 try {
   console.log(`making a library of ${kCandidates} tracks in ${kTitles} titles…`);
   makeLibrary(root);
   writeFileSync(list, Array.from({ length: kTitles }, (_, i) => `Song ${i + 1}`).join("\n") + "\n");
   bridge = await startBridge(buildDir, root, folder);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: false,
-    viewport: { width: 1180, height: 820 },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(`${bridge.origin}/`);
-  await page.evaluate(() => localStorage.setItem("vaskel-language", "sk"));
-  await page.reload();
+  browser = await openPage(folder, bridge.origin, "sk");
+  const { page, errors } = browser;
   await page.locator(".drive-card").click();
   await page.waitForSelector(".library-toolbar");
   await page.waitForFunction(idle);
@@ -113,7 +100,7 @@ try {
   const slow = Object.entries({ selectAllMs, clearAllMs, pickMs, moreMs }).filter(([, ms]) => ms >= kLimitMs);
   if (slow.length > 0) throw new Error(`too slow (${kLimitMs} ms or more): ${slow.map(([name, ms]) => `${name} ${ms}`).join(", ")}`);
 } finally {
-  await context?.close();
+  await browser?.close();
   await bridge?.stop();
   rmSync(folder, { recursive: true, force: true });
 }

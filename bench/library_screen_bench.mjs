@@ -11,14 +11,12 @@
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
-const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
 
 const args = process.argv.slice(2);
 const languageAt = args.indexOf("--language");
@@ -117,25 +115,13 @@ async function typeTimed(page, keys, roots) {
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
 const root = join(folder, "drive");
 let bridge;
-let context;
+let browser;
 try {
   console.log(`making a library of ${kPlaylists} playlists and ${kTracks} tracks, ${kShownTracks} shown in one playlist…`);
   makeLibrary(root);
   bridge = await startBridge(buildDir, root, folder);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: false,
-    viewport: { width: 1180, height: 820 },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(`${bridge.origin}/`);
-  await page.evaluate((code) => localStorage.setItem("vaskel-language", code), language);
-  await page.reload();
-  await page.waitForSelector(".drive-card");
+  browser = await openPage(folder, bridge.origin, language);
+  const { page, errors } = browser;
 
   // The longest task that blocked the page since the last reset.
   await page.evaluate(() => {
@@ -193,7 +179,7 @@ try {
   console.log(`worst ${worst.toFixed(0)} ms, median ${median.toFixed(0)} ms, limit ${kLimitMs} ms; longest blocking task ${typingTask.toFixed(0)} ms; ${items} tree items drawn at the end`);
   process.exitCode = worst < kLimitMs ? 0 : 1;
 } finally {
-  await context?.close();
+  await browser?.close();
   await bridge?.stop();
   rmSync(folder, { recursive: true, force: true });
 }

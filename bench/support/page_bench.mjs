@@ -1,13 +1,19 @@
 // What the page benchmarks share: the loopback test bridge serving a
-// library, and the time until the page has painted its answer.
+// library, Debian's chromium on it, and the time until the page has
+// painted its answer.
 import { spawn } from "node:child_process";
-import { join } from "node:path";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
+const { chromium } = createRequire(resolve(import.meta.dirname, "../../ui/package.json"))("playwright-core");
+
 // Starts the build's vaskel-dev-bridge on `root` with per-user folders under
-// `home`; resolves with its origin and a stop function.
+// `home`; resolves with its origin and a stop function. The page checks for
+// updates as it starts: the stub answers offline, so no benchmark reaches
+// for the network.
 export async function startBridge(buildDir, root, home) {
-  const child = spawn(join(buildDir, "vaskel-dev-bridge"), ["--media-root", root], {
+  const child = spawn(join(buildDir, "vaskel-dev-bridge"), ["--media-root", root, "--update-stub", "offline"], {
     stdio: ["pipe", "pipe", "inherit"],
     env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
   });
@@ -19,6 +25,32 @@ export async function startBridge(buildDir, root, home) {
     });
   });
   return { origin, stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())) };
+}
+
+// Headless chromium with its profile under `home`, showing the bridge at
+// `origin` in `language` once the drive cards are drawn. `errors` collects
+// the page's errors; close() ends the browser.
+export async function openPage(home, origin, language) {
+  const context = await chromium.launchPersistentContext(join(home, "profile"), {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: false,
+    viewport: { width: 1180, height: 820 },
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  try {
+    await page.goto(`${origin}/`);
+    await page.evaluate((code) => localStorage.setItem("vaskel-language", code), language);
+    await page.reload();
+    await page.waitForSelector(".drive-card");
+  } catch (error) {
+    await context.close();
+    throw error;
+  }
+  return { page, errors, close: () => context.close() };
 }
 
 // Milliseconds from the action until the frame after the page shows what
