@@ -68,10 +68,7 @@ it("receives events emitted by a command and by the test", async () => {
 });
 
 it("answers dialogs from the test's script and logs them and the calls", async () => {
-  await fetch(`${bridge.origin}/__test/dialogs`, {
-    method: "POST",
-    body: JSON.stringify({ answers: ["/media/dj/list.txt", null] }),
-  });
+  await bridge.post("/__test/dialogs", { answers: ["/media/dj/list.txt", null] });
   const answers = await browser.page.evaluate(async () => {
     const b = (globalThis as any).vaskelBridge;
     return [
@@ -81,7 +78,7 @@ it("answers dialogs from the test's script and logs them and the calls", async (
     ];
   });
   expect(answers).toEqual(["/media/dj/list.txt", null, null]);
-  const dialogs = await (await fetch(`${bridge.origin}/__test/dialogs`)).json();
+  const dialogs = await bridge.get<{ title: string }[]>("/__test/dialogs");
   expect(dialogs.map((d: { title: string }) => d.title)).toEqual(["Vyber TXT", "Znova", "Ešte raz"]);
   expect(dialogs[0]).toEqual({
     kind: "openFile",
@@ -89,7 +86,7 @@ it("answers dialogs from the test's script and logs them and the calls", async (
     filter: { name: "TXT", extension: "txt" },
     proposedName: "",
   });
-  const calls = await (await fetch(`${bridge.origin}/__test/calls`)).json();
+  const calls = await bridge.get<unknown[]>("/__test/calls");
   expect(calls.at(-1)).toEqual({ cmd: "test_dialog", args: { title: "Ešte raz" } });
 });
 

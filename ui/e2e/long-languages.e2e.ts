@@ -143,12 +143,7 @@ async function openLibrary(root: string) {
   await page().waitForFunction(() => !document.querySelector(".global-status"));
 }
 
-async function post(path: string, body: unknown) {
-  const answer = await fetch(`${bridge.origin}${path}`, { method: "POST", body: JSON.stringify(body) });
-  expect(answer.status).toBe(200);
-}
-
-const scriptDialogs = (answers: string[]) => post("/__test/dialogs", { answers });
+const scriptDialogs = (answers: string[]) => bridge.post("/__test/dialogs", { answers });
 
 async function switchTo(language: string) {
   await page().selectOption(".language-switcher select", language);
@@ -253,7 +248,7 @@ describe("the page in the longest languages", () => {
       // The capture window reports one of two tracks and waits: the
       // overlay with its count; then the second and the end, and back.
       const kSpotifyName = "Nočná jazda";
-      await post("/__test/capture-transcript", {
+      await bridge.post("/__test/capture-transcript", {
         titles: [captureTitle("batch", kSpotifyName, 2, [[1, "Daft Punk", "One More Time"]])],
         keepOpen: true,
       });
@@ -262,7 +257,7 @@ describe("the page in the longest languages", () => {
       await page().waitForSelector(".spotify-loading-splash .spotify-loading-percent");
       await expect.poll(() => page().locator(".spotify-loading-percent").textContent()).toBe("50%");
       problems.push(...(await checkLayout("wizard-spotify-capture", language, ".spotify-loading-splash", [kSpotifyName])));
-      await post("/__test/capture-titles", {
+      await bridge.post("/__test/capture-titles", {
         titles: [captureTitle("batch", kSpotifyName, 2, [[2, "Eric Prydz", "Opus"]]), captureTitle("done", kSpotifyName, 2)],
       });
       await page().waitForSelector(".import-summary");

@@ -83,16 +83,10 @@ describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
   const page = () => browser.page;
   const dialog = () => page().locator(".restore-dialog");
 
-  async function fromBridge<T>(path: string): Promise<T> {
-    return (await (await fetch(`${bridge.origin}${path}`)).json()) as T;
-  }
   const callsOf = async (cmd: string) =>
-    (await fromBridge<{ cmd: string; args: unknown }[]>("/__test/calls")).filter((call) => call.cmd === cmd);
+    (await bridge.get<{ cmd: string; args: unknown }[]>("/__test/calls")).filter((call) => call.cmd === cmd);
 
-  async function answerDialogs(...answers: (string | null)[]) {
-    const posted = await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers }) });
-    expect(posted.status).toBe(200);
-  }
+  const answerDialogs = (...answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
 
   // The drive screen's first action opens the restore.
   const restoreFromBackup = () => page().locator(".hero-actions button").first().click();
@@ -109,7 +103,7 @@ describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
     await dialog().locator(".restore-picker").nth(1).click();
     await expect.poll(() => dialog().locator(".restore-picker").nth(1).textContent()).toBe(target);
     await page().screenshot({ path: join(artifacts, "restore-ready-sk.png") });
-    expect(await fromBridge<{ kind: string }[]>("/__test/dialogs")).toMatchObject([
+    expect(await bridge.get<{ kind: string }[]>("/__test/dialogs")).toMatchObject([
       { kind: "openFile", filter: { extension: "vaskel-backup" } },
       { kind: "pickFolder" },
     ]);

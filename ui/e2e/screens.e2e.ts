@@ -99,13 +99,8 @@ let browser: Browser;
 
 const page = () => browser.page;
 
-async function scriptDialogs(answers: (string | null)[]) {
-  await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers }) });
-}
-
-async function dialogLog(): Promise<{ title: string }[]> {
-  return (await fetch(`${bridge.origin}/__test/dialogs`)).json();
-}
+const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
+const dialogLog = () => bridge.get<{ title: string }[]>("/__test/dialogs");
 
 async function chooseLanguage(code: string) {
   await page().selectOption(".language-switcher select", code);
@@ -290,7 +285,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     expect(await page().locator(".library-warning p").textContent()).toBe(
       "Main library database m.db is missing. Tracks and playlists cannot be read or edited from this selection.",
     );
-    const calls = (await (await fetch(`${bridge.origin}/__test/calls`)).json()) as { cmd: string; args: { root?: string } }[];
+    const calls = await bridge.get<{ cmd: string; args: { root?: string } }[]>("/__test/calls");
     expect(calls.filter((call) => call.cmd === "load_playlist_browser" && call.args.root === incomplete)).toEqual([]);
   });
 

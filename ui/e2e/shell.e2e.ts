@@ -37,7 +37,7 @@ afterAll(async () => {
 const page = () => browser.page;
 
 async function calls(cmd: string) {
-  const log = (await (await fetch(`${bridge.origin}/__test/calls`)).json()) as { cmd: string }[];
+  const log = await bridge.get<{ cmd: string }[]>("/__test/calls");
   return log.filter((call) => call.cmd === cmd).length;
 }
 

@@ -11,7 +11,16 @@ import { type BrowserContext, chromium, type Page } from "playwright-core";
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
 
 // `home` holds the bridge's per-user folders (XDG_DATA_HOME is home/data).
-export type Bridge = { origin: string; home: string; process: ChildProcess; stop: () => Promise<void> };
+// `post` and `get` reach the test routes (/__test/...): a post the bridge
+// does not take fails the test rather than leaving a dialog unscripted.
+export type Bridge = {
+  origin: string;
+  home: string;
+  process: ChildProcess;
+  post: (path: string, body: unknown) => Promise<void>;
+  get: <T = unknown>(path: string) => Promise<T>;
+  stop: () => Promise<void>;
+};
 
 // Starts a bridge program of the build ("vaskel-dev-bridge", or one below
 // tests/) with per-user folders of its own; resolves once it listens.
@@ -46,7 +55,16 @@ export async function startBridge(program: string, args: string[] = []): Promise
     await exited;
     rmSync(home, { recursive: true, force: true });
   };
-  return { origin, home, process: child, stop };
+  const post = async (path: string, body: unknown) => {
+    const answer = await fetch(`${origin}${path}`, { method: "POST", body: JSON.stringify(body) });
+    if (answer.status !== 200) throw new Error(`${program} answered POST ${path} with ${answer.status}: ${await answer.text()}`);
+  };
+  const get = async <T>(path: string): Promise<T> => {
+    const answer = await fetch(`${origin}${path}`);
+    if (answer.status !== 200) throw new Error(`${program} answered GET ${path} with ${answer.status}`);
+    return (await answer.json()) as T;
+  };
+  return { origin, home, process: child, post, get, stop };
 }
 
 export type Browser = {

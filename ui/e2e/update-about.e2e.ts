@@ -32,12 +32,8 @@ async function open(stub: string) {
   return browser.page;
 }
 
-async function fromBridge<T>(path: string): Promise<T> {
-  return (await (await fetch(`${bridge!.origin}${path}`)).json()) as T;
-}
-
 const callsOf = async (cmd: string) =>
-  (await fromBridge<{ cmd: string; args: unknown }[]>("/__test/calls")).filter((call) => call.cmd === cmd);
+  (await bridge!.get<{ cmd: string; args: unknown }[]>("/__test/calls")).filter((call) => call.cmd === cmd);
 
 it("shows an available release with its notes, and its button asks the backend to open the download", async () => {
   const page = await open(`available:1.6.0:${kNotes}`);
@@ -52,7 +48,7 @@ it("shows an available release with its notes, and its button asks the backend t
 
   const address = page.url();
   await panel.getByRole("button", { name: "Stiahnuť aktualizáciu" }).click();
-  await expect.poll(() => fromBridge<string[]>("/__test/opened-urls")).toEqual([kInstaller]);
+  await expect.poll(() => bridge!.get<string[]>("/__test/opened-urls")).toEqual([kInstaller]);
   expect(await callsOf("open_update_download")).toEqual([{ cmd: "open_update_download", args: {} }]);
   expect(await callsOf("check_for_updates")).toHaveLength(1);
   expect(page.url()).toBe(address);
@@ -105,7 +101,7 @@ it("opens the About sites through the backend; the page never navigates", async 
     hrefs.push((await links.nth(i).getAttribute("href"))!);
     await links.nth(i).click();
   }
-  await expect.poll(() => fromBridge<string[]>("/__test/opened-urls")).toEqual(hrefs);
+  await expect.poll(() => bridge!.get<string[]>("/__test/opened-urls")).toEqual(hrefs);
   expect(hrefs).toEqual(["https://vaskel.example/author/", "https://vaskel.example/author/", "https://vaskel.example/"]);
   expect((await callsOf("open_external_page")).map((call) => call.args)).toEqual([
     { page: "author" },

@@ -65,14 +65,9 @@ let bridge: Bridge;
 let browser: Browser;
 const page = () => browser.page;
 
-async function post(path: string, body: unknown) {
-  const answer = await fetch(`${bridge.origin}${path}`, { method: "POST", body: JSON.stringify(body) });
-  expect(answer.status).toBe(200);
-}
-
-const scriptDialogs = (answers: (string | null)[]) => post("/__test/dialogs", { answers });
+const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
 type ShownDialog = { kind: string; title: string; filter: { name: string; extension: string } | null; proposedName: string };
-const dialogs = async (): Promise<ShownDialog[]> => (await fetch(`${bridge.origin}/__test/dialogs`)).json();
+const dialogs = () => bridge.get<ShownDialog[]>("/__test/dialogs");
 const texts = (selector: string) => page().locator(selector).allTextContents();
 const button = (name: string) => page().getByRole("button", { name, exact: true });
 const mainDatabase = (root: string) => join(root, "Engine Library", "Database2", "m.db");
@@ -381,7 +376,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     await openCard(usbC);
     await startWizard("Nočná jazda");
     // The capture window reports the first two of four tracks and waits.
-    await post("/__test/capture-transcript", {
+    await bridge.post("/__test/capture-transcript", {
       titles: [message("batch", [[1, "Daft Punk", "One More Time"], [2, "Eric Prydz", "Opus"]])],
       keepOpen: true,
     });
@@ -391,7 +386,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     expect(await page().locator(".spotify-loading-splash .spotify-loading-percent").textContent()).toBe("50%");
     expect(await page().locator(".spotify-loading-progress").getAttribute("aria-valuenow")).toBe("2");
     await shoot("2-spotify-progress");
-    await post("/__test/capture-titles", {
+    await bridge.post("/__test/capture-titles", {
       titles: [message("batch", [[3, "Avicii", "Levels"], [4, "Nobody", "Nothing Here"]]), message("done", [])],
     });
     await page().waitForSelector(".import-summary");
