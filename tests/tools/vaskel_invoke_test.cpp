@@ -397,17 +397,6 @@ TEST(VaskelInvoke, ReportsAPreviewThatCannotStartInTheOrderOfTheWork) {
   }
 }
 
-// What a shell command prints on stdout.
-std::string output_of(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  std::array<char, 4096> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  pclose(pipe);
-  return out;
-}
-
 // The page's road to a new playlist after its review: the preview's rows
 // come back sorted into the report, the picked candidate settled, and the
 // playlist is the last top-level one with its entries in order, on the real
@@ -499,7 +488,7 @@ TEST(VaskelInvoke, CreatesAPlaylistFromAReviewedList) {
                           std::to_string(next) + " 0\n";
     }
     EXPECT_TRUE(dump.ends_with(expected_entries)) << dump;
-    EXPECT_EQ(output_of("sqlite3 " + quoted(library.main_database().string()) + " 'PRAGMA quick_check'"), "ok\n");
+    EXPECT_EQ(vaskel::testing::quick_check(library.main_database()), "ok");
   }
 }
 
