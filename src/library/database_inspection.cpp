@@ -26,9 +26,7 @@ std::uint64_t size_of(const fs::path& path) {
 
 std::string read_integrity(const Connection& connection) {
   constexpr std::string_view kFailed = "Integrity check failed: {}";
-  auto statement = Statement::prepare(connection, kQuickCheckSql);
-  if (!statement) return fill_in(kFailed, statement.error().message);
-  auto first_row = query_row_text(*statement);
+  auto first_row = query_text(connection, kQuickCheckSql);
   if (!first_row) return fill_in(kFailed, first_row.error().message);
   return std::move(*first_row);
 }

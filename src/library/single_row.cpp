@@ -70,6 +70,14 @@ Result<void> bind_parameters(Statement& statement, std::span<const SqlParameter>
   return {};
 }
 
+Result<void> execute_with_parameters(Statement& statement, std::span<const SqlParameter> parameters) {
+  ResetOnExit reset(statement);
+  if (auto bound = bind_parameters(statement, parameters); !bound) return bound;
+  auto stepped = statement.step();
+  if (!stepped) return std::move(stepped).error();
+  return {};
+}
+
 Result<std::string> query_row_text(Statement& statement) {
   return query_first_row(statement, {}, [](Statement& s) { return s.text(0); });
 }
@@ -139,6 +147,12 @@ Result<std::int64_t> query_integer(const Connection& connection, std::string_vie
   auto statement = Statement::prepare(connection, sql);
   if (!statement) return std::move(statement).error();
   return query_row_integer(*statement);
+}
+
+Result<std::string> query_text(const Connection& connection, std::string_view sql) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return std::move(statement).error();
+  return query_row_text(*statement);
 }
 
 std::optional<std::int64_t> query_pragma_int(const Connection& connection, std::string_view sql) {

@@ -28,6 +28,11 @@ using SqlParameter = std::variant<std::int64_t, std::string>;
 // needed {}") or a bind fails.
 Result<void> bind_parameters(Statement& statement, std::span<const SqlParameter> parameters);
 
+// Binds `parameters` and steps `statement` once, reading no row: an INSERT
+// or UPDATE. Leaves it reset for the next run; the connection's changes()
+// and last_insert_row_id() still tell what the run did.
+Result<void> execute_with_parameters(Statement& statement, std::span<const SqlParameter> parameters);
+
 // Column 0 as text: "PRAGMA quick_check" and the like.
 Result<std::string> query_row_text(Statement& statement);
 
@@ -66,6 +71,10 @@ Result<std::int64_t> query_row_integer_by_id(Statement& statement, std::int64_t 
 
 // Prepares `sql` and reads its integer, with the error kept.
 Result<std::int64_t> query_integer(const Connection& connection, std::string_view sql);
+
+// Prepares `sql` and reads its column 0 as text ("PRAGMA quick_check"),
+// with the error kept.
+Result<std::string> query_text(const Connection& connection, std::string_view sql);
 
 // The integer of `sql`, or none on any failure.
 std::optional<std::int64_t> query_pragma_int(const Connection& connection, std::string_view sql);

@@ -56,12 +56,6 @@ Result<std::int64_t> count_playlist_entities(const Connection& connection, std::
   return library::query_row_integer_by_id(*statement, list_id);
 }
 
-Result<std::string> run_quick_check(const Connection& connection) {
-  auto statement = Statement::prepare(connection, library::kQuickCheckSql);
-  if (!statement) return std::move(statement).error();
-  return library::query_row_text(*statement);
-}
-
 Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& connection, std::int64_t id) {
   auto statement = Statement::prepare(connection, kRootPlaylistFlagsSql);
   if (!statement) return std::move(statement).error();
@@ -106,9 +100,7 @@ Result<void> write_entries(const Connection& connection, std::int64_t list_id, s
   std::optional<std::int64_t> previous;
   for (const PlannedEntry& entry : entries) {
     const std::array<SqlParameter, 3> values = {list_id, entry.track.origin_track_id, entry.track.database_uuid};
-    auto bound = library::bind_parameters(*insert, values);
-    auto inserted = bound ? insert->step() : Result<bool>(std::move(bound).error());
-    insert->reset();
+    auto inserted = library::execute_with_parameters(*insert, values);
     if (!inserted) return add_failure(entry, inserted.error());
     const std::int64_t id = connection.last_insert_row_id();
     if (previous) {
@@ -142,7 +134,7 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
   auto links = read_entity_links(connection, list_id);
   if (!links) return fail(fill_in("Cannot verify playlist order: {}", links.error().message));
   if (!is_valid_chain(*links)) return fail("The new playlist track chain is incomplete. No changes were committed.");
-  auto integrity = run_quick_check(connection);
+  auto integrity = library::query_text(connection, library::kQuickCheckSql);
   if (!integrity) return fail(fill_in("Database integrity verification failed: {}", integrity.error().message));
   if (!library::is_intact_check_row(*integrity)) {
     return fail(fill_in("Database integrity verification returned “{}”. No changes were committed.", *integrity));
@@ -160,7 +152,7 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
   auto count = count_playlist_entities(*reader, list_id);
   if (!count) return fail(fill_in("Cannot verify the committed playlist: {}", count.error().message));
-  auto integrity = run_quick_check(*reader);
+  auto integrity = library::query_text(*reader, library::kQuickCheckSql);
   if (!integrity) return fail(fill_in("Cannot verify committed database integrity: {}", integrity.error().message));
   const bool verified = static_cast<std::uint64_t>(*count) == write.entries.size() &&
                         flags->is_persisted == 1 && flags->is_explicitly_exported == 1 &&

@@ -53,8 +53,7 @@ Result<std::int64_t> insert_playlist(const library::Connection& connection, std:
   auto statement = library::Statement::prepare(connection, kInsertPlaylistSql);
   if (!statement) return std::move(statement).error();
   const std::array<library::SqlParameter, 2> parameters = {std::string(title), std::string(last_edit_time)};
-  if (auto bound = library::bind_parameters(*statement, parameters); !bound) return std::move(bound).error();
-  if (auto stepped = statement->step(); !stepped) return std::move(stepped).error();
+  if (auto ran = library::execute_with_parameters(*statement, parameters); !ran) return std::move(ran).error();
   return connection.last_insert_row_id();
 }
 
