@@ -29,16 +29,11 @@ std::string open_failure(sqlite3* handle, int rc, const fs::path& path) {
 }
 
 Result<Connection> open_connection(const fs::path& path, std::chrono::milliseconds busy_timeout) {
-  const std::string& bytes = path.native();
-  if (!is_valid_utf8(bytes) || bytes.find('\0') != std::string::npos) {
-    return fail(fill_in("Invalid path: {}", path_text(path)));
-  }
-  std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  if (error) return fail(os_error_text(error));
+  auto absolute = database_open_path(path);
+  if (!absolute) return std::move(absolute).error();
 
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(absolute.c_str(), &handle, kReadOnlyFlags, nullptr);
+  const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kReadOnlyFlags, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = open_failure(handle, rc, path);
     sqlite3_close(handle);
@@ -52,6 +47,17 @@ Result<Connection> open_connection(const fs::path& path, std::chrono::millisecon
 }
 
 }  // namespace
+
+Result<fs::path> database_open_path(const fs::path& path) {
+  const std::string& bytes = path.native();
+  if (!is_valid_utf8(bytes) || bytes.find('\0') != std::string::npos) {
+    return fail(fill_in("Invalid path: {}", path_text(path)));
+  }
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return fail(os_error_text(error));
+  return absolute;
+}
 
 Result<Connection> open_read_only(const fs::path& path, std::chrono::milliseconds busy_timeout) {
   auto connection = open_connection(path, busy_timeout);

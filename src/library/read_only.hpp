@@ -26,4 +26,9 @@ inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
 Result<Connection> open_read_only(const std::filesystem::path& path,
                                   std::chrono::milliseconds busy_timeout = kBusyTimeout);
 
+// The path as every connection hands it to SQLite, read-only or the one
+// editing connection alike: valid UTF-8 without a NUL ("Invalid path:
+// {path}" otherwise), made absolute (the OS's message when it cannot be).
+Result<std::filesystem::path> database_open_path(const std::filesystem::path& path);
+
 }  // namespace vaskel::library

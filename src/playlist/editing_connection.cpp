@@ -3,11 +3,8 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <system_error>
 
 #include "common/fill.hpp"
-#include "common/os_error.hpp"
-#include "common/text.hpp"
 
 namespace vaskel::playlist {
 
@@ -18,18 +15,11 @@ namespace {
 constexpr int kEditingFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
 
 Result<library::Connection> open_read_write(const fs::path& database) {
-  const std::string& bytes = database.native();
-  if (!is_valid_utf8(bytes) || bytes.find('\0') != std::string::npos) {
-    return fail(fill_in("Invalid path: {}", path_text(database)));
-  }
-  // Absolute, so that SQLite never resolves it against a working folder
-  // that changes.
-  std::error_code error;
-  const fs::path absolute = fs::absolute(database, error);
-  if (error) return fail(os_error_text(error));
+  auto absolute = library::database_open_path(database);
+  if (!absolute) return std::move(absolute).error();
 
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(absolute.c_str(), &handle, kEditingFlags, nullptr);
+  const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kEditingFlags, nullptr);
   // A failed open may still hand out a handle, which the connection closes.
   library::Connection connection(handle);
   if (rc != SQLITE_OK) return fail(handle ? connection.last_error() : std::string(sqlite3_errstr(rc)));
