@@ -94,9 +94,6 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   auto editing = open_database_for_editing(*database, environment.busy_timeout);
   if (!editing) return std::move(editing).error();
 
-  std::vector<matching::PreviewLine> added;
-  added.reserve(plan->added.size());
-  for (const PlannedEntry& entry : plan->added) added.push_back(entry.line);
   auto written = write_planned_playlist(std::move(editing).value(),
                                         {*database, root, *name, plan->added,
                                          backup ? std::optional(backup->destination) : std::nullopt}, environment);
@@ -106,7 +103,9 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   result.playlist_id = written->playlist_id;
   result.playlist_name = std::move(name).value();
   result.requested_count = preview->rows.size();
-  result.added = std::move(added);
+  // The write is done with the plan: its rows become the report's.
+  result.added.reserve(plan->added.size());
+  for (PlannedEntry& entry : plan->added) result.added.push_back(std::move(entry.line));
   result.not_added = collect_not_added_lines(preview->rows, plan->marked_lines);
   result.duplicates = std::move(plan->duplicates);
   result.added_count = result.added.size();
