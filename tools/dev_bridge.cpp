@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,17 @@ class DevBridge {
     respond(message, SOUP_STATUS_OK, std::string(answer->content_type), answer->body);
   }
 
+  // The body's "titles", an array of texts; none when it holds anything else.
+  static std::optional<std::vector<std::string>> read_titles(const json& body) {
+    if (!body.contains("titles") || !body["titles"].is_array()) return std::nullopt;
+    std::vector<std::string> titles;
+    for (const json& title : body["titles"]) {
+      if (!title.is_string()) return std::nullopt;
+      titles.push_back(title.get<std::string>());
+    }
+    return titles;
+  }
+
   // {"titles": [text, …], "keepOpen": bool} for the next capture window,
   // or {"buildFailure": text} to have its build fail.
   void take_capture_transcript(SoupServerMessage* message, const json& body) {
@@ -295,14 +307,10 @@ class DevBridge {
       app_.capture.add_build_failure(body["buildFailure"].get<std::string>());
       return acknowledge(message);
     }
-    if (!body.contains("titles") || !body["titles"].is_array()) {
-      return respond(message, SOUP_STATUS_BAD_REQUEST);
-    }
+    auto titles = read_titles(body);
+    if (!titles) return respond(message, SOUP_STATUS_BAD_REQUEST);
     TranscriptCaptureWindows::Transcript transcript;
-    for (const json& title : body["titles"]) {
-      if (!title.is_string()) return respond(message, SOUP_STATUS_BAD_REQUEST);
-      transcript.titles.push_back(title.get<std::string>());
-    }
+    transcript.titles = std::move(*titles);
     transcript.keep_open = body.contains("keepOpen") && body["keepOpen"].is_boolean() &&
                            body["keepOpen"].get<bool>();
     app_.capture.add_transcript(std::move(transcript));
@@ -312,15 +320,9 @@ class DevBridge {
   // {"titles": [text, …]}: what the page of a capture window still open
   // (one given "keepOpen") sets next. Refused when no window is open.
   void continue_capture(SoupServerMessage* message, const json& body) {
-    if (!body.contains("titles") || !body["titles"].is_array()) {
-      return respond(message, SOUP_STATUS_BAD_REQUEST);
-    }
-    std::vector<std::string> titles;
-    for (const json& title : body["titles"]) {
-      if (!title.is_string()) return respond(message, SOUP_STATUS_BAD_REQUEST);
-      titles.push_back(title.get<std::string>());
-    }
-    if (app_.capture.continue_transcript(titles) == 0) return respond(message, SOUP_STATUS_CONFLICT);
+    const auto titles = read_titles(body);
+    if (!titles) return respond(message, SOUP_STATUS_BAD_REQUEST);
+    if (app_.capture.continue_transcript(*titles) == 0) return respond(message, SOUP_STATUS_CONFLICT);
     acknowledge(message);
   }
 
