@@ -1,6 +1,7 @@
 #include "tools/update_stub.hpp"
 
 #include "app/product.hpp"
+#include "updates/release_fetch.hpp"
 #include "updates/update_commands.hpp"
 #include "updates/update_settings.hpp"
 
@@ -38,10 +39,7 @@ std::optional<UpdateStub> parse_update_stub(std::string_view text) {
 }
 
 Result<updates::ValidatedRelease> stub_release(const UpdateStub& stub) {
-  // The fetch's own message when no response head arrives.
-  if (stub.kind == UpdateStub::Kind::Offline) {
-    return fail("Update check is temporarily unavailable. Try again later.");
-  }
+  if (stub.kind == UpdateStub::Kind::Offline) return fail(std::string(updates::kUpdateUnavailableMessage));
   const std::string version =
       stub.kind == UpdateStub::Kind::Current ? std::string(app::kVersion) : stub.version;
   updates::UpdateRelease release;

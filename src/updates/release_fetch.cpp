@@ -14,7 +14,6 @@ namespace {
 
 constexpr curl_off_t kMaxBodyBytes = 65536;
 
-constexpr std::string_view kUnavailable = "Update check is temporarily unavailable. Try again later.";
 constexpr std::string_view kNotAvailableYet = "Update information is not available yet.";
 constexpr std::string_view kInvalidResponse = "Invalid update response.";
 constexpr std::string_view kNoReleaseInformation =
@@ -126,7 +125,7 @@ Result<std::string> fetch_body(const UpdateEndpoint& endpoint) {
   const CURLcode code = curl_easy_perform(curl->get());
   if (exchange.refusal) return fail(std::string(*exchange.refusal));
   if (code != CURLE_OK) {
-    if (!exchange.head_complete) return fail(std::string(kUnavailable));
+    if (!exchange.head_complete) return fail(std::string(kUpdateUnavailableMessage));
     return fail(errors[0] != '\0' ? errors : curl_easy_strerror(code));
   }
   return std::move(exchange.body);

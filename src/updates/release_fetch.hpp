@@ -21,6 +21,11 @@ struct UpdateEndpoint {
   std::string connect_to;  // libcurl's "HOST:PORT:ADDRESS:PORT"; empty: the host's own address
 };
 
+// What a fetch answers when no response head arrives; the test bridge's
+// stand-in for an unreachable endpoint answers the same.
+inline constexpr std::string_view kUpdateUnavailableMessage =
+    "Update check is temporarily unavailable. Try again later.";
+
 // The built-in endpoint: the release record's address of the build settings,
 // 10 seconds, the system's certificate store.
 UpdateEndpoint official_update_endpoint();
