@@ -144,7 +144,7 @@ TEST(CreationPlan, OneTrackPickedOnTwoLinesIsWrittenOnce) {
 }
 
 TEST(CreationPlan, RefusesPicksThatNoLineOffers) {
-  const CatalogTrack t1 = track(1), t2 = track(2), t3 = track(3);
+  const CatalogTrack t1 = track(1), t2 = track(2);
   const std::vector<PreviewLine> rows = {matched(1, t1), ambiguous(2, {t2}), row(3, LineStatus::NotFound)};
   const struct {
     const char* name;
@@ -162,7 +162,6 @@ TEST(CreationPlan, RefusesPicksThatNoLineOffers) {
     ASSERT_FALSE(plan.ok());
     EXPECT_EQ(plan.error().message, kSelectionMismatchMessage);
   }
-  (void)t3;
 }
 
 TEST(CreationPlan, WithoutPicksTakesNoCandidateAndAnEmptyPreviewPlansNothing) {

@@ -74,7 +74,8 @@ TEST(EntryChain, RefusesALinkThatIsNoInteger) {
   auto connection = library::open_read_only(library.main_database());
   ASSERT_TRUE(connection.ok());
   const auto links = read_entity_links(*connection, 7);
-  EXPECT_FALSE(links.ok());
+  ASSERT_FALSE(links.ok());
+  EXPECT_EQ(links.error().message, "Invalid column type Text at index: 1, name: nextEntityId");
 }
 
 }  // namespace
