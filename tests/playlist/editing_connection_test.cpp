@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "library/single_row.hpp"
 #include "support/engine_library.hpp"
@@ -21,6 +22,25 @@ TEST(EditingConnection, NeverCreatesADatabase) {
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().message, "Cannot open m.db for editing: unable to open database file");
   EXPECT_TRUE(fs::is_empty(missing.parent_path()));
+}
+
+// The path is refused before SQLite sees it, as every reader refuses it.
+TEST(EditingConnection, RefusesAPathThatIsNoValidText) {
+  const struct {
+    const char* name;
+    fs::path path;
+    std::string message;
+  } cases[] = {
+      {"not UTF-8", "/tmp/m\xFF.db", "Cannot open m.db for editing: Invalid path: /tmp/m\xEF\xBF\xBD.db"},
+      {"a NUL", std::string("/tmp/a\0b/m.db", 13),
+       "Cannot open m.db for editing: Invalid path: " + std::string("/tmp/a\0b/m.db", 13)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto opened = open_database_for_editing(c.path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().message, c.message);
+  }
 }
 
 TEST(EditingConnection, SwitchesForeignKeysOnAndChangesNothingElse) {
