@@ -12,6 +12,7 @@ import type { CreatePlaylistResult, ImportPreview, TrackListFile } from "../plat
 import type { FakeBackend } from "../test-support/fake-backend";
 import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } from "../test-support/import-records";
 import { type Scene, shown, sweepScene } from "../test-support/language-sweep";
+import { createAndPassSuccessSplash } from "../test-support/success-splash";
 import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
 
 const kRoot = "/media/usb";
@@ -132,16 +133,10 @@ async function toBackup() {
 // 2 database) and waits out the success splash.
 async function toReport(option = 0) {
   await toBackup();
-  vi.useFakeTimers({ shouldAdvanceTime: true });
-  try {
+  await createAndPassSuccessSplash(async () => {
     await click(".backup-option input", option);
     await click(".create-playlist");
-    await shown(".creation-success-splash");
-    await act(async () => vi.advanceTimersByTime(2000));
-    await shown(".report-step");
-  } finally {
-    vi.useRealTimers();
-  }
+  });
 }
 
 const scenes: Scene[] = [
@@ -338,15 +333,7 @@ const scenes: Scene[] = [
       await type(".spotify-url-input input", "https://open.spotify.com/playlist/abc", true);
       await shown(".import-summary");
       await click(".wizard-footer .button.primary");
-      vi.useFakeTimers({ shouldAdvanceTime: true });
-      try {
-        await click(".create-playlist");
-        await shown(".creation-success-splash");
-        await act(async () => vi.advanceTimersByTime(2000));
-        await shown(".report-step");
-      } finally {
-        vi.useRealTimers();
-      }
+      await createAndPassSuccessSplash(() => click(".create-playlist"));
     },
     userData: importData,
   },

@@ -2,12 +2,13 @@
 // rendered through the fake backend, with no text left in Slovak outside
 // the library's own data.
 import { act, fireEvent } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import type { CreatePlaylistResult, TrackListFile } from "../platform/records";
 import type { FakeBackend } from "../test-support/fake-backend";
 import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } from "../test-support/import-records";
 import { type Scene, shown, sweepScene } from "../test-support/language-sweep";
+import { createAndPassSuccessSplash } from "../test-support/success-splash";
 import { differencePieces } from "./difference-marks";
 import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
 
@@ -192,17 +193,7 @@ const scenes: Scene[] = [
     },
     reach: async () => {
       await toBackup();
-      // The success splash's two seconds pass on a fake clock, not nine
-      // times over on the real one.
-      vi.useFakeTimers({ shouldAdvanceTime: true });
-      try {
-        await click(".create-playlist");
-        await shown(".creation-success-splash");
-        await act(async () => vi.advanceTimersByTime(2000));
-        await shown(".report-step");
-      } finally {
-        vi.useRealTimers();
-      }
+      await createAndPassSuccessSplash(() => click(".create-playlist"));
       await click(".wizard-footer .button.secondary");
       await shown(".report-export-status.success");
       await click(".wizard-footer .button.secondary");
