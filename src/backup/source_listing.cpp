@@ -20,18 +20,28 @@ using platform::FileType;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kIgnoredNames = {
-    ".Trashes", ".fseventsd", "$RECYCLE.BIN", ".Spotlight-V100", "System Volume Information"};
+constexpr std::array<std::string_view, 6> kVolumeEntryNames = {
+    ".Trashes", ".fseventsd", "$RECYCLE.BIN", ".Spotlight-V100", "System Volume Information", ".Trash"};
+// Followed by the owner's numeric user id.
+constexpr std::string_view kUserTrashPrefix = ".Trash-";
+constexpr std::string_view kLostAndFound = "lost+found";
 
 constexpr std::string_view kReadFailure = "Cannot read backup source: IO error for operation on {}: {}";
 
+bool is_user_trash_name(std::string_view name) {
+  if (!name.starts_with(kUserTrashPrefix) || name.size() == kUserTrashPrefix.size()) return false;
+  const std::string_view uid = name.substr(kUserTrashPrefix.size());
+  return std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The regular files below `base`; an ignored entry is dropped, and an
 // ignored folder not even read.
-Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, const fs::path& base) {
+Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, const fs::path& base,
+                                                 const fs::path& root) {
   std::vector<fs::path> found;
   auto walked = detail::walk_tree(files, base, kReadFailure,
                                   [&](const fs::path& path, const DirectoryEntry& entry) -> Result<bool> {
-                                    if (is_ignored_volume_entry(path)) return false;
+                                    if (is_ignored_volume_entry(path, root)) return false;
                                     if (entry.type == FileType::Regular) found.push_back(path);
                                     return true;
                                   });
@@ -41,10 +51,16 @@ Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, co
 
 }  // namespace
 
-bool is_ignored_volume_entry(const fs::path& entry) {
+bool is_volume_entry(const fs::path& entry, const fs::path& volume_root) {
   const std::string name = last_component_text(entry).value_or("");
-  if (name.starts_with(kRestoreWorkFolderPrefix)) return true;
-  return std::find(kIgnoredNames.begin(), kIgnoredNames.end(), name) != kIgnoredNames.end();
+  if (name == kLostAndFound) return entry.lexically_normal() == (volume_root / kLostAndFound).lexically_normal();
+  return is_user_trash_name(name) ||
+         std::find(kVolumeEntryNames.begin(), kVolumeEntryNames.end(), name) != kVolumeEntryNames.end();
+}
+
+bool is_ignored_volume_entry(const fs::path& entry, const fs::path& volume_root) {
+  return last_component_text(entry).value_or("").starts_with(kRestoreWorkFolderPrefix) ||
+         is_volume_entry(entry, volume_root);
 }
 
 Result<BackupSourceFiles> list_backup_source_files(platform::FileSystem& files, const fs::path& root,
@@ -53,7 +69,7 @@ Result<BackupSourceFiles> list_backup_source_files(platform::FileSystem& files, 
   if (!library) return fail("The selected source no longer contains an Engine DJ library.");
   const fs::path base = mode == BackupMode::Complete ? root : *library / library::kDatabaseFolderName;
 
-  auto found = walk_regular_files(files, base);
+  auto found = walk_regular_files(files, base, root);
   if (!found) return std::move(found).error();
   std::vector<fs::path> paths = std::move(found).value();
   // path's ordering compares component by component, each by its bytes.

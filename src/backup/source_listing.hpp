@@ -33,8 +33,8 @@ struct BackupSourceFiles {
 };
 
 // Walks the base folder of `root` depth first, links never followed.
-// Entries whose name is_ignored_volume_entry (at any depth, never the base
-// folder itself) are dropped, and an ignored folder is not read at all.
+// Entries that is_ignored_volume_entry (at any depth, never the base folder
+// itself) are dropped, and an ignored folder is not read at all.
 // Only regular files are kept: folders, links and special files (pipes,
 // sockets, devices, which cannot be copied back) are left out. Errors: "The
 // selected source no longer contains an Engine DJ library."; "Cannot read
@@ -44,9 +44,17 @@ struct BackupSourceFiles {
 Result<BackupSourceFiles> list_backup_source_files(platform::FileSystem& files,
                                                    const std::filesystem::path& root, BackupMode mode);
 
-// The entry's own name (lossy text) is a recycle bin, a system or indexing
-// folder of a volume, or a restore's work folder: case-sensitive.
-bool is_ignored_volume_entry(const std::filesystem::path& entry);
+// The entry is one a volume's file system or desktop keeps for itself: by
+// its own name (lossy text, case-sensitive) a recycle bin or trash folder
+// (".Trash", ".Trash-<uid>" of the Linux desktops), a system or indexing
+// folder, at any depth; or "lost+found" directly in `volume_root`, where
+// ext2/3/4 make it (root's alone, so unreadable to a normal user). Only
+// there: a folder of that name below it is the user's own. The chosen
+// source root or restore target stands for the volume's root.
+bool is_volume_entry(const std::filesystem::path& entry, const std::filesystem::path& volume_root);
+
+// A volume entry, or a restore's work folder: never part of a backup.
+bool is_ignored_volume_entry(const std::filesystem::path& entry, const std::filesystem::path& volume_root);
 
 // The sizes of `paths` (links followed) summed, saturating at 2^64 - 1.
 // Error: "Cannot inspect {path}: {os error}" for the first that fails.

@@ -128,6 +128,22 @@ TEST(BackupArchive, HoldsEveryFileButTheVolumesOwnInCompleteMode) {
   EXPECT_EQ(testing_support::extract_with_unzip(destination, "payload/Music/Artist/Track.mp3"), std::string(2000, 'x'));
 }
 
+TEST(BackupArchive, LeavesOutTheLinuxVolumesOwnEntriesInCompleteMode) {
+  ArchiveBench bench(EngineSchema::Minimal);
+  const fs::path root = bench.library.root();
+  testing::make_tree(root, {"lost+found/#12=4", ".Trash-1000/files/gone.mp3=3", ".Trash/1000/files/old.mp3=2",
+                            "Music/a.mp3=5", "Music/lost+found/kept.mp3=6"});
+  // ext4's lost+found is root's alone: a normal user cannot even open it.
+  bench.files.add({.operation = FileOperation::OpenDirectory, .path = root / "lost+found", .error = EACCES});
+  const std::string destination = (bench.out.path() / "all.vaskel-backup").string();
+  const auto result = create_backup_archive(bench.environment, root, destination, BackupMode::Complete);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(entry_names(destination),
+            (std::vector<std::string>{"backup-manifest.json", "payload/Engine Library/Database2/m.db",
+                                      "payload/Music/a.mp3", "payload/Music/lost+found/kept.mp3"}));
+  EXPECT_EQ(result->total_bytes, size_of(bench.library.main_database()) + 11);
+}
+
 struct RefusalCase {
   std::string name;
   std::function<void(ArchiveBench&)> prepare;  // changes the source or arms a fault

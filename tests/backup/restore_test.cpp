@@ -302,7 +302,10 @@ TEST(Restore, ReadsPayloadNamesAsPathsAndSkipsFolderEntries) {
                                                              {"Engine Library/Database2", "<folder>"},
                                                              {"Engine Library/Database2/m.db", db},
                                                              {"Música", "<folder>"},
-                                                             {"Música/Ñandú.flac", "flac"}}));
+                                                             {"Música/Ñandú.flac", "flac"},
+                                                             // the volume's own, left in place
+                                                             {"System Volume Information", "<folder>"},
+                                                             {"System Volume Information/guid", "xxxx"}}));
 }
 
 TEST(Restore, RefusesNamesThatOnlyLetterCaseTellsApartWhereTheTargetIgnoresCase) {
@@ -366,6 +369,43 @@ TEST(Restore, KeepsAnEarlierRollbackFolderThatHoldsFilesAndClearsOtherWorkFolder
   testing::make_tree(second.target(), {".vaskel-restore-staging-20240101000000/x=1"});
   ASSERT_TRUE(second.restore(second.archive(BackupMode::Database)).ok());
   EXPECT_EQ(snapshot_folder(second.target()).count(".vaskel-restore-staging-20240101000000/x"), 1u);
+}
+
+TEST(Restore, LeavesTheVolumesOwnEntriesOfACompleteTargetInPlace) {
+  RestoreBench bench(EngineSchema::Minimal);
+  testing::make_tree(bench.target(), {"lost+found/#12=4", ".Trash-1000/files/gone.mp3=3", "Music/lost+found/x=2"});
+  const FolderSnapshot before = snapshot_folder(bench.target());
+  // A normal user may not move ext4's root-only lost+found.
+  bench.files.add({.operation = FileOperation::Rename, .path = bench.target() / "lost+found", .error = EACCES});
+  const auto result = bench.restore(bench.archive(BackupMode::Complete));
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  // The archive's content, and the volume's own entries as they were; a
+  // lost+found below the top is the user's and is replaced like the rest.
+  FolderSnapshot expected = bench.restored_tree(BackupMode::Complete);
+  for (const auto& [path, content] : before) {
+    if (path.starts_with("lost+found") || path.starts_with(".Trash-1000") || path.starts_with("System Volume")) {
+      expected[path] = content;
+    }
+  }
+  EXPECT_EQ(testing_support::tree_difference(snapshot_folder(bench.target()), expected), "");
+  EXPECT_FALSE(fs::exists(bench.target() / "Music" / "lost+found"));
+
+  // An archive that holds a trash folder, as archives made before it was
+  // left out may: the target's own stays, the archive's is not installed.
+  const std::string db = testing::read_file_bytes(bench.library.main_database());
+  const fs::path archive = write_raw_archive(
+      bench.out.path() / "raw.vaskel-backup",
+      {.payload = {{.name = "payload/Engine Library/Database2/m.db", .data = db},
+                   {.name = "payload/.Trash-1000/files/old.mp3", .data = "old"},
+                   {.name = "payload/.Trash-1001/files/other.mp3", .data = "other"}}});
+  const auto second = bench.restore(archive);
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_EQ(second->restored_file_count, 3u);
+  const FolderSnapshot after = snapshot_folder(bench.target());
+  EXPECT_EQ(after.at(".Trash-1000/files/gone.mp3"), std::string(3, 'x'));
+  EXPECT_FALSE(after.contains(".Trash-1000/files/old.mp3"));
+  EXPECT_FALSE(after.contains(".Trash-1001"));
+  EXPECT_EQ(after.at("lost+found/#12"), std::string(4, 'x'));
 }
 
 TEST(Restore, NeverReplacesAWorkFolderThatIsThereAlready) {

@@ -65,10 +65,11 @@ Result<RestoreResult> RestoreBench::restore(const fs::path& archive_path, const 
 
 FolderSnapshot RestoreBench::restored_tree(BackupMode mode) const {
   const FolderSnapshot payload = payload_tree(archive(mode));
-  if (mode == BackupMode::Complete) return payload;
   FolderSnapshot tree = original;
-  std::erase_if(tree, [](const auto& entry) {
-    return entry.first == kDatabaseFolder || in_database_folder(entry.first);
+  std::erase_if(tree, [&](const auto& entry) {
+    if (mode == BackupMode::Database) return entry.first == kDatabaseFolder || in_database_folder(entry.first);
+    const std::string top = entry.first.substr(0, entry.first.find('/'));
+    return !is_volume_entry(target() / top, target());
   });
   tree.insert(payload.begin(), payload.end());
   return tree;

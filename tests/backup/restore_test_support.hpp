@@ -37,7 +37,8 @@ struct RestoreBench {
   Result<RestoreResult> restore(const std::filesystem::path& archive_path,
                                 const std::vector<std::filesystem::path>& mounts = {});
   // What the restore of `mode`'s archive must leave: the archive's payload
-  // in place of the target's whole content, or of its database folder.
+  // in place of the target's whole content (but the volume's own entries),
+  // or of its database folder.
   testing::FolderSnapshot restored_tree(BackupMode mode) const;
 
   testing::TempDir out;  // the archives

@@ -1,6 +1,7 @@
 #include "backup/source_listing.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/faulty_file_system.hpp"
 #include "support/folder_files.hpp"
+#include "support/forked_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::backup {
@@ -175,22 +177,72 @@ TEST(BackupSourceName, IsTheLastComponentFitForAFileName) {
   }
 }
 
-TEST(IgnoredVolumeEntry, MatchesTheExactNamesAndTheRestorePrefix) {
+TEST(IgnoredVolumeEntry, MatchesTheExactNamesTheTrashLostAndFoundAtTheTopAndTheRestorePrefix) {
   struct Case {
     std::string path;
     bool ignored;
+    bool volume_entry;
   };
   const Case cases[] = {
-      {"/E/.Trashes", true}, {"/E/.fseventsd", true}, {"/E/$RECYCLE.BIN", true},
-      {"/E/.Spotlight-V100", true}, {"/E/System Volume Information", true},
-      {"/E/.vaskel-restore-", true}, {"/E/.vaskel-restore-staging-20250307210509", true},
-      {"/E/.Trashes2", false}, {"/E/$Recycle.Bin", false}, {"/E/system volume information", false},
-      {"/E/.vaskel-restore", false}, {"/E/x.vaskel-restore-1", false}, {"/E/Music", false},
+      {"/E/.Trashes", true, true}, {"/E/.fseventsd", true, true}, {"/E/$RECYCLE.BIN", true, true},
+      {"/E/.Spotlight-V100", true, true}, {"/E/System Volume Information", true, true},
+      {"/E/.Trash", true, true}, {"/E/.Trash-1000", true, true}, {"/E/Music/.Trash-0", true, true},
+      {"/E/lost+found", true, true}, {"/E/./lost+found", true, true},
+      {"/E/.vaskel-restore-", true, false}, {"/E/.vaskel-restore-staging-20250307210509", true, false},
+      {"/E/.Trashes2", false, false}, {"/E/$Recycle.Bin", false, false},
+      {"/E/system volume information", false, false}, {"/E/.trash", false, false}, {"/E/.Trash-", false, false},
+      {"/E/.Trash-1000x", false, false}, {"/E/.Trash-+1", false, false}, {"/E/.Trash 1000", false, false},
+      {"/E/Music/lost+found", false, false}, {"/E/Engine Library/Database2/lost+found", false, false},
+      {"/lost+found", false, false}, {"/E/Lost+Found", false, false}, {"/E/lost+found2", false, false},
+      {"/E/.vaskel-restore", false, false}, {"/E/x.vaskel-restore-1", false, false}, {"/E/Music", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(is_ignored_volume_entry(c.path), c.ignored);
+    EXPECT_EQ(is_ignored_volume_entry(c.path, "/E"), c.ignored);
+    EXPECT_EQ(is_volume_entry(c.path, "/E"), c.volume_entry);
   }
+  // The root as given may end in a separator.
+  EXPECT_TRUE(is_volume_entry("/E/lost+found", "/E/"));
+}
+
+// The Linux volume's own entries are left out, lost+found only at the top,
+// and a normal user, who may not read ext4's lost+found, gets the same list
+// as root: a forked child of a root test drops to "nobody"; a test run by
+// a normal user takes the rights away from lost+found instead.
+TEST(BackupSourceListing, LeavesOutTheLinuxVolumeEntriesSoThatANormalUserCanListADrive) {
+  TempDir dir;
+  const fs::path root = dir.path() / "E";
+  make_tree(root, {"Engine Library/Database2/m.db", "lost+found/#12=4", ".Trash-1000/files/gone.mp3",
+                   ".Trash-1000/info/gone.mp3.trashinfo", ".Trash/1000/files/old.mp3", "Music/a.mp3",
+                   "Music/lost+found/kept.mp3", "Music/.Trash-1000/gone.mp3", ".Trash-/kept", ".trash/kept"});
+  const std::vector<std::string> expected = {".Trash-/kept", ".trash/kept", "Engine Library/Database2/m.db",
+                                             "Music/a.mp3", "Music/lost+found/kept.mp3"};
+  SystemFileSystem files;
+  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  ASSERT_TRUE(listing.ok()) << listing.error().message;
+  EXPECT_EQ(relative_names(*listing), expected);
+
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root / "lost+found", ::geteuid() == 0 ? fs::perms::owner_all : fs::perms::none);
+  const auto nobody = testing::nobody_user();
+  if (::geteuid() == 0 && !nobody) GTEST_SKIP() << "no user nobody to drop to";
+  const std::string answer = testing::answer_from_child([&] {
+    if (::geteuid() == 0 && !testing::become_user(*nobody)) return std::string("cannot become nobody");
+    // The tree is there to read, only lost+found is not.
+    if (::access(root.c_str(), R_OK | X_OK) != 0) return std::string("cannot reach the tree");
+    if (::access((root / "lost+found").c_str(), R_OK) == 0) return std::string("lost+found is readable");
+    const auto as_user = list_backup_source_files(files, root, BackupMode::Complete);
+    if (!as_user) return as_user.error().message;
+    std::string names;
+    for (const std::string& name : relative_names(*as_user)) names += name + "\n";
+    return names;
+  });
+  fs::permissions(root / "lost+found", fs::perms::owner_all);
+  if (answer == "cannot reach the tree") GTEST_SKIP() << "the temporary folder is closed to other users";
+  std::string names;
+  for (const std::string& name : expected) names += name + "\n";
+  EXPECT_EQ(answer, names);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backup/database_verification.hpp"
+#include "backup/source_listing.hpp"
 #include "common/fill.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
@@ -92,8 +93,12 @@ class CompleteSwap {
     if (auto aside = move_directory_entries(files_, folders_.target, folders_.rollback, stays, moved_out_); !aside) {
       return std::move(aside).error();
     }
-    const auto nothing_stays = [](const fs::path&) { return false; };
-    if (auto in = move_directory_entries(files_, folders_.staging, folders_.target, nothing_stays, moved_in_); !in) {
+    // An archive made before its source's trash was left out may hold one;
+    // the target's own stays, and the staged one goes with the staging folder.
+    const auto volume_entry = [this](const fs::path& name) {
+      return is_volume_entry(folders_.staging / name, folders_.staging);
+    };
+    if (auto in = move_directory_entries(files_, folders_.staging, folders_.target, volume_entry, moved_in_); !in) {
       return std::move(in).error();
     }
     return check_installed(files_, folders_.target);
@@ -120,11 +125,15 @@ class CompleteSwap {
   }
 
  private:
-  // This restore's work folders, and an earlier rollback folder that holds
+  // This restore's work folders; an earlier rollback folder that holds
   // what an undo could not put back: moving it would have it deleted with
-  // this restore's rollback folder.
+  // this restore's rollback folder; and the volume's own entries, which no
+  // backup holds, so nothing comes to replace them: a normal user may not
+  // move a root-only lost+found, and the trash is not the restore's to
+  // delete.
   bool stays_in_place(const fs::path& name) const {
     if (name == folders_.staging.filename() || name == folders_.rollback.filename()) return true;
+    if (is_volume_entry(folders_.target / name, folders_.target)) return true;
     if (!name.native().starts_with(kRollbackFolderPrefix)) return false;
     const auto status = files_.link_status(folders_.target / name);
     return status && status->type == FileType::Directory && !is_empty_folder(files_, folders_.target / name);

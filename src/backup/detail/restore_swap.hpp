@@ -34,12 +34,13 @@ inline constexpr std::string_view kRollbackFolderPrefix = ".vaskel-restore-rollb
 Result<std::string> swap_database_folder(platform::FileSystem& files, const RestoreFolders& folders);
 
 // Complete mode: every top-level entry of the target but the two work
-// folders and earlier rollback folders that hold anything is replaced by
-// the staging folder's top level. Messages: "Cannot create restore rollback
-// folder: {}" (nothing moved); "Cannot read restore target: {}"; "Cannot
-// move {name} during restore: {}"; verify_databases' messages; "Cannot save
-// the restored files on the restore target: {}". After an undo that put
-// everything back the rollback folder is gone.
+// folders, earlier rollback folders that hold anything and the volume's own
+// entries (is_volume_entry) is replaced by the staging folder's top level,
+// less any volume entries an archive may hold. Messages: "Cannot create
+// restore rollback folder: {}" (nothing moved); "Cannot read restore
+// target: {}"; "Cannot move {name} during restore: {}"; verify_databases'
+// messages; "Cannot save the restored files on the restore target: {}".
+// After an undo that put everything back the rollback folder is gone.
 Result<std::string> swap_complete_content(platform::FileSystem& files, const RestoreFolders& folders);
 
 }  // namespace vaskel::backup::detail
