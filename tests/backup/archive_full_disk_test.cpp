@@ -1,17 +1,11 @@
 // Archives written where the disk runs full: a forked child whose files may
-// not grow past a limit (RLIMIT_FSIZE, with SIGXFSZ ignored so that writes
-// fail with EFBIG instead of killing it) makes the backup, and tells its
-// answer through a pipe.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// not grow past a limit makes the backup.
 #include <gtest/gtest.h>
 
 #include "backup/archive_creation.hpp"
 #include "backup/archive_test_support.hpp"
 #include "support/folder_files.hpp"
+#include "support/forked_child.hpp"
 #include "support/raw_zip.hpp"
 
 namespace vaskel::backup {
@@ -24,30 +18,12 @@ using testing_support::ArchiveBench;
 // The command's message, or "ok", from a child that may write no file past
 // `limit` bytes.
 std::string archive_within(ArchiveBench& bench, const std::string& destination, rlim_t limit) {
-  int channel[2];
-  if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::close(channel[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size_limit{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+  return testing::answer_from_child([&] {
+    testing::limit_file_sizes(limit);
     const auto result =
         create_backup_archive(bench.environment, bench.library.root(), destination, BackupMode::Complete);
-    const std::string answer = result ? "ok" : result.error().message;
-    const ssize_t written = ::write(channel[1], answer.data(), answer.size());
-    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[1024];
-  for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, count);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return answer;
+    return result ? std::string("ok") : result.error().message;
+  });
 }
 
 TEST(BackupArchiveOnAFullDisk, AnswersWhatWasBeingWrittenAndLeavesThePreviousArchive) {
