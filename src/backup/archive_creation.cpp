@@ -11,6 +11,7 @@
 #include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
+#include "platform/file_replacement.hpp"
 #include "platform/local_time_text.hpp"
 
 namespace vaskel::backup {
@@ -22,26 +23,6 @@ namespace {
 
 constexpr std::string_view kPayloadFolder = "payload";
 constexpr std::string_view kFileNameTime = "%Y-%m-%d_%H-%M-%S";
-
-// The temporary file from its creation on: removed, ignoring errors, unless
-// it was published under the destination's name. A failed backup leaves no
-// stray file beside the destination.
-class TemporaryArchive {
- public:
-  TemporaryArchive(platform::FileSystem& files, fs::path path) : files_(files), path_(std::move(path)) {}
-  ~TemporaryArchive() {
-    if (!published_) (void)files_.remove_file(path_);  // a leftover is replaced by the next run
-  }
-  TemporaryArchive(const TemporaryArchive&) = delete;
-  TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-
-  void published() { published_ = true; }
-
- private:
-  platform::FileSystem& files_;
-  fs::path path_;
-  bool published_ = false;
-};
 
 // The entry name of a listed file: "payload/" and its path below the base
 // folder, prefixed "Engine Library/Database2/" in database mode, with "/"
@@ -98,13 +79,12 @@ Result<void> write_and_publish(platform::FileSystem& files, const fs::path& fold
       return fail(fill_in("Cannot replace an incomplete backup: {}", removed.error().text()));
     }
   }
-  auto fd = files.open_file(temporary, platform::OpenMode::CreateExclusive);
-  if (!fd) return fail(fill_in("Cannot create the backup file: {}", fd.error().text()));
-  TemporaryArchive guard(files, temporary);
+  auto archive = platform::ReplacementFile::create(files, temporary);
+  if (!archive) return fail(fill_in("Cannot create the backup file: {}", archive.error().text()));
 
-  if (auto written = detail::write_backup_archive(files, fd->get(), manifest, entries); !written) return written;
-  if (const int failure = fd->close(); failure != 0) {
-    return fail(fill_in("Cannot finish the backup: {}", platform::OsError{failure}.text()));
+  if (auto written = detail::write_backup_archive(files, archive->fd(), manifest, entries); !written) return written;
+  if (const auto finished = archive->finish(); !finished) {
+    return fail(fill_in("Cannot finish the backup: {}", finished.error().text()));
   }
   if (const auto synced = files.sync_directory(folder); !synced) {
     return fail(fill_in("Cannot finish the backup: {}", synced.error().text()));
@@ -117,13 +97,8 @@ Result<void> write_and_publish(platform::FileSystem& files, const fs::path& fold
       existing && existing->type == platform::FileType::Directory) {
     return fail(fill_in("Cannot replace the selected backup file: {}", platform::OsError{EISDIR}.text()));
   }
-  if (const auto renamed = files.rename(temporary, destination); !renamed) {
-    return fail(fill_in("Cannot publish the completed backup: {}", renamed.error().text()));
-  }
-  guard.published();
-  // The new name lasts only once the folder is synced.
-  if (const auto synced = files.sync_directory(folder); !synced) {
-    return fail(fill_in("Cannot publish the completed backup: {}", synced.error().text()));
+  if (const auto published = archive->publish(destination); !published) {
+    return fail(fill_in("Cannot publish the completed backup: {}", published.error().text()));
   }
   return {};
 }
