@@ -128,8 +128,9 @@ constexpr Command kCommands[] = {
        const std::string playlist_name = args.read_string("playlistName");
        const std::vector<std::string> tracks = args.read_strings("tracks");
        const auto language = args.read_optional_string("language");
+       platform::SystemFileSystem files;
        return answer(matching::save_not_found_track_list(
-           args.host().dialogs(), dialog_title(language, "missing"), playlist_name, tracks));
+           args.host().dialogs(), files, dialog_title(language, "missing"), playlist_name, tracks));
      }},
     {"pick_backup_archive_path", CommandMode::Sync,
      [](Arguments& args) -> Answer {

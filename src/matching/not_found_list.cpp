@@ -1,11 +1,12 @@
 #include "matching/not_found_list.hpp"
 
 #include <filesystem>
+#include <span>
 
-#include "common/file_io.hpp"
 #include "common/fill.hpp"
 #include "common/text.hpp"
 #include "matching/detail/code_points.hpp"
+#include "platform/file_replacement.hpp"
 
 namespace vaskel::matching {
 
@@ -14,6 +15,20 @@ namespace {
 constexpr std::string_view kForbiddenInFileNames = "\"*/:<>?\\|";
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+// The list under `path`, an earlier file there replaced only once the new
+// one is whole on the disk: a full disk or a failing drive leaves the old
+// list as it was.
+platform::OsResult<void> write_replacing(platform::FileSystem& files, const std::filesystem::path& path,
+                                         std::string_view content) {
+  auto file = platform::ReplacementFile::create_beside(files, path);
+  if (!file) return file.error();
+  if (const auto written = files.write_at(file->fd(), 0, std::as_bytes(std::span(content))); !written) {
+    return written;
+  }
+  if (const auto finished = file->finish(); !finished) return finished;
+  return file->publish(path);
+}
 
 }  // namespace
 
@@ -42,7 +57,7 @@ std::string proposed_missing_list_name(std::string_view playlist_name) {
 }
 
 Result<std::optional<std::string>> save_not_found_track_list(platform::DialogService& dialogs,
-                                                             std::string_view title,
+                                                             platform::FileSystem& files, std::string_view title,
                                                              std::string_view playlist_name,
                                                              const std::vector<std::string>& tracks) {
   std::string content;
@@ -59,8 +74,8 @@ Result<std::optional<std::string>> save_not_found_track_list(platform::DialogSer
                     .filter = platform::FileFilter{"TXT", "txt"},
                     .proposed_name = proposed_missing_list_name(playlist_name)});
   if (!chosen) return std::optional<std::string>();
-  if (auto written = write_file_bytes(*chosen, content); !written) {
-    return fail(fill_in("Cannot save the missing-track TXT file: {}", written.error().message));
+  if (const auto written = write_replacing(files, *chosen, content); !written) {
+    return fail(fill_in("Cannot save the missing-track TXT file: {}", written.error().text()));
   }
   return std::optional<std::string>(path_text(*chosen));
 }

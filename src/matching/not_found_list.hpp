@@ -9,6 +9,7 @@
 
 #include "common/result.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/file_system.hpp"
 
 namespace vaskel::matching {
 
@@ -22,10 +23,14 @@ std::string proposed_missing_list_name(std::string_view playlist_name);
 
 // Trims the lines and drops the empty ones; fails without a dialog when none
 // is left. Otherwise asks where to save in a save dialog titled `title` and
-// writes the lines as UTF-8, each ended by CR LF. The saved path as text, or
-// none when the dialog was cancelled.
+// writes the lines as UTF-8, each ended by CR LF, into a new file beside the
+// chosen path that then replaces whatever is there in one rename. The saved
+// path as text, or none when the dialog was cancelled. Error: "Cannot save
+// the missing-track TXT file: {os error}"; the chosen path then holds what it
+// held before (unless only the folder's sync after the rename failed), and
+// no other file is left.
 Result<std::optional<std::string>> save_not_found_track_list(platform::DialogService& dialogs,
-                                                             std::string_view title,
+                                                             platform::FileSystem& files, std::string_view title,
                                                              std::string_view playlist_name,
                                                              const std::vector<std::string>& tracks);
 
