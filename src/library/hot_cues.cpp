@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -24,6 +25,7 @@ constexpr std::size_t kBytesThatMatter =
     kCountSize +
     kMaxCueRecords * (kLabelLengthSize + kMaxLabelLength + kPositionSize + kColourSize);
 constexpr std::size_t kScratchSize = 16 * 1024;
+static_assert(kMaxInflatedQuickCues >= kBytesThatMatter);
 // What zlib allocates for one inflate stream: its state (about 7 KiB) and
 // the 32 KiB window.
 constexpr std::size_t kInflateArenaSize = 64 * 1024;
@@ -74,21 +76,28 @@ class Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
-  // Inflates the whole stream: the first bytes into `kept` (how many is
-  // returned), the rest into a scratch buffer and dropped, so that the
-  // stream is still checked to its end. None on a damaged stream.
-  std::optional<std::size_t> inflate_keeping(std::span<std::uint8_t> kept) {
+  // Inflates the stream to its end, the first bytes into `kept` (how many
+  // is returned), the rest into a scratch buffer and dropped, so that the
+  // stream is still checked whole. None on a damaged stream, and on one
+  // that inflates to more than `limit` bytes in all.
+  std::optional<std::size_t> inflate_keeping(std::span<std::uint8_t> kept, std::size_t limit) {
     if (!ready_) return std::nullopt;
     std::array<std::uint8_t, kScratchSize> scratch;
     std::size_t kept_size = 0;
+    std::size_t total = 0;
     while (true) {
       const bool keeping = kept_size < kept.size();
       std::uint8_t* out = keeping ? kept.data() + kept_size : scratch.data();
-      const std::size_t room = keeping ? kept.size() - kept_size : scratch.size();
+      // One byte past the limit is room enough to tell that it is crossed.
+      const std::size_t room =
+          std::min(keeping ? kept.size() - kept_size : scratch.size(), limit + 1 - total);
       stream_.next_out = out;
       stream_.avail_out = static_cast<uInt>(room);
       const int rc = inflate(&stream_, Z_NO_FLUSH);
-      if (keeping) kept_size += room - stream_.avail_out;
+      const std::size_t produced = room - stream_.avail_out;
+      if (keeping) kept_size += produced;
+      total += produced;
+      if (total > limit) return std::nullopt;
       if (rc == Z_STREAM_END) return kept_size;
       // No progress with room left: when all input is used up, the
       // stream ends early and what it gave counts.
@@ -113,7 +122,7 @@ std::uint64_t count_hot_cues(std::optional<std::span<const std::uint8_t>> quick_
   // A BLOB never exceeds SQLite's length limit of 2^31 - 1 bytes, so one
   // zlib input count holds it.
   std::array<std::uint8_t, kBytesThatMatter> data;
-  const auto inflated = Inflater(stream).inflate_keeping(data);
+  const auto inflated = Inflater(stream).inflate_keeping(data, kMaxInflatedQuickCues);
   if (!inflated || *inflated < kCountSize) return 0;
   // Only the kept bytes are known; past them no record of an accepted
   // count can reach, so they stand for the whole inflated length.

@@ -144,7 +144,7 @@ TEST_P(CatalogOnEverySchema, KeepsAvailableLocalTracksWithTheirFacts) {
   tracks.back().filename = "bad-cues.mp3";
   tracks.push_back(expected(bomb, "12 Bomb", "t", "../Music/bomb.mp3"));
   tracks.back().filename = "bomb.mp3";
-  tracks.back().cue_point_count = 2;
+  tracks.back().cue_point_count = 0;  // 16 MiB inflated: far past any sound block, so damaged
   EXPECT_EQ(tracks[4].database_uuid, kForeignUuid);
   EXPECT_EQ(tracks[4].origin_track_id, 777);
 

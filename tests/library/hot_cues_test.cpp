@@ -119,16 +119,34 @@ TEST(HotCues, AStreamThatEndsEarlyCountsWhatItDelivered) {
   EXPECT_EQ(count(cut), 2u);
 }
 
-TEST(HotCues, AZlibBombIsInflatedInBoundedMemoryAndCheckedToItsEnd) {
-  // 256 MiB of zeros behind three good records; the whole stream is still
-  // inflated, so its checksum decides.
+TEST(HotCues, AStreamInflatingPastTheCapIsDamaged) {
+  // Three good records, then zeros up to the given inflated length in all.
   const Bytes data = cue_data(3, cues({1.0, 2.0, -1.0}));
-  const Bytes bomb = testing::zlib_bomb_blob(data, std::uint64_t{256} << 20);
-  ASSERT_LT(bomb.size(), std::size_t{1} << 20);
-  EXPECT_EQ(count(bomb), 2u);
-  Bytes bad_checksum = bomb;
+  const auto inflating_to = [&](std::uint64_t total) { return testing::zlib_bomb_blob(data, total - data.size()); };
+  const Bytes at_the_cap = inflating_to(kMaxInflatedQuickCues);
+  Bytes bad_checksum = at_the_cap;
   bad_checksum.back() ^= 0x01;
-  EXPECT_EQ(count(bad_checksum), 0u);
+  const Bytes bomb = inflating_to(std::uint64_t{256} << 20);
+  ASSERT_LT(bomb.size(), std::size_t{1} << 20);
+  Bytes bomb_cut_short(bomb.begin(), bomb.end() - 6);
+  struct Case {
+    std::string name;
+    Bytes blob;
+    std::uint64_t set;
+  };
+  const Case cases[] = {
+      {"exactly at the cap", at_the_cap, 2},
+      // Within the cap the stream is still inflated to its end, so its
+      // checksum decides.
+      {"at the cap with a bad checksum", bad_checksum, 0},
+      {"one byte past the cap", inflating_to(kMaxInflatedQuickCues + 1), 0},
+      {"256 MiB from a small blob", bomb, 0},
+      {"past the cap and ending early", bomb_cut_short, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(count(c.blob), c.set);
+  }
 }
 
 }  // namespace
