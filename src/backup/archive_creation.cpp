@@ -125,7 +125,8 @@ fs::path temporary_archive_path(const fs::path& canonical_folder, const fs::path
 }
 
 Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& environment, const fs::path& root,
-                                                  const std::string& destination, BackupMode mode) {
+                                                  const std::string& destination, BackupMode mode,
+                                                  const library::BusyBudget& budget) {
   platform::FileSystem& files = environment.files;
 
   // The source: a library, not in use, every database sound.
@@ -146,7 +147,7 @@ Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& envir
   if (!library::collect_companion_files(database_folder).active.empty()) {
     return fail("Close Engine DJ before creating a backup.");
   }
-  auto integrity = verify_databases(database_folder);
+  auto integrity = verify_databases(database_folder, kArchiveVerificationMessages, budget);
   if (!integrity) return std::move(integrity).error();
 
   // The destination: an existing folder outside the source.

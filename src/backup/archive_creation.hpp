@@ -15,6 +15,7 @@
 #include "backup/backup_mode.hpp"
 #include "common/json.hpp"
 #include "common/result.hpp"
+#include "library/busy_budget.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/wall_clock.hpp"
 
@@ -42,10 +43,12 @@ void to_json(OrderedJson& json, const BackupArchiveResult& result);
 // file name that an archive would change. On every failure the destination
 // is left as it was and the temporary file is removed. The messages are
 // the operation's own (see the definition) or those of the verification
-// and the source listing, unchanged.
+// and the source listing, unchanged; a source database that another
+// program holds past `budget` is refused as one in use.
 Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& environment,
                                                   const std::filesystem::path& root,
-                                                  const std::string& destination, BackupMode mode);
+                                                  const std::string& destination, BackupMode mode,
+                                                  const library::BusyBudget& budget = library::BusyBudget());
 
 // "Vaskel_{source name}_{mode}_{%Y-%m-%d_%H-%M-%S}.vaskel-backup".
 std::string proposed_archive_name(std::string_view source_name, BackupMode mode,

@@ -12,14 +12,24 @@ namespace vaskel::library {
 Connection::~Connection() { sqlite3_close(handle_); }
 
 Connection::Connection(Connection&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      file_(std::move(other.file_)),
+      budget_(std::move(other.budget_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     sqlite3_close(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
+    file_ = std::move(other.file_);
+    budget_ = std::move(other.budget_);
   }
   return *this;
+}
+
+Result<void> Connection::wait_within(const BusyBudget& budget) {
+  if (!budget.govern(handle_)) return fail(last_error());
+  budget_ = budget;
+  return {};
 }
 
 std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <variant>
 
 #include "common/result.hpp"
+#include "library/busy_budget.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,8 +25,10 @@ namespace vaskel::library {
 // connection with live statements).
 class Connection {
  public:
-  // Takes ownership of an open handle.
-  explicit Connection(sqlite3* handle) noexcept : handle_(handle) {}
+  // Takes ownership of an open handle, opened on `file` (none for a
+  // database without a file).
+  explicit Connection(sqlite3* handle, std::filesystem::path file = {}) noexcept
+      : handle_(handle), file_(std::move(file)) {}
   ~Connection();
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -32,6 +36,13 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   sqlite3* handle() const { return handle_; }
+  // The database file as its opener named it (absolute, links not
+  // resolved: SQLite's own name for it resolves them); empty when none.
+  const std::filesystem::path& file() const { return file_; }
+  // Makes every wait of this connection for a database that another
+  // program holds draw on `budget`, which the connection keeps alive;
+  // SQLite's message when that cannot be set.
+  Result<void> wait_within(const BusyBudget& budget);
   // SQLite's message for the connection's last failure.
   std::string last_error() const;
   // The rowid of the last successful INSERT on this connection.
@@ -44,6 +55,8 @@ class Connection {
 
  private:
   sqlite3* handle_;
+  std::filesystem::path file_;
+  BusyBudget budget_;  // the one its busy handler draws on
 };
 
 // SQLite's storage classes, as the column-type error names them.

@@ -1,7 +1,5 @@
 #include "library/connection_library_folder.hpp"
 
-#include <sqlite3.h>
-
 #include <string>
 
 #include "common/path_names.hpp"
@@ -13,11 +11,10 @@ namespace fs = std::filesystem;
 
 Result<fs::path> connection_library_folder(const Connection& connection,
                                            const LibraryFolderMessages& messages) {
-  // An in-memory or temporary database has the empty name.
-  const char* name = sqlite3_db_filename(connection.handle(), "main");
-  const std::string file = name ? name : "";
-  if (file.empty() || !is_valid_utf8(file)) return fail(std::string(messages.no_file_name));
-  const auto database_folder = parent_folder(fs::path(file));
+  // An in-memory or temporary database has no file.
+  const fs::path& file = connection.file();
+  if (file.empty() || !is_valid_utf8(file.native())) return fail(std::string(messages.no_file_name));
+  const auto database_folder = parent_folder(file);
   const auto library_folder = database_folder ? parent_folder(*database_folder) : std::nullopt;
   if (!library_folder) return fail(std::string(messages.too_shallow));
   return *library_folder;

@@ -56,14 +56,14 @@ std::string_view database_role(std::string_view name) {
   return kAuxiliaryRole;
 }
 
-DatabaseInfo inspect_database(const fs::path& path, std::chrono::milliseconds busy_timeout) {
+DatabaseInfo inspect_database(const fs::path& path, const BusyBudget& budget) {
   DatabaseInfo info;
   info.name = last_component_text(path).value_or(std::string(kUnknownName));
   info.size = size_of(path);
   info.role = std::string(database_role(info.name));
   info.path = path_text(path);
 
-  auto connection = open_read_only(path, busy_timeout);
+  auto connection = open_read_only(path, budget);
   if (!connection) {
     info.integrity = connection.error().message;
     return info;
@@ -81,11 +81,10 @@ DatabaseInfo inspect_database(const fs::path& path, std::chrono::milliseconds bu
   return info;
 }
 
-std::vector<DatabaseInfo> inspect_databases(std::span<const fs::path> paths,
-                                            std::chrono::milliseconds busy_timeout) {
+std::vector<DatabaseInfo> inspect_databases(std::span<const fs::path> paths, const BusyBudget& budget) {
   std::vector<DatabaseInfo> infos;
   infos.reserve(paths.size());
-  for (const fs::path& path : paths) infos.push_back(inspect_database(path, busy_timeout));
+  for (const fs::path& path : paths) infos.push_back(inspect_database(path, budget));
   return infos;
 }
 

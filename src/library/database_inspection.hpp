@@ -3,7 +3,6 @@
 // the file becomes a value of its record.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -46,12 +45,13 @@ void to_json(OrderedJson& json, const DatabaseInfo& info);
 // auxiliary.
 std::string_view database_role(std::string_view name);
 
-// Opens the file on a connection of its own, closed before returning.
-DatabaseInfo inspect_database(const std::filesystem::path& path,
-                              std::chrono::milliseconds busy_timeout = kBusyTimeout);
+// Opens the file on a connection of its own, closed before returning; a
+// held database is waited for out of `budget`.
+DatabaseInfo inspect_database(const std::filesystem::path& path, const BusyBudget& budget = BusyBudget());
 
-// One record per path, in order; one connection open at a time.
+// One record per path, in order; one connection open at a time, all
+// drawing on the one `budget`.
 std::vector<DatabaseInfo> inspect_databases(std::span<const std::filesystem::path> paths,
-                                            std::chrono::milliseconds busy_timeout = kBusyTimeout);
+                                            const BusyBudget& budget = BusyBudget());
 
 }  // namespace vaskel::library

@@ -1,5 +1,8 @@
 #include "library/editing_verdict.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "library/schema_version.hpp"
 
 namespace vaskel::library {
@@ -12,6 +15,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   warn_if(!facts.main_database_present, kMissingMainDatabaseWarning);
   warn_if(!facts.all_databases_intact, kIntegrityWarning);
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
+  warn_if(facts.held_database, kHeldDatabaseWarning);
   warn_if(!facts.consistent, kInconsistencyWarning);
   warn_if(facts.main_database_present && !is_editable_schema_version(facts.schema_version),
           kSchemaWarning);
@@ -20,8 +24,16 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
 
 bool is_editable(const VerdictFacts& facts) {
   return facts.main_database_present && facts.all_databases_intact &&
-         !facts.active_companion_files && facts.consistent &&
+         !facts.active_companion_files && !facts.held_database && facts.consistent &&
          is_editable_schema_version(facts.schema_version);
+}
+
+std::vector<std::string> in_use_warnings(const std::vector<std::string>& warnings) {
+  std::vector<std::string> in_use;
+  std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(in_use), [](const std::string& warning) {
+    return warning == kTransactionFilesWarning || warning == kHeldDatabaseWarning;
+  });
+  return in_use;
 }
 
 }  // namespace vaskel::library

@@ -18,6 +18,9 @@ inline constexpr std::string_view kIntegrityWarning =
 inline constexpr std::string_view kTransactionFilesWarning =
     "Non-empty SQLite transaction files were found. Close Engine DJ and safely eject the media "
     "before any future editing operation.";
+inline constexpr std::string_view kHeldDatabaseWarning =
+    "A database of the library is held by another program. Close Engine DJ and safely eject the media before "
+    "any future editing operation.";
 inline constexpr std::string_view kInconsistencyWarning =
     "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
 inline constexpr std::string_view kSchemaWarning =
@@ -29,6 +32,9 @@ struct VerdictFacts {
   bool main_database_present = false;
   bool all_databases_intact = false;
   bool active_companion_files = false;
+  // A database could not be read because another program holds it past
+  // the command's busy budget.
+  bool held_database = false;
   bool consistent = false;
   std::optional<std::string> schema_version;  // of the main database's record
 };
@@ -38,7 +44,14 @@ struct VerdictFacts {
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
-// database intact, no active companion file, consistent, schema "3.0.2".
+// database intact, no active companion file, no held database,
+// consistent, schema "3.0.2".
 bool is_editable(const VerdictFacts& facts);
+
+// Those of `warnings` that say a program is at work on the library (active
+// transaction files, a held database), in their order: what else the
+// inspection read may then be missing or stale, its schema version
+// included.
+std::vector<std::string> in_use_warnings(const std::vector<std::string>& warnings);
 
 }  // namespace vaskel::library

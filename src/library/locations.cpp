@@ -116,10 +116,23 @@ CompanionFiles collect_companion_files(const fs::path& folder) {
   CompanionFiles files;
   for_each_entry(folder, [&](const fs::path& entry) {
     const auto name = last_component_text(entry);
-    if (!name || !is_companion_name(*name) || !is_file_followed(entry)) return;
+    if (!name || !is_companion_name(*name)) return;
+    // Only the metadata is read: a FIFO, socket or device is never opened
+    // (a FIFO would hold the listing until a writer came). An entry whose
+    // metadata cannot be read (a dangling link) is none, as SQLite finds
+    // no file there either.
     std::error_code error;
-    const auto size = fs::file_size(entry, error);
-    (error || size != 0 ? files.active : files.dormant).push_back(path_text(entry));
+    const fs::file_status status = fs::status(entry, error);
+    if (error || !fs::exists(status)) return;
+    // Anything but a regular file where SQLite keeps a transaction file
+    // means a program is at work there, or someone meant to trip the
+    // reader: never a leftover to ignore.
+    bool active = !fs::is_regular_file(status);
+    if (!active) {
+      const auto size = fs::file_size(entry, error);
+      active = error || size != 0;
+    }
+    (active ? files.active : files.dormant).push_back(path_text(entry));
   });
   std::sort(files.active.begin(), files.active.end());
   std::sort(files.dormant.begin(), files.dormant.end());

@@ -60,8 +60,9 @@ Result<std::filesystem::path> locate_library_database(const std::filesystem::pat
 // (the folder as given joined with the name found on disk), each list in
 // byte order.
 struct CompanionFiles {
-  // Non-empty, or of unreadable size: a database is in use or was not closed
-  // cleanly. These withhold editing.
+  // Non-empty, or of unreadable size, or no regular file at all (a FIFO,
+  // socket, device or folder, never opened): a database is in use or was
+  // not closed cleanly. These withhold editing.
   std::vector<std::string> active;
   // Empty files: harmless leftovers.
   std::vector<std::string> dormant;
@@ -72,6 +73,8 @@ struct CompanionFiles {
 // ".db-journal"; what precedes the ending is not examined.
 bool is_companion_name(std::string_view name);
 
+// The entries of `folder` (links followed) with a companion name, from
+// their metadata alone: no file is opened.
 CompanionFiles collect_companion_files(const std::filesystem::path& folder);
 
 }  // namespace vaskel::library

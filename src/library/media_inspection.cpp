@@ -39,17 +39,16 @@ bool all_intact(const std::vector<DatabaseInfo>& databases) {
 // The consistency of the main database on a connection of its own. A main
 // database that cannot be opened here (though its record was read a moment
 // ago) leaves its links unchecked, so the library is not called consistent.
-ConsistencyReading read_consistency(const fs::path& main_database,
-                                    std::chrono::milliseconds busy_timeout) {
-  auto connection = open_read_only(main_database, busy_timeout);
+ConsistencyReading read_consistency(const fs::path& main_database, const BusyBudget& budget) {
+  auto connection = open_read_only(main_database, budget);
   if (!connection) return ConsistencyReading{.consistent = false};
   return read_playlist_diagnostics(*connection);
 }
 
 // Tables of the main database other than SQLite's own, on a fresh
 // connection; 0 when they cannot be counted.
-std::uint64_t count_tables(const fs::path& main_database, std::chrono::milliseconds busy_timeout) {
-  auto connection = open_read_only(main_database, busy_timeout);
+std::uint64_t count_tables(const fs::path& main_database, const BusyBudget& budget) {
+  auto connection = open_read_only(main_database, budget);
   if (!connection) return 0;
   auto count = query_integer(*connection, kTableCountSql);
   return count && *count > 0 ? static_cast<std::uint64_t>(*count) : 0;
@@ -82,8 +81,7 @@ void to_json(OrderedJson& json, const MediaInspection& inspection) {
   };
 }
 
-Result<MediaInspection> inspect_engine_media(const fs::path& root,
-                                             std::chrono::milliseconds busy_timeout) {
+Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBudget& budget) {
   const auto library = resolve_library_root(root);
   if (!library) return fail(fill_in(kNoStructureMessage, kLibraryFolderName, kDatabaseFolderName));
 
@@ -98,9 +96,11 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root,
       path_text(main_database ? *main_database : database_folder / kMainDatabaseName);
   inspection.main_database_present = main_database.has_value();
 
-  inspection.databases = inspect_databases(list_db_files(database_folder), busy_timeout);
-  const bool intact = all_intact(inspection.databases);
+  // What was there before any database is opened.
   CompanionFiles companions = collect_companion_files(database_folder);
+  const std::uint64_t exhaustions_before = budget.exhaustions();
+  inspection.databases = inspect_databases(list_db_files(database_folder), budget);
+  const bool intact = all_intact(inspection.databases);
 
   if (const DatabaseInfo* main = main_record(inspection.databases)) {
     inspection.database_size = main->size;
@@ -114,16 +114,19 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root,
 
   bool consistent = true;
   if (main_database) {
-    ConsistencyReading reading = read_consistency(*main_database, busy_timeout);
+    ConsistencyReading reading = read_consistency(*main_database, budget);
     consistent = reading.consistent;
     inspection.playlist_diagnostics = std::move(reading.diagnostics);
-    inspection.table_count = count_tables(*main_database, busy_timeout);
+    inspection.table_count = count_tables(*main_database, budget);
   }
+  // Some statement found a database held and gave up waiting for it.
+  const bool held = budget.exhaustions() > exhaustions_before;
 
   const VerdictFacts facts{
       .main_database_present = inspection.main_database_present,
       .all_databases_intact = intact,
       .active_companion_files = !companions.active.empty(),
+      .held_database = held,
       .consistent = consistent,
       .schema_version = inspection.schema_version,
   };

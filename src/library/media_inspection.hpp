@@ -6,7 +6,6 @@
 // gate immediately before it writes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,7 +50,13 @@ void to_json(OrderedJson& json, const MediaInspection& inspection);
 // Fails only when no library is found under `root`:
 // "No Engine DJ Database2 structure found. Expected: Engine Library/Database2
 // with at least one .db file."
+//
+// The transaction files are listed before any database is opened, so the
+// verdict judges what was there before the inspection: no reader of it
+// creates, changes or removes a file on the media, whatever the journal
+// mode. Every connection waits out of `budget`; a database held past it is
+// reported as such and withholds editing.
 Result<MediaInspection> inspect_engine_media(const std::filesystem::path& root,
-                                             std::chrono::milliseconds busy_timeout = kBusyTimeout);
+                                             const BusyBudget& budget = BusyBudget());
 
 }  // namespace vaskel::library

@@ -150,10 +150,10 @@ PlaylistNodes build_playlist_tree(const PlaylistGroups& groups) {
 }  // namespace
 
 Result<PlaylistTree> load_playlist_browser(const std::filesystem::path& root,
-                                           std::chrono::milliseconds busy_timeout) {
+                                           const BusyBudget& budget) {
   auto database = locate_library_database(root);
   if (!database) return std::move(database).error();
-  auto connection = open_read_only(*database, busy_timeout);
+  auto connection = open_read_only(*database, budget);
   if (!connection) return std::move(connection).error();
   auto rows = read_playlist_rows(*connection);
   if (!rows) return fail(fill_in(kStructureError, rows.error().message));

@@ -2,7 +2,6 @@
 // the tree of the visible ones built from the rows.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 
 #include "common/result.hpp"
@@ -24,6 +23,6 @@ namespace vaskel::library {
 // wrong kind; no partial tree is returned. The connection is closed before
 // it returns.
 Result<PlaylistTree> load_playlist_browser(const std::filesystem::path& root,
-                                           std::chrono::milliseconds busy_timeout = kBusyTimeout);
+                                           const BusyBudget& budget = BusyBudget());
 
 }  // namespace vaskel::library

@@ -137,10 +137,10 @@ void to_json(OrderedJson& json, const PlaylistTrack& track) {
 
 Result<std::vector<PlaylistTrack>> load_playlist_tracks(const std::filesystem::path& root,
                                                         std::int64_t playlist_id,
-                                                        std::chrono::milliseconds busy_timeout) {
+                                                        const BusyBudget& budget) {
   auto database = locate_library_database(root);
   if (!database) return std::move(database).error();
-  auto connection = open_read_only(*database, busy_timeout);
+  auto connection = open_read_only(*database, budget);
   if (!connection) return std::move(connection).error();
   if (auto exists = check_playlist_exists(*connection, playlist_id); !exists) {
     return std::move(exists).error();

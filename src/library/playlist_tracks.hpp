@@ -2,7 +2,6 @@
 // the library and available, in the order of the playlist's entry chain.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -46,6 +45,6 @@ void to_json(OrderedJson& json, const PlaylistTrack& track);
 // list is returned; the connection is closed before it returns.
 Result<std::vector<PlaylistTrack>> load_playlist_tracks(
     const std::filesystem::path& root, std::int64_t playlist_id,
-    std::chrono::milliseconds busy_timeout = kBusyTimeout);
+    const BusyBudget& budget = BusyBudget());
 
 }  // namespace vaskel::library

@@ -8,10 +8,12 @@
 #include "common/os_error.hpp"
 #include "common/path_names.hpp"
 #include "common/text.hpp"
+#include "library/detail/read_only_mode.hpp"
 
 namespace vaskel::library {
 
 namespace fs = std::filesystem;
+using detail::ReadOnlyMode;
 
 namespace {
 
@@ -28,22 +30,61 @@ std::string open_failure(sqlite3* handle, int rc, const fs::path& path) {
   return message;
 }
 
-Result<Connection> open_connection(const fs::path& path, std::chrono::milliseconds busy_timeout) {
+// "file:" and every byte of the path percent-encoded, so that no byte of a
+// name ('?', '#', '%') can add a parameter or change the file; SQLite
+// decodes the bytes back to the very path. URI names are off for every
+// other open (sqlite_setup.hpp); this one asks for them by its flag.
+std::string immutable_uri(const fs::path& absolute) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char byte : absolute.native()) {
+    uri += '%';
+    uri += kHex[byte >> 4];
+    uri += kHex[byte & 0x0F];
+  }
+  uri += "?immutable=1";
+  return uri;
+}
+
+Result<Connection> open_connection(const fs::path& path, const BusyBudget& budget, bool beside_editing) {
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
+  ReadOnlyMode mode = ReadOnlyMode::Locking;
+  if (!beside_editing) {
+    auto chosen = detail::read_only_mode(*absolute);
+    if (!chosen) return std::move(chosen).error();
+    mode = *chosen;
+  }
 
+  // Immutable reading takes no lock and trusts the file not to change, so
+  // it is kept for the databases whose side files a locking open would
+  // make or change. For a WAL database that is safe enough: a program
+  // that has it open keeps its "-wal" and "-shm" beside it, which the
+  // companion listing taken before any database is opened reports as
+  // active, and the editing verdict then withholds editing whatever this
+  // reader saw; with no program there, the file does not change under it.
+  // The writer itself never relies on such a reading alone: its own
+  // connection takes SQLite's locks. A side file that is no regular file
+  // also withholds editing, so what is read past it is shown, never
+  // written on.
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kReadOnlyFlags, nullptr);
+  const std::string name = mode == ReadOnlyMode::Immutable ? immutable_uri(*absolute) : absolute->native();
+  const int flags = mode == ReadOnlyMode::Immutable ? kReadOnlyFlags | SQLITE_OPEN_URI : kReadOnlyFlags;
+  const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = open_failure(handle, rc, path);
     sqlite3_close(handle);
     return fail(std::move(reason));
   }
-  Connection connection(handle);
-  if (sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout.count())) != SQLITE_OK) {
-    return fail(connection.last_error());
-  }
+  Connection connection(handle, std::move(absolute).value());
+  if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   return connection;
+}
+
+Result<Connection> named_failure(Result<Connection> connection, const fs::path& path) {
+  if (connection) return connection;
+  return fail(fill_in("Cannot open {} in read-only mode: {}", last_component_text(path).value_or(""),
+                      connection.error().message));
 }
 
 }  // namespace
@@ -59,13 +100,12 @@ Result<fs::path> database_open_path(const fs::path& path) {
   return absolute;
 }
 
-Result<Connection> open_read_only(const fs::path& path, std::chrono::milliseconds busy_timeout) {
-  auto connection = open_connection(path, busy_timeout);
-  if (!connection) {
-    return fail(fill_in("Cannot open {} in read-only mode: {}", last_component_text(path).value_or(""),
-                        connection.error().message));
-  }
-  return connection;
+Result<Connection> open_read_only(const fs::path& path, const BusyBudget& budget) {
+  return named_failure(open_connection(path, budget, false), path);
+}
+
+Result<Connection> open_read_only_beside_editing(const fs::path& path, const BusyBudget& budget) {
+  return named_failure(open_connection(path, budget, true), path);
 }
 
 }  // namespace vaskel::library

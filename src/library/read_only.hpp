@@ -1,30 +1,43 @@
-// The one way every reader looks into a database: read-only, never creating
-// a file, the path never taken as a URI, waiting a bounded time for a
-// database that Engine DJ holds.
+// The one way every reader looks into a database: read-only, never
+// creating, changing or removing a file on the media whatever the
+// database's journal mode, the path never taken as a URI, waiting a
+// bounded time for a database that Engine DJ holds.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 
 #include "common/result.hpp"
+#include "library/busy_budget.hpp"
 #include "library/connection.hpp"
 
 namespace vaskel::library {
 
-// How long a statement step waits for a database another process holds
-// before it fails with SQLite's busy error.
-inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
-
 // Opens `path` (made absolute, so that SQLite never resolves it against a
 // changing working folder) with SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
-// and extended result codes; no CREATE, no URI. Sets no pragma.
+// and extended result codes; no CREATE. Sets no pragma. Its waits for a
+// held database draw on `budget`, the command's.
+//
+// A rollback-journal database is opened by its plain name, with SQLite's
+// locks. A database in WAL mode, or with side files SQLite must not look
+// at (a "-wal" beside a rollback-journal database, a side file that is no
+// regular file), is read from its own file alone: its "-wal" and "-shm"
+// are never opened, made or changed, so what the database holds in a
+// non-empty "-wal" is not seen.
 //
 // Fails with "Cannot open {file name} in read-only mode: {reason}", where a
-// missing file reads "unable to open database file: {path}", and a path that
-// is not valid UTF-8 or holds a NUL reads "Invalid path: {path}". Leaves no
+// missing file reads "unable to open database file: {path}", a path that
+// is not valid UTF-8 or holds a NUL reads "Invalid path: {path}", and one
+// that names no regular file "not a regular file: {path}". Leaves no
 // handle open on failure.
-Result<Connection> open_read_only(const std::filesystem::path& path,
-                                  std::chrono::milliseconds busy_timeout = kBusyTimeout);
+Result<Connection> open_read_only(const std::filesystem::path& path, const BusyBudget& budget = BusyBudget());
+
+// The fresh reader that checks a write after its commit while the editing
+// connection is still open: an ordinary read-only open with SQLite's locks
+// whatever the journal mode, so that in WAL mode it reads the committed
+// pages through the editing connection's own "-wal" and "-shm" (which that
+// connection removes when it closes, after this one). Fails as
+// open_read_only does.
+Result<Connection> open_read_only_beside_editing(const std::filesystem::path& path, const BusyBudget& budget);
 
 // The path as every connection hands it to SQLite, read-only or the one
 // editing connection alike: valid UTF-8 without a NUL ("Invalid path:

@@ -4,6 +4,7 @@
 
 #include "backup/folder_backup.hpp"
 #include "common/fill.hpp"
+#include "library/editing_verdict.hpp"
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
@@ -20,28 +21,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string joined(const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const std::string& warning : warnings) {
+    if (!text.empty()) text += ' ';
+    text += warning;
+  }
+  return text;
+}
+
 // Refuses a library that may not be edited, by the inspection's own
 // verdict; the schema is named first, since that refusal says the most.
 Result<void> check_editable(const library::MediaInspection& inspection) {
   if (!library::is_editable_schema_version(inspection.schema_version)) {
+    // A program at work on the library (a database held past the busy
+    // budget, a hot journal) leaves the schema unread or stale: the refusal
+    // says that the library is in use, not that its schema is unknown.
+    const std::vector<std::string> in_use = library::in_use_warnings(inspection.warnings);
+    if (!in_use.empty()) return fail(joined(in_use));
     return fail(fill_in("Playlist editing is enabled only for the tested Engine schema 3.0.2. This media reports {}.",
                         inspection.schema_version.value_or("an unknown schema")));
   }
   if (inspection.editable) return {};
   if (inspection.warnings.empty()) return fail("The library did not pass the editing safety checks.");
-  std::string joined;
-  for (const std::string& warning : inspection.warnings) {
-    if (!joined.empty()) joined += ' ';
-    joined += warning;
-  }
-  return fail(std::move(joined));
+  return fail(joined(inspection.warnings));
 }
 
 // The preview exactly as the page got it, but silent; the read-only
 // connection is closed before this returns.
 Result<matching::ImportPreviewBuild> rerun_preview(const fs::path& database, const CreatePlaylistRequest& request,
                                                    const WriterEnvironment& environment) {
-  auto connection = library::open_read_only(database, environment.busy_timeout);
+  auto connection = library::open_read_only(database, environment.busy_budget);
   if (!connection) return std::move(connection).error();
   const ProgressSink silent = [](ProgressStage, std::uint64_t, std::uint64_t) {};
   return matching::build_import_preview(*connection, request.txt_path, request.preferences, request.locked_tracks,
@@ -67,7 +77,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   const fs::path root(request.root);
 
   // Gates: the library as it is now may be edited.
-  auto inspection = library::inspect_engine_media(root, environment.busy_timeout);
+  auto inspection = library::inspect_engine_media(root, environment.busy_budget);
   if (!inspection) return std::move(inspection).error();
   if (auto editable = check_editable(*inspection); !editable) return std::move(editable).error();
   auto database = library::locate_library_database(root);
@@ -91,7 +101,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   if (auto idle = check_library_idle(root); !idle) return std::move(idle).error();
   auto name = validate_playlist_name(request.playlist_name);
   if (!name) return std::move(name).error();
-  auto editing = open_database_for_editing(*database, environment.busy_timeout);
+  auto editing = open_database_for_editing(*database, environment.busy_budget);
   if (!editing) return std::move(editing).error();
 
   auto written = write_planned_playlist(std::move(editing).value(),

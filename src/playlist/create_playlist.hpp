@@ -27,11 +27,14 @@ struct CreatePlaylistRequest {
 };
 
 // Runs on the calling thread and answers once every connection it opened
-// is closed. Stops at the first failure with one message: a schema other
-// than "3.0.2" ("Playlist editing is enabled only for the tested Engine
-// schema 3.0.2. This media reports {}."), a library the inspection does not
-// let edit (its warnings, or "The library did not pass the editing safety
-// checks."), the preview's and the plan's messages, "The Engine library
+// is closed, all of them waiting out of the environment's one busy budget.
+// Stops at the first failure with one message: a schema other than "3.0.2"
+// ("Playlist editing is enabled only for the tested Engine schema 3.0.2.
+// This media reports {}."), or in its place, when the inspection found a
+// program at work on the library, the warnings that say so ("... Close
+// Engine DJ ..."); a library the inspection does not let edit (its
+// warnings, or "The library did not pass the editing safety checks."), the
+// preview's and the plan's messages, "The Engine library
 // disappeared before editing.", "The database became active after backup.
 // Close Engine DJ and try again.", the name rule's, the editing
 // connection's and the protected write's. Nothing is written before the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fill.hpp"
+#include "library/read_only.hpp"
 
 namespace vaskel::playlist {
 
@@ -21,7 +22,7 @@ Result<library::Connection> open_read_write(const fs::path& database) {
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kEditingFlags, nullptr);
   // A failed open may still hand out a handle, which the connection closes.
-  library::Connection connection(handle);
+  library::Connection connection(handle, *absolute);
   if (rc != SQLITE_OK) return fail(handle ? connection.last_error() : std::string(sqlite3_errstr(rc)));
   // SQLite quietly falls back to read-only where the file or its medium is
   // write-protected; a write would then fail only inside the transaction.
@@ -32,11 +33,11 @@ Result<library::Connection> open_read_write(const fs::path& database) {
 }  // namespace
 
 Result<library::Connection> open_database_for_editing(const fs::path& database,
-                                                      std::chrono::milliseconds busy_timeout) {
+                                                      const library::BusyBudget& budget) {
   auto connection = open_read_write(database);
   if (!connection) return fail(fill_in("Cannot open m.db for editing: {}", connection.error().message));
-  if (sqlite3_busy_timeout(connection->handle(), static_cast<int>(busy_timeout.count())) != SQLITE_OK) {
-    return fail(fill_in("Cannot configure the database connection: {}", connection->last_error()));
+  if (auto waiting = connection->wait_within(budget); !waiting) {
+    return fail(fill_in("Cannot configure the database connection: {}", waiting.error().message));
   }
   if (auto enabled = library::execute(*connection, "PRAGMA foreign_keys = ON;"); !enabled) {
     return fail(fill_in("Cannot enable database safety checks: {}", enabled.error().message));

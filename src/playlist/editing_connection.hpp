@@ -3,20 +3,21 @@
 // connection is read-only.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 
 #include "common/result.hpp"
 #include "library/connection.hpp"
-#include "library/read_only.hpp"
+#include "library/busy_budget.hpp"
 
 namespace vaskel::playlist {
 
 // Opens the existing file at `database` (the main database the locator
 // found) with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended
-// result codes, never creating it and never reading the path as a URI; sets
-// the busy timeout and switches foreign-key enforcement on. No other pragma
-// changes, and no transaction is started.
+// result codes, never creating it and never reading the path as a URI; makes
+// its waits for a held database draw on `budget` and switches foreign-key
+// enforcement on. No other pragma changes, and no transaction is started.
+// In WAL mode the connection makes the "-wal" and "-shm" SQLite needs, and
+// SQLite removes them when it closes as the last connection.
 //
 // Fails with "Cannot open m.db for editing: {}" (also when SQLite could open
 // the file only read-only, as on write-protected media), "Cannot configure
@@ -24,6 +25,6 @@ namespace vaskel::playlist {
 // {}", {} being SQLite's message; no connection stays open and no file is
 // made. The caller owns the connection and uses it on one thread.
 Result<library::Connection> open_database_for_editing(
-    const std::filesystem::path& database, std::chrono::milliseconds busy_timeout = library::kBusyTimeout);
+    const std::filesystem::path& database, const library::BusyBudget& budget = library::BusyBudget());
 
 }  // namespace vaskel::playlist

@@ -145,8 +145,10 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
 // The committed playlist as another connection sees it. Returns the
 // integrity text.
 Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
-                                        std::chrono::milliseconds busy_timeout) {
-  auto reader = library::open_read_only(write.database, busy_timeout);
+                                        const library::BusyBudget& budget) {
+  // In WAL mode the commit still lies in the editing connection's "-wal":
+  // this reader goes through it, and closes before that connection does.
+  auto reader = library::open_read_only_beside_editing(write.database, budget);
   if (!reader) return std::move(reader).error();
   auto flags = lookup_root_playlist_flags(*reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
@@ -216,7 +218,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   }
   // The editing connection stays open, outside any transaction, while the
   // fresh reader looks; the reader closes first.
-  auto integrity = verify_after_commit(write, playlist_id, environment.busy_timeout);
+  auto integrity = verify_after_commit(write, playlist_id, environment.busy_budget);
   if (!integrity) return std::move(integrity).error();
   return WrittenPlaylist{playlist_id, std::move(integrity).value()};
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <functional>
 
@@ -11,6 +13,7 @@
 #include "backup/backup_manifest.hpp"
 #include "backup/source_listing.hpp"
 #include "platform/scripted_dialogs.hpp"
+#include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/raw_zip.hpp"
 #include "support/shared_fixtures.hpp"
@@ -252,6 +255,36 @@ TEST(BackupArchive, RefusesBeforeWritingAnything) {
          return "Cannot inspect " + b.library.main_database().string() + ": Input/output error (os error 5)";
        }},
   });
+}
+
+// A program at work on the source: a database it holds past the budget, a
+// FIFO where SQLite keeps the journal (which SQLite's probe would wait on
+// for good). Both are refused as a database in use, and nothing is written.
+TEST(BackupArchive, RefusesASourceInUseWithoutWaitingOnIt) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO as the journal" : "a database held by another program");
+    ArchiveBench bench(EngineSchema::Minimal);
+    const fs::path journal = bench.library.database_file("m.db-journal");
+    if (fifo) {
+      testing::make_fifo(journal);
+    } else {
+      bench.library.db().exec("BEGIN EXCLUSIVE");
+    }
+    const std::string destination = usual_destination(bench);
+    std::optional<Result<BackupArchiveResult>> result;
+    const auto back_up = [&] {
+      result.emplace(create_backup_archive(bench.environment, drive_root(bench), destination, BackupMode::Database,
+                                           std::chrono::milliseconds(50)));
+    };
+    if (fifo) {
+      EXPECT_EQ(testing::count_fifo_readers(journal, back_up), 0);
+    } else {
+      back_up();
+    }
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().message, "Close Engine DJ before creating a backup.");
+    EXPECT_TRUE(fs::is_empty(bench.out.path()));
+  }
 }
 
 TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWritingFails) {

@@ -1,11 +1,15 @@
 #include "library/locations.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -138,10 +142,36 @@ TEST(LibraryLocator, SortsCompanionFilesIntoActiveAndDormant) {
                      "gone.db-wal -> nowhere", "m.db=4096"});
   const CompanionFiles files = collect_companion_files(folder);
   const std::string base = folder.string() + "/";
-  EXPECT_EQ(files.active, (std::vector<std::string>{base + ".db-wal", base + "M.DB-WAL",
+  // A folder where SQLite keeps a transaction file is no leftover either.
+  EXPECT_EQ(files.active, (std::vector<std::string>{base + ".db-wal", base + "M.DB-WAL", base + "folder.db-wal",
                                                     base + "hm.db-journal", base + "link.db-wal"}));
   EXPECT_EQ(files.dormant, (std::vector<std::string>{base + "m.db-shm", base + "x.DB-Shm"}));
   EXPECT_EQ(collect_companion_files(temp.path() / "missing"), CompanionFiles{});
+}
+
+// A FIFO, socket or device named like a transaction file: active, from its
+// metadata alone. Opening the FIFO to look would wait for a writer.
+TEST(LibraryLocator, CountsSpecialFilesWithCompanionNamesAsActiveWithoutOpeningThem) {
+  TempDir temp;
+  const fs::path folder = temp.path() / "Database2";
+  make_tree(folder, {"m.db=4096", "m.db-shm -> /dev/null"});
+  testing::make_fifo(folder / "m.db-journal");
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (folder / "hm.db-wal").string();
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+  CompanionFiles files;
+  EXPECT_EQ(testing::count_fifo_readers(folder / "m.db-journal", [&] { files = collect_companion_files(folder); }), 0);
+  ::close(socket);
+  const std::string base = folder.string() + "/";
+  EXPECT_EQ(files.active,
+            (std::vector<std::string>{base + "hm.db-wal", base + "m.db-journal", base + "m.db-shm"}));
+  EXPECT_TRUE(files.dormant.empty());
 }
 
 TEST(LibraryLocator, RecognisesCompanionNamesByTheirEnding) {

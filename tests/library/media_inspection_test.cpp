@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "library/editing_verdict.hpp"
 #include "support/engine_library.hpp"
+#include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/test_host.hpp"
@@ -19,6 +21,7 @@ namespace vaskel::library {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::EngineLibrary;
 using testing::EngineSchema;
 using testing::TestHost;
@@ -344,6 +347,43 @@ const Case kDamagedCases[] = {
      }},
 };
 
+// Libraries in WAL journal mode, as Engine DJ may leave them: judged as a
+// rollback-journal library is, and (as every case shows, run_case checks
+// it) read without a byte of the media changing.
+const Case kWalCases[] = {
+    {"WAL mode with no side files", EngineSchema::V3_0_2,
+     [](EngineLibrary& library) {
+       MediaInspection expected = sound_library(library, "3.0.2", 9);
+       library.use_wal();
+       expected.editable = true;
+       return expected;
+     }},
+    {"WAL mode with empty side files", EngineSchema::V3_0_2,
+     [](EngineLibrary& library) {
+       MediaInspection expected = sound_library(library, "3.0.2", 9);
+       library.use_wal();
+       library.write_file("Engine Library/Database2/m.db-wal", "");
+       library.write_file("Engine Library/Database2/m.db-shm", "");
+       expected.dormant_companion_files = {library.database_file("m.db-shm").string(),
+                                           library.database_file("m.db-wal").string()};
+       expected.editable = true;
+       return expected;
+     }},
+    {"WAL mode with a non-empty log left by a program that stopped", EngineSchema::V3_0_2,
+     [](EngineLibrary& library) {
+       MediaInspection expected = sound_library(library, "3.0.2", 9);
+       // What the log holds is not read: the database file is described.
+       library.leave_wal_behind("INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, "
+                                "lastEditTime, isExplicitlyExported) VALUES ('Logged', 0, 1, 0, '2024', 1)");
+       expected.databases[1].size = fs::file_size(library.main_database());
+       with_main(expected, expected.databases[1]);
+       expected.companion_files = {library.database_file("m.db-shm").string(),
+                                   library.database_file("m.db-wal").string()};
+       expected.warnings = {text(kTransactionFilesWarning)};
+       return expected;
+     }},
+};
+
 // Runs `inspect_engine_media` through the command table for `root`,
 // checking that the media is unchanged afterwards.
 testing::RecordedAnswer inspect_through_the_command(const fs::path& media) {
@@ -383,6 +423,71 @@ void run_cases(const Case (&cases)[N]) {
 TEST(MediaInspection, AnswersTheWholeRecordForEachKindOfLibrary) { run_cases(kCases); }
 
 TEST(MediaInspection, NeverFailsOnDamagedInput) { run_cases(kDamagedCases); }
+
+TEST(MediaInspection, JudgesAWalLibraryLikeAnyOtherWithoutChangingIt) { run_cases(kWalCases); }
+
+// Where SQLite keeps a transaction file, something that is no regular file:
+// active, and never opened (a FIFO would hold the inspection for good).
+TEST(MediaInspection, ASpecialFileBesideTheDatabasesIsActiveAndNeverOpened) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const struct {
+    const char* name;
+    std::string companion;
+    std::function<void(const fs::path&)> plant;
+    bool fifo;
+  } cases[] = {
+      {"a FIFO as the journal", "m.db-journal", testing::make_fifo, true},
+      {"a FIFO as the log", "m.db-wal", testing::make_fifo, true},
+      {"a folder as the journal", "m.db-journal", [](const fs::path& p) { fs::create_directory(p); }, false},
+      {"a device as the index", "m.db-shm", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineLibrary library(EngineSchema::V3_0_2);
+    MediaInspection expected = sound_library(library, "3.0.2", 9);
+    const fs::path companion = library.database_file(c.companion);
+    c.plant(companion);
+    expected.companion_files = {companion.string()};
+    expected.warnings = {text(kTransactionFilesWarning)};
+    testing::RecordedAnswer answer;
+    const auto inspect = [&] { answer = inspect_through_the_command(library.root()); };
+    if (c.fifo) {
+      EXPECT_EQ(testing::count_fifo_readers(companion, inspect), 0);
+    } else {
+      inspect();
+    }
+    ASSERT_TRUE(answer.resolved) << answer.json;
+    EXPECT_EQ(nlohmann::ordered_json::parse(answer.json), OrderedJson(expected));
+  }
+}
+
+// Another program holds m.db: the inspection waits once, out of the
+// command's budget, and says the database is held.
+TEST(MediaInspection, ADatabaseHeldByAnotherProgramIsReportedAfterOneWait) {
+  EngineLibrary library(EngineSchema::Minimal);
+  fill_sound(library);
+  library.close();
+  testing::SqliteFile other(library.main_database());
+  other.exec("BEGIN EXCLUSIVE");
+  std::size_t waits = 0;
+  const BusyBudget budget(5000ms, [&](std::chrono::nanoseconds time) {
+    ++waits;
+    return time;
+  });
+  const auto inspection = inspect_engine_media(library.root(), budget);
+  other.exec("ROLLBACK");
+  ASSERT_TRUE(inspection.ok());
+  EXPECT_FALSE(inspection->editable);
+  ASSERT_EQ(inspection->databases.size(), 1u);
+  EXPECT_EQ(inspection->databases[0].integrity, "Integrity check failed: database is locked");
+  EXPECT_EQ(inspection->warnings,
+            (std::vector<std::string>{text(kIntegrityWarning), text(kHeldDatabaseWarning),
+                                      text(kInconsistencyWarning), text(kSchemaWarning)}));
+  // One wait in all, though every statement of the inspection met the lock.
+  EXPECT_EQ(budget.spent(), 5000ms);
+  EXPECT_GT(budget.exhaustions(), 5u);
+  EXPECT_LT(waits, 200u);
+}
 
 TEST(MediaInspection, WritesFieldsInOrderWithNullsInPlace) {
   EngineLibrary library(EngineSchema::Minimal);

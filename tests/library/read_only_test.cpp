@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "library/single_row.hpp"
 #include "support/engine_library.hpp"
+#include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -119,6 +122,109 @@ TEST(OpenReadOnly, WaitsForALockedDatabaseOnlyAsLongAsTheBusyTimeout) {
   EXPECT_GE(waited, 100ms);
   library.db().exec("COMMIT;");
   EXPECT_EQ(query_count(*connection, "SELECT COUNT(*) FROM Playlist"), 1);
+}
+
+// Engine DJ may leave its library in WAL mode; a read-only connection to
+// such a database would make or rewrite "-shm" and "-wal" on the media.
+// Each case reads the whole database and must leave every file of the
+// media byte for byte as it found it.
+TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  struct Case {
+    const char* name;
+    std::function<void(EngineLibrary&)> leave;
+    std::int64_t tracks;  // as the database file itself holds them
+  };
+  const Case cases[] = {
+      {"WAL, no side files", [](EngineLibrary& l) { l.use_wal(); }, 2},
+      {"WAL, empty side files",
+       [](EngineLibrary& l) {
+         l.use_wal();
+         l.write_file("Engine Library/Database2/m.db-wal", "");
+         l.write_file("Engine Library/Database2/m.db-shm", "");
+       },
+       2},
+      {"WAL, a non-empty -wal and its -shm left by a program that stopped",
+       [](EngineLibrary& l) { l.leave_wal_behind("INSERT INTO Track (title) VALUES ('only in the log')"); }, 2},
+      {"rollback journal, an empty -wal beside it",
+       [](EngineLibrary& l) { l.write_file("Engine Library/Database2/m.db-wal", ""); }, 2},
+      {"rollback journal, an empty -journal beside it",
+       [](EngineLibrary& l) { l.write_file("Engine Library/Database2/m.db-journal", ""); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineLibrary library(EngineSchema::V3_0_2);
+    library.add_track({.title = "One"});
+    library.add_track({.title = "Two"});
+    library.close();
+    c.leave(library);
+    const auto before = testing::snapshot_folder(library.root());
+    {
+      auto connection = open_read_only(library.main_database());
+      ASSERT_TRUE(connection.ok()) << connection.error().message;
+      EXPECT_EQ(query_text(*connection, "PRAGMA quick_check").value(), "ok");
+      EXPECT_EQ(query_count(*connection, "SELECT COUNT(*) FROM Track"), c.tracks);
+      EXPECT_EQ(testing::snapshot_folder(library.root()), before) << "changed while open";
+    }
+    EXPECT_EQ(testing::snapshot_folder(library.root()), before) << "changed by the close";
+  }
+}
+
+TEST(OpenReadOnly, AWalDatabaseIsReadByItsOwnNameWhateverThePathHolds) {
+  // The path goes to SQLite inside a URI built for it: bytes that mean
+  // something in a URI must stay part of the name.
+  for (const std::string folder : {"a?immutable=0&mode=rwc", "b#fragment", "c%2Fd%00", "file:e"}) {
+    SCOPED_TRACE(folder);
+    TempDir temp;
+    const fs::path path = temp.path() / folder / "m.db";
+    fs::create_directories(path.parent_path());
+    {
+      SqliteFile made(path);
+      made.exec("PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (7);");
+    }
+    const auto before = testing::snapshot_folder(temp.path());
+    const auto opened = open_read_only(path);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_EQ(query_count(*opened, "SELECT x FROM t"), 7);
+    EXPECT_EQ(testing::snapshot_folder(temp.path()), before);
+  }
+}
+
+// SQLite's hot-journal probe opens "-journal" for reading: a FIFO there
+// would hold it (and the command) until some program wrote to the FIFO.
+TEST(OpenReadOnly, NeverOpensASideFileThatIsNoRegularFile) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const std::string side : {"m.db-journal", "m.db-wal", "m.db-shm"}) {
+    SCOPED_TRACE(side);
+    EngineLibrary library(EngineSchema::V3_0_2);
+    library.add_track({.title = "One"});
+    library.close();
+    const fs::path fifo = library.database_file(side);
+    testing::make_fifo(fifo);
+    std::optional<std::int64_t> tracks;
+    const int readers = testing::count_fifo_readers(fifo, [&] {
+      auto connection = open_read_only(library.main_database());
+      if (connection) tracks = query_count(*connection, "SELECT COUNT(*) FROM Track");
+    });
+    EXPECT_EQ(readers, 0);
+    EXPECT_EQ(tracks, 1);
+  }
+  EngineLibrary library(EngineSchema::V3_0_2);
+  library.close();
+  fs::create_directory(library.database_file("m.db-journal"));
+  const auto connection = open_read_only(library.main_database());
+  ASSERT_TRUE(connection.ok());
+  EXPECT_EQ(query_text(*connection, "PRAGMA quick_check").value(), "ok");
+}
+
+TEST(OpenReadOnly, RefusesADatabasePathThatIsNoRegularFile) {
+  TempDir temp;
+  const fs::path fifo = temp.path() / "m.db";
+  testing::make_fifo(fifo);
+  std::optional<Result<Connection>> opened;
+  EXPECT_EQ(testing::count_fifo_readers(fifo, [&] { opened.emplace(open_read_only(fifo)); }), 0);
+  ASSERT_FALSE(opened->ok());
+  EXPECT_EQ(opened->error().message, "Cannot open m.db in read-only mode: not a regular file: " + fifo.string());
 }
 
 }  // namespace

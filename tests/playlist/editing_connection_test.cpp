@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -49,11 +50,25 @@ TEST(EditingConnection, SwitchesForeignKeysOnAndChangesNothingElse) {
   const auto opened = open_database_for_editing(library.main_database());
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   EXPECT_EQ(library::query_integer(*opened, "PRAGMA foreign_keys").value(), 1);
-  EXPECT_EQ(library::query_integer(*opened, "PRAGMA busy_timeout").value(), 5000);
   auto journal = library::Statement::prepare(*opened, "PRAGMA journal_mode");
   ASSERT_TRUE(journal.ok());
   EXPECT_EQ(library::query_row_text(*journal).value(), "delete");
   EXPECT_FALSE(opened->in_transaction());
+}
+
+// Its waits for a held database come out of the command's budget (not a
+// timeout of its own, which SQLite's busy_timeout pragma would show).
+TEST(EditingConnection, WaitsForAHeldDatabaseOutOfTheCommandsBudget) {
+  testing::EngineLibrary library(testing::EngineSchema::Minimal);
+  library.db().exec("BEGIN EXCLUSIVE");
+  const library::BusyBudget budget(std::chrono::milliseconds(300), [](std::chrono::nanoseconds time) { return time; });
+  const auto opened = open_database_for_editing(library.main_database(), budget);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  const auto begun = library::execute(*opened, "BEGIN IMMEDIATE");
+  ASSERT_FALSE(begun.ok());
+  EXPECT_EQ(begun.error().message, "database is locked");
+  EXPECT_EQ(budget.spent(), std::chrono::milliseconds(300));
+  library.db().exec("ROLLBACK");
 }
 
 }  // namespace

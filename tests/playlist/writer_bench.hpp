@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "library/busy_budget.hpp"
 #include "platform/faulty_file_system.hpp"
 #include "platform/file_system.hpp"
 #include "platform/wall_clock.hpp"
@@ -49,7 +51,10 @@ class WriterBench {
   // Runs `change` while the command's backup syncs, after the preview and
   // before the write; the request must ask for a backup.
   void change_during_backup(std::function<void()> change);
+  // How long each command may wait in all for a held database: a fresh
+  // budget of this length per command, unless a test gives its own.
   void set_busy_timeout(std::chrono::milliseconds timeout) { busy_timeout_ = timeout; }
+  void use_busy_budget(library::BusyBudget budget) { busy_budget_ = std::move(budget); }
 
  private:
   PreviewLibrary fixture_;
@@ -61,6 +66,7 @@ class WriterBench {
   platform::FaultyFileSystem files_{real_};
   platform::FixedWallClock clock_{kWriteTime};
   std::chrono::milliseconds busy_timeout_{5000};
+  std::optional<library::BusyBudget> busy_budget_;
 };
 
 }  // namespace vaskel::testing

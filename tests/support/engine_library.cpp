@@ -80,6 +80,26 @@ SqliteFile& EngineLibrary::db() {
 
 void EngineLibrary::close() { db_.reset(); }
 
+void EngineLibrary::use_wal() {
+  if (db().text("PRAGMA journal_mode=WAL") != "wal") throw std::runtime_error("cannot switch to WAL");
+  close();
+}
+
+void EngineLibrary::leave_wal_behind(std::string_view sql) {
+  if (db().text("PRAGMA journal_mode=WAL") != "wal") throw std::runtime_error("cannot switch to WAL");
+  db().exec("PRAGMA wal_autocheckpoint=0");
+  db().exec(sql);
+  // The files as they are while the connection is open; closing it
+  // checkpoints and removes the side files, so they are put back after.
+  TempDir held;
+  const std::vector<std::string> names = {"m.db", "m.db-wal", "m.db-shm"};
+  for (const std::string& name : names) fs::copy_file(database_file(name), held.path() / name);
+  close();
+  for (const std::string& name : names) {
+    fs::copy_file(held.path() / name, database_file(name), fs::copy_options::overwrite_existing);
+  }
+}
+
 std::int64_t EngineLibrary::add_track(const TrackSpec& spec) {
   const std::int64_t id = db().run(
       "INSERT INTO Track (originDatabaseUuid, originTrackId, artist, title, album, filename, "

@@ -65,6 +65,14 @@ class EngineLibrary {
   SqliteFile& db();
   // Closes the connection, leaving a quiet database file (no journal).
   void close();
+  // Switches m.db to WAL journal mode and closes it, as Engine DJ leaves a
+  // WAL library after a clean exit: no "-wal" or "-shm" beside it.
+  void use_wal();
+  // Leaves m.db as a program that had it open in WAL mode and stopped
+  // without closing it does: the statements `sql` written only to a
+  // non-empty "-wal" with its "-shm" beside it, the database file without
+  // them. Closes the connection.
+  void leave_wal_behind(std::string_view sql);
 
   // Returns Track.id.
   std::int64_t add_track(const TrackSpec& spec);

@@ -55,8 +55,11 @@ FolderSnapshot snapshot_folder(const fs::path& folder) {
       snapshot[relative] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
     } else if (entry.is_directory()) {
       snapshot[relative] = "<folder>";
-    } else {
+    } else if (entry.is_regular_file()) {
       snapshot[relative] = read_file_bytes(entry.path());
+    } else {
+      // A FIFO would hold the read until a writer came.
+      snapshot[relative] = "<special file>";
     }
   }
   return snapshot;

@@ -24,7 +24,8 @@ void overwrite_file_bytes(const std::filesystem::path& path, std::uint64_t offse
                           std::string_view bytes);
 
 // Every entry below `folder`, by relative path: a file's bytes, a folder as
-// "<folder>", a symbolic link as "<link to TARGET>".
+// "<folder>", a symbolic link as "<link to TARGET>", a FIFO, socket or
+// device as "<special file>" (never opened).
 using FolderSnapshot = std::map<std::string, std::string>;
 FolderSnapshot snapshot_folder(const std::filesystem::path& folder);
 

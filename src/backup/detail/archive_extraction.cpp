@@ -163,7 +163,8 @@ Result<void> extract_backup_archive(platform::FileSystem& files, const fs::path&
     return fail(fill_in("Cannot save the restored files on the restore target: {}", synced.error().text()));
   }
   const auto integrity =
-      verify_databases(staging / library::kLibraryFolderName / library::kDatabaseFolderName);
+      verify_databases(staging / library::kLibraryFolderName / library::kDatabaseFolderName,
+                       kRestoreVerificationMessages);
   if (!integrity) return integrity.error();
   return {};
 }

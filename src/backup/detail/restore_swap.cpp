@@ -44,7 +44,7 @@ bool is_empty_folder(platform::FileSystem& files, const fs::path& folder) {
 // The installed databases checked and, with everything the swap renamed,
 // on the disk: only then may the replaced content go.
 Result<std::string> check_installed(platform::FileSystem& files, const fs::path& target) {
-  auto integrity = verify_databases(database_folder_of(target));
+  auto integrity = verify_databases(database_folder_of(target), kRestoreVerificationMessages);
   if (!integrity) return integrity;
   if (const auto synced = files.sync_file_system(target); !synced) {
     return fail(fill_in(kSaveFailure, synced.error().text()));

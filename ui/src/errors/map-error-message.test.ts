@@ -33,6 +33,11 @@ describe("mapErrorMessage", () => {
     { error: "The selected drive no longer contains an Engine DJ library.", key: "engine" },
     { error: "The selected Engine DJ library has no m.db.", key: "engine" },
     { error: "Cannot start the protected database transaction: locked", key: "engine" },
+    {
+      error:
+        "A database of the library is held by another program. Close Engine DJ and safely eject the media before any future editing operation.",
+      key: "engine",
+    },
     { error: "Two databases disagree", key: "engine" },
     { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
     { error: "", key: "generic" },
