@@ -1,5 +1,6 @@
 #include "backup/archive_creation.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -65,6 +66,14 @@ Result<std::vector<PayloadEntry>> payload_entries(const BackupSourceFiles& listi
     entries.push_back({file, std::move(name).value()});
   }
   return entries;
+}
+
+// Whether a complete listing took the library's databases along: the walk
+// never follows a link, so a linked library or database folder (which the
+// databases were checked through) is left out of it.
+bool holds_databases(const std::vector<fs::path>& listed, const fs::path& database_folder) {
+  return std::any_of(listed.begin(), listed.end(),
+                     [&](const fs::path& file) { return is_inside(file, database_folder) && library::is_db_file(file); });
 }
 
 // Writes the archive under its temporary name, syncs it and its folder,
@@ -161,6 +170,11 @@ Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& envir
   // What goes in, measured and named before anything is written.
   auto listing = list_backup_source_files(files, *canonical_root, mode);
   if (!listing) return std::move(listing).error();
+  if (mode == BackupMode::Complete && !holds_databases(listing->files, database_folder)) {
+    return fail("A complete backup does not follow links, and the Engine Library folder or its Database2 folder is "
+                "one: the backup would hold no library. Back up the drive or folder the link leads to, or make a "
+                "database backup.");
+  }
   const auto total = total_file_size(files, listing->files);
   if (!total) return total.error();
   auto entries = payload_entries(*listing, mode);

@@ -58,15 +58,18 @@ Result<Connection> open_connection(const fs::path& path, const BusyBudget& budge
 
   // Immutable reading takes no lock and trusts the file not to change, so
   // it is kept for the databases whose side files a locking open would
-  // make or change. For a WAL database that is safe enough: a program
-  // that has it open keeps its "-wal" and "-shm" beside it, which the
-  // companion listing taken before any database is opened reports as
-  // active, and the editing verdict then withholds editing whatever this
-  // reader saw; with no program there, the file does not change under it.
-  // The writer itself never relies on such a reading alone: its own
-  // connection takes SQLite's locks. A side file that is no regular file
-  // also withholds editing, so what is read past it is shown, never
-  // written on.
+  // make or change; rollback-journal databases keep SQLite's locks. For a
+  // WAL database it is safe: a program that has it open keeps its "-shm"
+  // (32 KiB at least) and its "-wal" beside it, which the companion listing
+  // taken before any database is opened reports as active, so the verdict
+  // withholds editing whatever this reader saw; with no program there, the
+  // file does not change under it. A program holding the database in
+  // exclusive locking mode (which needs no "-shm") is met by the writer:
+  // its own connection takes SQLite's locks and cannot begin its
+  // transaction. What an immutable reader gets wrong is at worst shown, as
+  // stale counts or a failed check, never written on. A side file that is
+  // no regular file withholds editing too, and reading past it cannot wait
+  // on it.
   sqlite3* handle = nullptr;
   const std::string name = mode == ReadOnlyMode::Immutable ? immutable_uri(*absolute) : absolute->native();
   const int flags = mode == ReadOnlyMode::Immutable ? kReadOnlyFlags | SQLITE_OPEN_URI : kReadOnlyFlags;

@@ -187,6 +187,20 @@ void expect_refusals(const std::vector<RefusalCase>& cases) {
   }
 }
 
+// The folder below the source moved beside it and linked from its place.
+std::function<void(ArchiveBench&)> link_elsewhere(std::string relative) {
+  return [relative](ArchiveBench& b) {
+    const fs::path place = b.library.root() / relative;
+    const fs::path moved = b.library.root().parent_path() / "elsewhere";
+    fs::rename(place, moved);
+    fs::create_directory_symlink(moved, place);
+  };
+}
+
+constexpr std::string_view kLinkedLibrary =
+    "A complete backup does not follow links, and the Engine Library folder or its Database2 folder is one: the "
+    "backup would hold no library. Back up the drive or folder the link leads to, or make a database backup.";
+
 TEST(BackupArchive, RefusesBeforeWritingAnything) {
   const auto in_database_folder = [](std::string name, std::string bytes) {
     return [name, bytes](ArchiveBench& bench) { testing::make_tree(bench.library.database_folder(), {name + "=" + bytes}); };
@@ -223,6 +237,10 @@ TEST(BackupArchive, RefusesBeforeWritingAnything) {
        usual_destination, BackupMode::Complete,
        text("A complete backup needs the drive or folder that holds the Engine Library folder: a complete "
             "backup of the library folder itself could not be restored.")},
+      {"complete backup of a linked library folder", link_elsewhere("Engine Library"), drive_root, usual_destination,
+       BackupMode::Complete, text(std::string(kLinkedLibrary))},
+      {"complete backup of a linked database folder", link_elsewhere("Engine Library/Database2"), drive_root,
+       usual_destination, BackupMode::Complete, text(std::string(kLinkedLibrary))},
       {"a name that is not UTF-8", [](ArchiveBench& b) { b.library.write_file("Music/b\xFF.mp3", "x"); },
        drive_root, usual_destination, BackupMode::Complete,
        [](ArchiveBench& b) {

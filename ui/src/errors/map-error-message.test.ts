@@ -30,6 +30,11 @@ describe("mapErrorMessage", () => {
     { error: "Cannot open the backup: missing", key: "backup" },
     { error: "Cannot create restore staging folder: denied", key: "backup" },
     { error: "The archive names m.db twice", key: "backup" },
+    {
+      error:
+        "A complete backup does not follow links, and the Engine Library folder or its Database2 folder is one: the backup would hold no library. Back up the drive or folder the link leads to, or make a database backup.",
+      key: "backup",
+    },
     { error: "The selected drive no longer contains an Engine DJ library.", key: "engine" },
     { error: "The selected Engine DJ library has no m.db.", key: "engine" },
     { error: "Cannot start the protected database transaction: locked", key: "engine" },
