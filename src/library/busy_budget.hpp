@@ -32,7 +32,9 @@ class BusyBudget {
   BusyBudget(std::chrono::milliseconds total, Wait wait);
 
   // Makes `handle` wait on this budget whenever a database it needs is
-  // held (sqlite3_busy_handler); false when SQLite refuses.
+  // held (sqlite3_busy_handler); false when SQLite refuses. A copy of the
+  // budget must live as long as the handle: Connection::wait_within keeps
+  // one.
   bool govern(sqlite3* handle) const;
 
   // How long the connections have waited so far.
