@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include <unicode/normalizer2.h>
+#include <unicode/utf8.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -170,23 +172,39 @@ std::string normalize_text(std::string_view text) {
     }
     return writer.take();
   }
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString decomposed = nfkd().normalize(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
-      status);
-  if (U_FAILURE(status)) throw std::runtime_error("Unicode normalisation failed.");
-  for (int32_t i = 0; i < decomposed.length();) {
-    const UChar32 c = decomposed.char32At(i);
-    i += U16_LENGTH(c);
-    if (is_mark(c)) continue;
+  // Canonical reordering only moves characters of a non-zero combining
+  // class, and each of those is a combining mark, which this form drops: so
+  // each code point's own decomposition gives what the whole text's NFKD
+  // gives. ICU reorders a long run of marks of alternating classes in
+  // quadratic time; code point by code point stays linear.
+  const icu::Normalizer2& decomposition = nfkd();
+  icu::UnicodeString parts;  // its inline buffer holds every decomposition
+  const auto add = [&](UChar32 c) {
+    if (is_mark(c)) return;
     if (!is_alphanumeric(c)) {
       writer.word_break();
-      continue;
+      return;
     }
     // After NFKD the simple lower-case mapping equals the full one for every
     // alphanumeric (the one exception, U+0130, has decomposed); it also needs
     // no context, unlike the final sigma of a string-wide lower-casing.
     writer.code_point(static_cast<char32_t>(u_tolower(c)));
+  };
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) c = 0xFFFD;  // as ICU's own conversion of ill-formed bytes
+    if (!decomposition.getDecomposition(c, parts)) {
+      add(c);
+      continue;
+    }
+    for (std::int32_t k = 0; k < parts.length();) {
+      const UChar32 part = parts.char32At(k);
+      k += U16_LENGTH(part);
+      add(part);
+    }
   }
   return writer.take();
 }

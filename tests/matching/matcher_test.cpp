@@ -127,6 +127,24 @@ TEST(Matcher, FuzzySearchMatchesEqualTitleCores) {
   EXPECT_EQ(rows[0].candidate_tracks[1].selection_score, 0.6 * (1.0 - 1.0 / 5.0) + 0.4 * 1.0);
 }
 
+// A title holding a long run of marks of alternating combining classes
+// (above, below) is matched by its letters alone, exactly and fuzzily.
+TEST(Matcher, LongRunsOfCombiningMarksAreDroppedFromTheLine) {
+  std::string marks;
+  for (std::size_t i = 0; i < 200000; ++i) marks += i % 2 == 0 ? "\u0301" : "\u0316";
+  const std::vector<CatalogTrack> tracks = {track(1, "Artist", "Song"), track(2, "Other", "Sing"),
+                                            track(3, "Third", "Ballad")};
+  const std::vector<PreviewLine> rows = rows_of(
+      match(tracks, "Artist - S" + marks + "ong\nOther - S" + marks + "ings\nB" + marks + "allads"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].status, LineStatus::Matched);
+  EXPECT_EQ(candidate_ids(rows[0]), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(rows[1].status, LineStatus::Ambiguous);
+  EXPECT_EQ(candidate_ids(rows[1]), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(rows[2].status, LineStatus::Ambiguous);
+  EXPECT_EQ(candidate_ids(rows[2]), (std::vector<std::int64_t>{3}));
+}
+
 TEST(Matcher, LinesWithoutArtistAreNeverPlanned) {
   const std::vector<CatalogTrack> tracks = {track(1, "A", "Song"), track(2, "B", "Songs"),
                                             track(3, "Artist", "Other")};
