@@ -1,5 +1,6 @@
 #include "support/match_corpus.hpp"
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
@@ -181,6 +182,87 @@ std::string without_separators(std::string title) {
   return title;
 }
 
+constexpr std::array<std::string_view, 10> kVersionSuffixes = {
+    " - Radio Edit", " (Extended Mix)", " [Remastered]", " (Original Mix)", " - Live",
+    " (Club Mix)",   " (VIP Remix)",    " (Acoustic Version)", " [2019 Remaster]", " - Extended Version"};
+
+// ASCII vowels (and c) with accents, as a careful typist or a tag editor
+// writes them; the normal forms drop the accents again.
+std::string accented(Random& random, const std::string& text) {
+  static constexpr std::array<std::pair<char, std::string_view>, 6> kAccents = {
+      {{'a', "\u00E1"}, {'e', "\u00E8"}, {'i', "\u00EF"}, {'o', "\u00F4"}, {'u', "\u00FC"}, {'c', "\u00E7"}}};
+  std::string out;
+  for (const char c : text) {
+    const auto accent = std::find_if(kAccents.begin(), kAccents.end(), [&](const auto& a) { return a.first == c; });
+    if (accent != kAccents.end() && random.chance(0.5)) {
+      out += accent->second;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ascii_upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// A track asked for as users write it: up to two of accents, a featured
+// artist, a version suffix, another dash or upper case, which the normal
+// forms and title cores see through; and mostly one change that they do
+// not: a typo, the sides swapped, the artist left out.
+std::string mixed_form_line(Random& random, std::span<const CatalogTrack> catalog, const CatalogTrack& track) {
+  std::string artist = track.artist.empty() ? "Various" : track.artist;
+  std::string title = without_separators(track.title);
+  std::string separator = " - ";
+  bool upper = false;
+  for (std::size_t changes = random.below(3); changes > 0; --changes) {
+    switch (random.below(6)) {
+      case 0: title = accented(random, title); artist = accented(random, artist); break;
+      case 1: artist += (random.chance(0.5) ? " feat. " : " ft. ") + catalog[random.below(catalog.size())].artist; break;
+      case 2: title += " (feat. " + catalog[random.below(catalog.size())].artist + ")"; break;
+      case 3: case 4: title += random.pick(kVersionSuffixes); break;
+      default:
+        if (random.chance(0.5)) {
+          separator = random.chance(0.5) ? " \u2013 " : " \u2014 ";
+        } else {
+          upper = true;
+        }
+        break;
+    }
+  }
+  std::string line = artist + separator + title;
+  if (random.chance(0.85)) {
+    switch (random.below(5)) {
+      case 0: case 1: line = artist + separator + misspelt(random, title); break;
+      case 2: line = misspelt(random, artist) + separator + title; break;
+      case 3: line = title + separator + artist; break;
+      default: line = title; break;
+    }
+  }
+  return upper ? ascii_upper_case(std::move(line)) : line;
+}
+
+// Words of syllables that no generated name uses, now and then with a
+// track number or punctuation: lines that find nothing.
+std::string junk_line(Random& random) {
+  static constexpr std::array<std::string_view, 8> kStrange = {"qu", "xy", "wo", "pf", "zh", "yx", "ow", "gw"};
+  const auto word = [&] {
+    std::string w;
+    for (std::size_t i = 0, n = 2 + random.below(2); i < n; ++i) w += random.pick(kStrange);
+    w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+  };
+  std::string title = word();
+  for (std::size_t i = random.below(3); i > 0; --i) title += " " + word();
+  if (random.chance(0.2)) title += " " + std::to_string(1 + random.below(20));
+  if (random.chance(0.1)) title += " ?!";
+  return random.chance(0.6) ? word() + " - " + title : title;
+}
+
 class ExactKeys {
  public:
   explicit ExactKeys(std::span<const CatalogTrack> catalog) {
@@ -230,11 +312,24 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
   return catalog;
 }
 
+LineMix mostly_unsure_lines() {
+  LineMix mix;
+  mix.exact = 0.15;
+  mix.fuzzy_with_artist = 0.1;
+  mix.without_artist = 0.08;
+  mix.free_form = 0.05;
+  mix.mixed_forms = 0.5;
+  mix.junk = 0.1;
+  mix.blank = 0.02;
+  return mix;
+}
+
 std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack> catalog,
                                 std::size_t lines, const LineMix& mix) {
   Random random(seed);
   const ExactKeys exact(catalog);
-  const double total = mix.exact + mix.fuzzy_with_artist + mix.without_artist + mix.free_form + mix.blank;
+  const double total = mix.exact + mix.fuzzy_with_artist + mix.without_artist + mix.free_form + mix.mixed_forms +
+                       mix.junk + mix.blank;
   std::string text;
   std::string earlier;
   for (std::size_t i = 0; i < lines; ++i) {
@@ -260,6 +355,10 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
       line = title;
     } else if ((roll -= mix.free_form) < 0) {
       line = free_form_line(random, track, earlier);
+    } else if ((roll -= mix.mixed_forms) < 0) {
+      line = mixed_form_line(random, catalog, track);
+    } else if ((roll -= mix.junk) < 0) {
+      line = junk_line(random);
     }
     if (!line.empty()) earlier = line;
     text += line;

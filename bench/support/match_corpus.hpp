@@ -1,7 +1,8 @@
 // Seeded random catalogs and track lists for comparing matchers: words with
 // accents, digits and version words, featuring artists, bracket groups,
 // version suffixes, file names with copy counters and noise, shared track
-// keys; lines exact or misspelt, reversed, without artist, decorated, junk.
+// keys; lines exact or misspelt, reversed, without artist, decorated, junk,
+// or in the mixed forms users write.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,13 @@ struct LineMix {
   double without_artist = 1;      // the title alone, changed so that no exact look-up finds it
   double free_form = 1;           // anything: reversed, dashes, decoration, junk, repeats
   double blank = 0.1;
+  double mixed_forms = 0;         // a track as users write it: accents, feat., versions, typos, reversed
+  double junk = 0;                // words that no track uses, with or without an artist
 };
+
+// Lines most of which end ambiguous or find nothing (about 70 % against
+// the generated catalogs), in mixed forms, one in seven asked exactly.
+LineMix mostly_unsure_lines();
 
 std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
                                 std::size_t lines, const LineMix& mix);

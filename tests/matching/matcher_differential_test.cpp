@@ -30,39 +30,70 @@ std::vector<TrackSelection> locks_from(const std::vector<PreviewLine>& rows, std
   return locks;
 }
 
+struct Compared {
+  std::size_t rows = 0;
+  std::size_t unsure = 0;  // ambiguous or not found
+};
+
+// One seed's catalog and list, unlocked and locked, on one thread and on
+// several.
+Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  testing::CatalogShape shape;
+  shape.tracks = 40 + random() % 160;
+  shape.artists = 5 + random() % 40;
+  shape.title_words = 5 + random() % 30;
+  shape.artist_words = 5 + random() % 25;
+  const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
+  const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, mix);
+  const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
+
+  const MatcherRun unlocked = testing::run_matcher(0, catalog, text, preferences);
+  EXPECT_TRUE(unlocked.rows.ok());
+  if (!unlocked.rows.ok()) return {};
+  testing::expect_same_runs(unlocked, testing::run_matcher(1, catalog, text, preferences));
+  const std::vector<TrackSelection> locks = locks_from(*unlocked.rows, random);
+  const MatcherRun locked = testing::run_matcher(0, catalog, text, preferences, locks);
+  for (const std::size_t workers : {1u, 3u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
+  }
+  Compared compared{unlocked.rows->size(), 0};
+  for (const PreviewLine& row : *unlocked.rows) {
+    compared.unsure += row.status == LineStatus::Ambiguous || row.status == LineStatus::NotFound;
+  }
+  return compared;
+}
+
 class MatcherDifferential : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(MatcherDifferential, GivesTheReferenceRowsAndReports) {
   std::size_t compared_rows = 0;
   for (std::uint64_t seed = GetParam() * kSeedsPerCase; seed < (GetParam() + 1) * kSeedsPerCase; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937_64 random(seed);
-    testing::CatalogShape shape;
-    shape.tracks = 40 + random() % 160;
-    shape.artists = 5 + random() % 40;
-    shape.title_words = 5 + random() % 30;
-    shape.artist_words = 5 + random() % 25;
-    const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
     // Every third list has an artist on every line, which prepares the
     // catalog's titles differently.
     testing::LineMix mix;
     if (seed % 3 == 0) mix.without_artist = mix.free_form = 0;
-    const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, mix);
-    const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
-
-    const MatcherRun unlocked = testing::run_matcher(0, catalog, text, preferences);
-    ASSERT_TRUE(unlocked.rows.ok());
-    testing::expect_same_runs(unlocked, testing::run_matcher(1, catalog, text, preferences));
-    const std::vector<TrackSelection> locks = locks_from(*unlocked.rows, random);
-    const MatcherRun locked = testing::run_matcher(0, catalog, text, preferences, locks);
-    for (const std::size_t workers : {1u, 3u}) {
-      SCOPED_TRACE("workers " + std::to_string(workers));
-      testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
-    }
-    compared_rows += unlocked.rows->size();
+    compared_rows += compare_on_seed(seed, mix).rows;
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GT(compared_rows, 0u);
+}
+
+// Lists whose lines mostly end ambiguous or find nothing: accents, feat.,
+// version suffixes, typos, swapped sides, junk. These reach the scoring of
+// many candidates, where the fast paths differ most from the plain rules.
+TEST_P(MatcherDifferential, GivesTheReferenceRowsForMostlyUnsureLines) {
+  Compared compared;
+  for (std::uint64_t seed = 1000 + GetParam() * kSeedsPerCase; seed < 1000 + (GetParam() + 1) * kSeedsPerCase;
+       ++seed) {
+    const Compared one = compare_on_seed(seed, testing::mostly_unsure_lines());
+    compared.rows += one.rows;
+    compared.unsure += one.unsure;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(compared.unsure * 2, compared.rows) << compared.unsure << " of " << compared.rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MatcherDifferential, ::testing::Range<std::uint64_t>(0, 8));
