@@ -96,13 +96,7 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
   const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
       queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
-  const bool fuzzy_without_artist = std::any_of(queries.begin(), queries.end(), [](const LineQuery& query) {
-    return query.needs_fuzzy_search() && !query.requested.artist;
-  });
-  if (fuzzy_lines > 0) {
-    catalog.prepare_fuzzy_search(
-        fuzzy_without_artist ? MatchCatalog::Titles::AllAtOnce : MatchCatalog::Titles::AsTheyCome, workers);
-  }
+  if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
   const std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
   std::vector<std::unique_ptr<FuzzyScratch>> scratches(line_workers);

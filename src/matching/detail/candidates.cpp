@@ -14,22 +14,27 @@ double candidate_score(double artist_similarity, double title_similarity) {
 }
 
 void keep_best_candidate(BestCandidates& best, std::uint32_t key, const ScoredCandidate& candidate) {
-  const auto [entry, inserted] = best.try_emplace(key, candidate);
-  if (inserted) return;
-  const ScoredCandidate& stored = entry->second;
+  std::uint32_t& slot = best.slot_of_key_[key];
+  if (slot == BestCandidates::kNone) {
+    slot = static_cast<std::uint32_t>(best.entries_.size());
+    best.entries_.push_back(candidate);
+    best.keys_.push_back(key);
+    return;
+  }
+  ScoredCandidate& stored = best.entries_[slot];
   const double stored_score = candidate_score(stored.artist_similarity, stored.title_similarity);
   const double new_score = candidate_score(candidate.artist_similarity, candidate.title_similarity);
   const bool stored_stays =
       stored_score > new_score ||
       (stored_score == new_score && stored.title_similarity >= candidate.title_similarity);
-  if (!stored_stays) entry->second = candidate;
+  if (!stored_stays) stored = candidate;
 }
 
 std::vector<ScoredCandidate> drain_candidates(BestCandidates& best) {
-  std::vector<ScoredCandidate> candidates;
-  candidates.reserve(best.size());
-  for (auto& [key, candidate] : best) candidates.push_back(candidate);
-  best.clear();
+  std::vector<ScoredCandidate> candidates(best.entries_.begin(), best.entries_.end());
+  for (const std::uint32_t key : best.keys_) best.slot_of_key_[key] = BestCandidates::kNone;
+  best.entries_.clear();
+  best.keys_.clear();
   return candidates;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "library/catalog_track.hpp"
@@ -24,14 +23,34 @@ struct ScoredCandidate {
 double candidate_score(double artist_similarity, double title_similarity);
 
 // The fuzzy search's candidates by the id of their track key: tracks of the
-// catalog that share a key share one entry.
-using BestCandidates = std::unordered_map<std::uint32_t, ScoredCandidate>;
+// catalog that share a key share one entry. Flat tables by key id, reused
+// line after line without allocating.
+class BestCandidates {
+ public:
+  // Key ids are below `keys`.
+  explicit BestCandidates(std::size_t keys) : slot_of_key_(keys, kNone) {}
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // The entry of a key that has one.
+  const ScoredCandidate& at(std::uint32_t key) const { return entries_[slot_of_key_[key]]; }
+
+ private:
+  friend void keep_best_candidate(BestCandidates&, std::uint32_t, const ScoredCandidate&);
+  friend std::vector<ScoredCandidate> drain_candidates(BestCandidates&);
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  std::vector<std::uint32_t> slot_of_key_;  // kNone for a key without entry
+  std::vector<std::uint32_t> keys_;         // of each entry
+  std::vector<ScoredCandidate> entries_;
+};
 
 // Stores `candidate` under `key` unless the entry there scores higher, or
 // scores the same with a title similarity at least as high.
 void keep_best_candidate(BestCandidates& best, std::uint32_t key, const ScoredCandidate& candidate);
 
-// The entries in the map's own order; the sort that follows decides.
+// The entries in the order their keys were first admitted, leaving `best`
+// empty; the sort that follows decides.
 std::vector<ScoredCandidate> drain_candidates(BestCandidates& best);
 
 // compare_candidates_with_preferences: title similarity, artist similarity

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "matching/detail/similarity_formulas.hpp"
-#include "matching/similarity.hpp"
 #include "matching/text_normalization.hpp"
 
 namespace vaskel::matching::detail {
@@ -55,7 +54,7 @@ std::size_t common_words(std::span<const std::uint32_t> a, std::span<const std::
 class LineScores {
  public:
   LineScores(const MatchCatalog& catalog, const LineRequest& request, FuzzyScratch& scratch)
-      : catalog_(catalog), request_(request), scratch_(scratch) {}
+      : catalog_(catalog), request_(request), scratch_(scratch), line_(++scratch.line_) {}
 
   // artist_similarity and its character part against every artist text;
   // the artists that reach the gate.
@@ -64,11 +63,10 @@ class LineScores {
     const RequestForm& mine = *request_.artist;
     std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
     passing.clear();
-    const std::uint32_t line = ++scratch_.line_;
     // The first score of an artist that reaches the gate.
     const auto pass = [&](std::uint32_t id) {
-      if (scratch_.artist_line_[id] == line) return;
-      scratch_.artist_line_[id] = line;
+      if (scratch_.artist_line_[id] == line_) return;
+      scratch_.artist_line_[id] = line_;
       scratch_.artist_similarity_[id] = kBelow;
       scratch_.artist_characters_[id] = kBelow;
       passing.push_back(id);
@@ -93,14 +91,21 @@ class LineScores {
     return passing;
   }
 
-  // title_score and char_similarity against every title text.
-  void score_every_title() {
+  // title_score and char_similarity against every title text; the titles
+  // that reach the pair level.
+  const std::vector<std::uint32_t>& score_every_title() {
     const FormTable& titles = catalog_.titles();
     const FormTable& cores = catalog_.title_cores();
-    const RequestTitle& mine = *request_.title_forms;
-    std::fill(scratch_.title_scores_.begin(), scratch_.title_scores_.end(), kBelow);
-    std::fill(scratch_.title_characters_.begin(), scratch_.title_characters_.end(), kBelow);
+    const RequestTitle& mine = request_.title;
+    std::vector<std::uint32_t>& passing = scratch_.passing_titles_;
+    passing.clear();
     const auto offer = [&](std::uint32_t id, double score) {
+      if (scratch_.title_line_[id] != line_) {
+        scratch_.title_line_[id] = line_;
+        scratch_.title_scores_[id] = kBelow;
+        scratch_.title_characters_[id] = kBelow;
+        passing.push_back(id);
+      }
       scratch_.title_scores_[id] = std::max(scratch_.title_scores_[id], score);
     };
     // Only titles that share a word have a word score.
@@ -124,18 +129,25 @@ class LineScores {
         offer(id, *characters);
       }
     });
+    return passing;
+  }
+  // After score_every_title: the scores of one title text.
+  double scored_title(std::uint32_t id) const {
+    return scratch_.title_line_[id] == line_ ? scratch_.title_scores_[id] : kBelow;
+  }
+  double scored_title_characters(std::uint32_t id) const {
+    return scratch_.title_line_[id] == line_ ? scratch_.title_characters_[id] : kBelow;
   }
 
-  // A line with an artist: the scores of one title text.
-  double title_score(std::string_view title) {
-    const auto [entry, inserted] = scratch_.line_title_scores_.try_emplace(title, 0.0);
-    if (inserted) entry->second = matching::title_score(request_.title, title);
-    return entry->second;
+  // A line with an artist: the scores of one title text, computed when it
+  // is first asked for.
+  double title_score(std::uint32_t id) {
+    score_title_once(id);
+    return scratch_.title_scores_[id];
   }
-  double title_characters(std::string_view title) {
-    const auto [entry, inserted] = scratch_.line_title_characters_.try_emplace(title, 0.0);
-    if (inserted) entry->second = char_similarity(request_.title, title);
-    return entry->second;
+  double title_characters(std::uint32_t id) {
+    score_title_once(id);
+    return scratch_.title_characters_[id];
   }
 
  private:
@@ -151,26 +163,43 @@ class LineScores {
     }
   }
 
+  // title_score is the best of four scores, so only those that reach the
+  // pair level can make it reach it; the character score of the whole
+  // titles is also the file name's character score.
+  void score_title_once(std::uint32_t id) {
+    if (scratch_.title_line_[id] == line_) return;
+    scratch_.title_line_[id] = line_;
+    const RequestTitle& mine = request_.title;
+    const FormView full = catalog_.titles()[id];
+    const FormView core = catalog_.title_cores()[id];
+    const DistanceLimits& limits = scratch_.pair_limits_;
+    double score = kBelow;
+    double characters = kBelow;
+    if (const auto value = char_similarity_reaching(mine.full, full, limits)) {
+      score = *value;
+      if (*value >= kFileNameSureness) characters = *value;
+    }
+    if (const auto value = char_similarity_reaching(mine.core, core, limits)) score = std::max(score, *value);
+    for (const double dice : {dice_similarity(mine.full.view(), full), dice_similarity(mine.core.view(), core)}) {
+      if (dice >= kPairLevel) score = std::max(score, dice);
+    }
+    scratch_.title_scores_[id] = score;
+    scratch_.title_characters_[id] = characters;
+  }
+
   const MatchCatalog& catalog_;
   const LineRequest& request_;
   FuzzyScratch& scratch_;
+  const std::uint32_t line_;
 };
 
-LineRequest prepare_line_request(const MatchCatalog& catalog,
-                                 const std::optional<std::string>& artist, std::string_view title) {
-  std::optional<RequestForm> artist_form;
-  if (artist) {
-    const std::string form = normalize_artist(*artist);
-    artist_form.emplace(normalize_text(form), form, catalog.words());
-  }
-  std::optional<RequestTitle> title_forms;
-  if (!artist) {
-    const std::string full = normalize_text(title);
-    const std::string core = normalize_text(title_core(title));
-    title_forms.emplace(RequestTitle{RequestForm(full, full, catalog.words()),
-                                     RequestForm(core, core, catalog.words())});
-  }
-  return {std::move(artist_form), std::string(title), std::move(title_forms)};
+LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optional<std::string>& artist_form,
+                                 std::string_view title, std::string_view normal_title) {
+  std::optional<RequestForm> artist;
+  if (artist_form) artist.emplace(normalize_text(*artist_form), *artist_form, catalog.words());
+  const std::string core = normalize_text(title_core(title));
+  return {std::move(artist), RequestTitle{RequestForm(normal_title, normal_title, catalog.words()),
+                                          RequestForm(core, core, catalog.words())}};
 }
 
 FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
@@ -181,7 +210,9 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
       artist_line_(catalog.artists().size(), 0),
       title_scores_(catalog.titles().size()),
       title_characters_(catalog.titles().size()),
-      seen_(std::max(catalog.artists().size(), catalog.titles().size()), 0) {}
+      title_line_(catalog.titles().size(), 0),
+      seen_(std::max(catalog.artists().size(), catalog.titles().size()), 0),
+      best_(catalog.key_count()) {}
 
 namespace {
 
@@ -197,22 +228,35 @@ void admit_track(const TrackTexts& track, std::size_t i, const ArtistScores& art
   if (tag < kArtistGate && file < kArtistGate) return;
 
   if (tag >= kArtistGate) {
-    const double score = title.of_tags(i);
+    const double score = title.of(track.tag_title);
     if (admits(tag, score)) keep_best_candidate(best, track.key, {i, tag, score});
   }
   if (!has_pair) return;
   const double characters = artist.characters(track.pair_artist);
   if (characters >= kFileNameSureness) {
-    const double title_characters = title.characters_of_pair(i);
+    const double title_characters = title.characters_of(track.pair_title);
     if (title_characters >= kFileNameSureness) {
       keep_best_candidate(best, track.key, {i, characters, title_characters});
       return;
     }
   }
   if (file >= kArtistGate) {
-    const double score = title.of_pair(i);
+    const double score = title.of(track.pair_title);
     if (admits(file, score)) keep_best_candidate(best, track.key, {i, file, score});
   }
+}
+
+// The tracks that use any of the texts, each once, in catalog order: the
+// order in which the search visits them.
+template <class TracksOf>
+void gather_tracks(const std::vector<std::uint32_t>& texts, TracksOf tracks_of, std::vector<std::uint32_t>& out) {
+  out.clear();
+  for (const std::uint32_t text : texts) {
+    const std::span<const std::uint32_t> tracks = tracks_of(text);
+    out.insert(out.end(), tracks.begin(), tracks.end());
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace
@@ -221,52 +265,40 @@ std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const
                                               FuzzyScratch& scratch) {
   LineScores scores(catalog, request, scratch);
   BestCandidates& best = scratch.best_;
-  best.clear();
+  std::vector<std::uint32_t>& tracks = scratch.passing_tracks_;
+  const std::span<const TrackTexts> texts = catalog.texts();
   if (request.artist) {
-    scratch.line_title_scores_.clear();
-    scratch.line_title_characters_.clear();
     struct {
-      FuzzyScratch& scratch;
-      bool passed(std::uint32_t id) const { return scratch.artist_line_[id] == scratch.line_; }
+      const FuzzyScratch& scratch;
+      std::uint32_t line;
+      bool passed(std::uint32_t id) const { return scratch.artist_line_[id] == line; }
       double similarity(std::uint32_t id) const { return passed(id) ? scratch.artist_similarity_[id] : kBelow; }
       double characters(std::uint32_t id) const { return passed(id) ? scratch.artist_characters_[id] : kBelow; }
-    } artist{scratch};
+    } artist{scratch, scratch.line_};
     struct {
-      const MatchCatalog& catalog;
       LineScores& scores;
-      double of_tags(std::size_t i) const { return scores.title_score(catalog.tracks()[i].title); }
-      double of_pair(std::size_t i) const { return scores.title_score(catalog.pair(i)->title); }
-      double characters_of_pair(std::size_t i) const { return scores.title_characters(catalog.pair(i)->title); }
-    } title{catalog, scores};
-    // Only the tracks of artists that passed the gate need a visit; in
-    // catalog order, as the search visits them.
-    std::vector<std::uint32_t>& tracks = scratch.passing_tracks_;
-    tracks.clear();
-    for (const std::uint32_t passing : scores.score_every_artist()) {
-      const std::span<const std::uint32_t> of_artist = catalog.tracks_with_artist(passing);
-      tracks.insert(tracks.end(), of_artist.begin(), of_artist.end());
-    }
-    std::sort(tracks.begin(), tracks.end());
-    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
-    for (const std::uint32_t i : tracks) admit_track(catalog.texts()[i], i, artist, title, best);
+      double of(std::uint32_t title) const { return scores.title_score(title); }
+      double characters_of(std::uint32_t title) const { return scores.title_characters(title); }
+    } title{scores};
+    // Only the tracks of artists that passed the gate can be admitted.
+    gather_tracks(scores.score_every_artist(), [&](std::uint32_t id) { return catalog.tracks_with_artist(id); },
+                  tracks);
+    for (const std::uint32_t i : tracks) admit_track(texts[i], i, artist, title, best);
   } else {
     // Every artist scores 1.0 against a line without one, on both sides.
-    scores.score_every_title();
     struct {
       double similarity(std::uint32_t) const { return 1.0; }
       double characters(std::uint32_t) const { return 1.0; }
     } artist;
     struct {
-      const MatchCatalog& catalog;
-      FuzzyScratch& scratch;
-      double of_tags(std::size_t i) const { return scratch.title_scores_[catalog.texts()[i].tag_title]; }
-      double of_pair(std::size_t i) const { return scratch.title_scores_[catalog.texts()[i].pair_title]; }
-      double characters_of_pair(std::size_t i) const {
-        return scratch.title_characters_[catalog.texts()[i].pair_title];
-      }
-    } title{catalog, scratch};
-    const std::span<const TrackTexts> tracks = catalog.texts();
-    for (std::size_t i = 0; i < tracks.size(); ++i) admit_track(tracks[i], i, artist, title, best);
+      const LineScores& scores;
+      double of(std::uint32_t title) const { return scores.scored_title(title); }
+      double characters_of(std::uint32_t title) const { return scores.scored_title_characters(title); }
+    } title{scores};
+    // Only the tracks of titles that reached the pair level can be admitted.
+    gather_tracks(scores.score_every_title(), [&](std::uint32_t id) { return catalog.tracks_with_title(id); },
+                  tracks);
+    for (const std::uint32_t i : tracks) admit_track(texts[i], i, artist, title, best);
   }
   return drain_candidates(best);
 }

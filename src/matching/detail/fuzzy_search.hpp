@@ -3,14 +3,13 @@
 // pair scored against the line. For a line with an artist, every distinct
 // artist text is scored at once, and then the titles of the few tracks
 // whose artist passed, each distinct title text once; for a line without
-// an artist, every distinct title text at once.
+// an artist, every distinct title text at once, and then the tracks whose
+// title passed.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "matching/detail/candidates.hpp"
@@ -18,19 +17,20 @@
 
 namespace vaskel::matching::detail {
 
-// The requested artist and title; a line with an artist normalises its
-// artist once, a line without one its title.
+// The requested artist and title, each normalised once per line.
 struct LineRequest {
   std::optional<RequestForm> artist;
-  std::string title;
-  std::optional<RequestTitle> title_forms;  // without an artist only
+  RequestTitle title;
 };
 
-LineRequest prepare_line_request(const MatchCatalog& catalog,
-                                 const std::optional<std::string>& artist, std::string_view title);
+// `artist_form` is the normalize_artist form of the line's artist (none
+// without one), `normal_title` the normalize_text form of its title.
+LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optional<std::string>& artist_form,
+                                 std::string_view title, std::string_view normal_title);
 
-// One worker's per-line scores, reused line after line. A score below its
-// threshold is stored as kBelow.
+// One worker's per-line scores, reused line after line: each kept with the
+// line that computed it, so that a new line starts without clearing. A
+// score below its threshold is stored as kBelow.
 class FuzzyScratch {
  public:
   explicit FuzzyScratch(const MatchCatalog& catalog);
@@ -43,18 +43,17 @@ class FuzzyScratch {
   DistanceLimits gate_limits_;   // the artist gate
   DistanceLimits pair_limits_;   // the pair level
   std::uint32_t word_pass_ = 0;  // the word look-up pass, for `seen_`
-  std::uint32_t line_ = 0;       // the line being searched, for `artist_line_`
-  // Of a line with an artist: the artists that reached the gate (those whose
-  // artist_line_ is the line's) with their scores.
+  std::uint32_t line_ = 0;       // the line being searched
+  // Of the artists that reached the gate (those whose artist_line_ is the
+  // line's): their scores.
   std::vector<double> artist_similarity_, artist_characters_;
   std::vector<std::uint32_t> artist_line_;
-  std::vector<double> title_scores_;                           // from 0.70 up
-  std::vector<double> title_characters_;                       // from 0.92 up
-  std::vector<std::uint32_t> seen_;                            // word pass that last met a form
-  std::vector<std::uint32_t> passing_artists_, passing_tracks_;  // of a line with an artist
-  // A line with an artist: title_score and char_similarity of the title
-  // texts met so far, from no threshold.
-  std::unordered_map<std::string_view, double> line_title_scores_, line_title_characters_;
+  // Of the titles scored for the line (title_line_ the line's): title_score
+  // from 0.70 up and char_similarity from 0.92 up.
+  std::vector<double> title_scores_, title_characters_;
+  std::vector<std::uint32_t> title_line_;
+  std::vector<std::uint32_t> seen_;  // word pass that last met a form
+  std::vector<std::uint32_t> passing_artists_, passing_titles_, passing_tracks_;
   BestCandidates best_;
 };
 

@@ -24,7 +24,8 @@ std::vector<ScoredCandidate> candidates_of(const MatchCatalog& catalog, const Li
     return exact;
   }
   return fuzzy_candidates(
-      catalog, prepare_line_request(catalog, query.requested.artist, query.requested.title), *scratch);
+      catalog, prepare_line_request(catalog, query.artist_form, query.requested.title, query.normal_title),
+      *scratch);
 }
 
 // Every lock of the line names one of its candidates.
@@ -58,13 +59,13 @@ CandidateTrack candidate_track(const library::CatalogTrack& track, const ScoredC
 }  // namespace
 
 LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
-  LineQuery query{&line, split_artist_title(line.text), {}, {}};
+  LineQuery query{&line, split_artist_title(line.text), {}, {}, {}};
   query.normal_title = normalize_text(query.requested.title);
   if (query.normal_title.empty()) return query;
+  if (query.requested.artist) query.artist_form = normalize_artist(*query.requested.artist);
   // A line with an artist never looks at the title index.
-  query.exact_hits = query.requested.artist
-                         ? catalog.tracks_by(normalize_artist(*query.requested.artist), query.normal_title)
-                         : catalog.tracks_titled(query.normal_title);
+  query.exact_hits = query.artist_form ? catalog.tracks_by(*query.artist_form, query.normal_title)
+                                       : catalog.tracks_titled(query.normal_title);
   return query;
 }
 

@@ -19,6 +19,7 @@ namespace vaskel::matching::detail {
 struct LineQuery {
   const NumberedLine* line = nullptr;
   ArtistTitle requested;
+  std::optional<std::string> artist_form;  // normalize_artist of the requested artist
   std::string normal_title;
   std::span<const std::uint32_t> exact_hits;  // empty for an invalid line
 

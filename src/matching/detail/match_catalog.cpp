@@ -50,6 +50,7 @@ MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::s
   }
   const KeyGroups<KeyView, KeyViewHash> key_ids(std::move(keys));
   for (std::size_t i = 0; i < tracks.size(); ++i) texts_[i].key = key_ids.group_of(i);
+  key_count_ = key_ids.group_count();
   title_index_.emplace(std::move(titles));
   artist_title_index_.emplace(std::move(artist_titles));
 }
@@ -65,24 +66,27 @@ std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_f
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
-void MatchCatalog::index_tracks_by_artist(std::size_t artists) {
-  artist_tracks_begin_.assign(artists + 1, 0);
-  const auto for_each_artist = [&](auto visit) {
+MatchCatalog::TracksByText MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag,
+                                                        std::uint32_t TrackTexts::*pair) const {
+  TracksByText by;
+  by.begin.assign(texts + 1, 0);
+  const auto for_each_text = [&](auto visit) {
     for (std::size_t i = 0; i < texts_.size(); ++i) {
-      visit(i, texts_[i].tag_artist);
-      if (texts_[i].pair_artist != kNoText) visit(i, texts_[i].pair_artist);
+      visit(i, texts_[i].*tag);
+      if (texts_[i].*pair != kNoText) visit(i, texts_[i].*pair);
     }
   };
-  for_each_artist([&](std::size_t, std::uint32_t artist) { ++artist_tracks_begin_[artist + 1]; });
-  for (std::size_t a = 0; a < artists; ++a) artist_tracks_begin_[a + 1] += artist_tracks_begin_[a];
-  artist_tracks_.resize(artist_tracks_begin_[artists]);
-  std::vector<std::size_t> filled(artist_tracks_begin_.begin(), artist_tracks_begin_.end() - 1);
-  for_each_artist([&](std::size_t track, std::uint32_t artist) {
-    artist_tracks_[filled[artist]++] = static_cast<std::uint32_t>(track);
+  for_each_text([&](std::size_t, std::uint32_t text) { ++by.begin[text + 1]; });
+  for (std::size_t t = 0; t < texts; ++t) by.begin[t + 1] += by.begin[t];
+  by.tracks.resize(by.begin[texts]);
+  std::vector<std::size_t> filled(by.begin.begin(), by.begin.end() - 1);
+  for_each_text([&](std::size_t track, std::uint32_t text) {
+    by.tracks[filled[text]++] = static_cast<std::uint32_t>(track);
   });
+  return by;
 }
 
-void MatchCatalog::prepare_fuzzy_search(Titles titles, std::size_t workers) {
+void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   parallel_for(tracks_.size(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) pairs_[i] = file_name_pair(tracks_[i]);
   });
@@ -108,36 +112,35 @@ void MatchCatalog::prepare_fuzzy_search(Titles titles, std::size_t workers) {
       text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.artist; },
                [](const FileNamePair& pair) { return pair.artist; });
   assign_ids(artist_ids, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
-  artist_words_.resize(artist_ids.group_count());
-  artist_chars_.resize(artist_ids.group_count());
-  parallel_for(artist_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      artist_words_[i] = normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
-      artist_chars_[i] = normalize_text(artist_words_[i]);
-    }
-  });
-  const FormWords artist_words = intern_words(artist_words_, words_);
-  index_tracks_by_artist(artist_ids.group_count());
-  if (titles == Titles::AsTheyCome) {
-    artists_ = FormTable(artist_chars_, artist_words.ids, artist_words.begin, words_.size(), workers);
-    return;
-  }
-
   const KeyGroups<std::string_view> title_ids =
       text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.title; },
                [](const FileNamePair& pair) { return pair.title; });
   assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
+
+  artist_words_.resize(artist_ids.group_count());
+  artist_chars_.resize(artist_ids.group_count());
   title_forms_.resize(title_ids.group_count());
   core_forms_.resize(title_ids.group_count());
-  parallel_for(title_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
+  // One range of work over the artists, then the titles, so that the
+  // threads share both.
+  const std::size_t artists = artist_ids.group_count();
+  parallel_for(artists + title_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      const std::string_view title = title_ids.key_of_group(static_cast<std::uint32_t>(i));
-      title_forms_[i] = normalize_text(title);
-      core_forms_[i] = normalize_text(title_core(title));
+      if (i < artists) {
+        artist_words_[i] = normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
+        artist_chars_[i] = normalize_text(artist_words_[i]);
+        continue;
+      }
+      const std::string_view title = title_ids.key_of_group(static_cast<std::uint32_t>(i - artists));
+      title_forms_[i - artists] = normalize_text(title);
+      core_forms_[i - artists] = normalize_text(title_core(title));
     }
   });
+  const FormWords artist_words = intern_words(artist_words_, words_);
   const FormWords title_words = intern_words(title_forms_, words_);
   const FormWords core_words = intern_words(core_forms_, words_);
+  artist_tracks_ = tracks_by_text(artists, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
+  title_tracks_ = tracks_by_text(title_ids.group_count(), &TrackTexts::tag_title, &TrackTexts::pair_title);
   artists_ = FormTable(artist_chars_, artist_words.ids, artist_words.begin, words_.size(), workers);
   titles_ = FormTable(title_forms_, title_words.ids, title_words.begin, words_.size(), workers);
   title_cores_ = FormTable(core_forms_, core_words.ids, core_words.begin, words_.size(), workers);

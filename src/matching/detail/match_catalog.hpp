@@ -1,7 +1,7 @@
 // The catalog as one call of the matcher sees it: each track's key id and
 // file-name pair, the two exact indexes over the normalised tags, and, once
 // a line needs the fuzzy search, every distinct artist and title text
-// normalised once.
+// normalised once, with the tracks that use each.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kNoText = UINT32_MAX;
 struct TrackTexts {
   std::uint32_t key = 0;                // tracks with equal TrackKeys share it
   std::uint32_t tag_artist = 0;
-  std::uint32_t tag_title = kNoText;    // kNoText: titles not prepared at once
+  std::uint32_t tag_title = 0;
   std::uint32_t pair_artist = kNoText;  // kNoText: no file-name pair
   std::uint32_t pair_title = kNoText;
 };
@@ -37,6 +37,8 @@ class MatchCatalog {
 
   std::span<const library::CatalogTrack> tracks() const { return tracks_; }
   std::size_t size() const { return tracks_.size(); }
+  // Track key ids are below this.
+  std::size_t key_count() const { return key_count_; }
 
   // The tracks whose tags have this normal title (and artist form), in
   // catalog order.
@@ -44,25 +46,22 @@ class MatchCatalog {
   std::span<const std::uint32_t> tracks_by(std::string_view artist_form, std::string_view normal_title) const;
 
   // What the fuzzy search needs: the file-name pairs and every distinct
-  // artist text normalised; with `with_titles`, which lines without an
-  // artist need, every distinct title text too (lines with an artist score
-  // the few titles of the tracks whose artist passed as they come). Call
+  // artist and title text normalised, the titles with their cores. Call
   // once, before the lines are matched.
-  enum class Titles { AsTheyCome, AllAtOnce };
-  void prepare_fuzzy_search(Titles titles, std::size_t workers);
+  void prepare_fuzzy_search(std::size_t workers);
 
   std::span<const TrackTexts> texts() const { return texts_; }
   const std::optional<FileNamePair>& pair(std::size_t track) const { return pairs_[track]; }
   const WordIds& words() const { return words_; }
   const FormTable& artists() const { return artists_; }
-  // The tracks whose tags or file-name pair have this artist text, in
-  // catalog order; a track whose two artists are one text appears twice.
+  // The tracks whose tags or file-name pair have this artist (title) text,
+  // in catalog order; a track whose two artists (titles) are one text
+  // appears twice.
   std::span<const std::uint32_t> tracks_with_artist(std::uint32_t artist) const {
-    return std::span<const std::uint32_t>(artist_tracks_)
-        .subspan(artist_tracks_begin_[artist], artist_tracks_begin_[artist + 1] - artist_tracks_begin_[artist]);
+    return artist_tracks_.of(artist);
   }
-  // Of one title id (prepared AllAtOnce): its normal form and that of its
-  // title_core.
+  std::span<const std::uint32_t> tracks_with_title(std::uint32_t title) const { return title_tracks_.of(title); }
+  // Of one title id: its normal form and that of its title_core.
   const FormTable& titles() const { return titles_; }
   const FormTable& title_cores() const { return title_cores_; }
 
@@ -89,11 +88,21 @@ class MatchCatalog {
     }
   };
 
-  void index_tracks_by_artist(std::size_t artists);
+  // Tracks grouped by a text id of theirs.
+  struct TracksByText {
+    std::vector<std::uint32_t> tracks;
+    std::vector<std::size_t> begin;  // of each text in `tracks`, and the end
+    std::span<const std::uint32_t> of(std::uint32_t text) const {
+      return std::span<const std::uint32_t>(tracks).subspan(begin[text], begin[text + 1] - begin[text]);
+    }
+  };
+  TracksByText tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag,
+                              std::uint32_t TrackTexts::*pair) const;
 
   std::span<const library::CatalogTrack> tracks_;
   std::vector<std::optional<FileNamePair>> pairs_;
   std::vector<TrackTexts> texts_;
+  std::size_t key_count_ = 0;
   std::vector<std::string> artist_forms_;   // normalize_artist of each track's artist
   std::vector<std::string> normal_titles_;  // normalize_text of each track's title
   std::optional<KeyGroups<std::string_view>> title_index_;
@@ -105,8 +114,8 @@ class MatchCatalog {
   std::vector<std::string> artist_words_, artist_chars_, title_forms_, core_forms_;
   WordIds words_;
   FormTable artists_;
-  std::vector<std::uint32_t> artist_tracks_;
-  std::vector<std::size_t> artist_tracks_begin_;
+  TracksByText artist_tracks_;
+  TracksByText title_tracks_;
   FormTable titles_;
   FormTable title_cores_;
 };
