@@ -6,6 +6,7 @@
 // change of stage is never throttled) and the peak memory.
 //
 //   import_preview_bench [MEDIA-ROOT [TXT-LIST]]
+//   import_preview_bench --mostly-unsure [MEDIA-ROOT]
 //
 // Without arguments a library of 100,000 tracks (with their files, stem
 // files for every 20th track and hot cues), 5,000 playlists and 300,000
@@ -16,24 +17,35 @@
 // A fresh process of this program measures the preview (so that the
 // generator's memory does not count); a generated library is removed
 // after.
+//
+// --mostly-unsure: a list whose lines mostly end ambiguous or find nothing
+// (accents, feat., versions, typos, reversed, junk), timed run by run beside
+// the typical list as its anchor, whole and in its matching stage
+// ("indexing" and "matching"); the budget is 4 s with 8 cores or more and
+// 10 s with 2 or fewer (taskset -c 0,1).
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
 #include "library/sqlite_setup.hpp"
+#include "common/fill.hpp"
 #include "matching/preview_command.hpp"
 #include "platform/monotonic_clock.hpp"
 #include "support/match_corpus.hpp"
@@ -55,14 +67,18 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// Runs this program again on the library and list, its output shown; its
-// exit status.
-int measure_in_fresh_process(const fs::path& root, const fs::path& list) {
+// Runs this program again on the library and list (with a mostly-unsure
+// list: in that mode), its output shown; its exit status.
+int measure_in_fresh_process(const fs::path& root, const fs::path& list, const fs::path& unsure = {}) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(root.c_str()),
-                  const_cast<char*>(list.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(self.c_str())};
+  if (!unsure.empty()) argv.push_back(const_cast<char*>("--mostly-unsure"));
+  argv.push_back(const_cast<char*>(root.c_str()));
+  argv.push_back(const_cast<char*>(list.c_str()));
+  if (!unsure.empty()) argv.push_back(const_cast<char*>(unsure.c_str()));
+  argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) return 2;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 2;
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 2;
   return WEXITSTATUS(status);
@@ -73,22 +89,41 @@ struct StageStart {
   Clock::time_point at;
 };
 
+// The stages of one preview from its progress messages: a stage lasts from
+// its first message to the first of the next (a change of stage is never
+// throttled).
+class StageTimer {
+ public:
+  void message(const std::string& message) {
+    ++messages_;
+    const auto stage_begin = message.find(":\"") + 2;
+    const std::string stage = message.substr(stage_begin, message.find('"', stage_begin) - stage_begin);
+    if (starts_.empty() || starts_.back().stage != stage) starts_.push_back({stage, Clock::now()});
+  }
+  std::size_t messages() const { return messages_; }
+  // Seconds of each stage, the last one ending at `finished`.
+  std::vector<std::pair<std::string, double>> stages(Clock::time_point finished) const {
+    std::vector<std::pair<std::string, double>> out;
+    for (std::size_t i = 0; i < starts_.size(); ++i) {
+      const auto end = i + 1 < starts_.size() ? starts_[i + 1].at : finished;
+      out.emplace_back(starts_[i].stage, seconds_between(starts_[i].at, end));
+    }
+    return out;
+  }
+
+ private:
+  std::vector<StageStart> starts_;
+  std::size_t messages_ = 0;
+};
+
 int measure(const fs::path& root, const fs::path& list) {
   bool all_within = true;
   for (int run = 1; run <= kRuns; ++run) {
-    std::vector<StageStart> starts;
-    std::size_t messages = 0;
+    StageTimer stages;
     const platform::SteadyClock clock;
     const auto started = Clock::now();
     const auto preview = matching::preview_playlist_import(
-        root, list, {true, true}, {},
-        [&](std::string message) {
-          ++messages;
-          const auto stage_begin = message.find(":\"") + 2;
-          const std::string stage = message.substr(stage_begin, message.find('"', stage_begin) - stage_begin);
-          if (starts.empty() || starts.back().stage != stage) starts.push_back({stage, Clock::now()});
-        },
-        clock);
+        root, list, {true, true}, {}, [&](std::string message) { stages.message(message); }, clock);
     const auto finished = Clock::now();
     if (!preview) {
       std::cerr << preview.error().message << '\n';
@@ -103,10 +138,9 @@ int measure(const fs::path& root, const fs::path& list) {
                 static_cast<unsigned long long>(preview->not_matched_count),
                 static_cast<unsigned long long>(preview->duplicate_count),
                 static_cast<unsigned long long>(preview->scan_summary.eligible_tracks),
-                static_cast<unsigned long long>(preview->scan_summary.total_records), messages);
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-      const auto end = i + 1 < starts.size() ? starts[i + 1].at : finished;
-      std::printf("  %-10s %7.3f s\n", starts[i].stage.c_str(), seconds_between(starts[i].at, end));
+                static_cast<unsigned long long>(preview->scan_summary.total_records), stages.messages());
+    for (const auto& [stage, seconds] : stages.stages(finished)) {
+      std::printf("  %-10s %7.3f s\n", stage.c_str(), seconds);
     }
     std::fflush(stdout);
   }
@@ -118,8 +152,10 @@ int measure(const fs::path& root, const fs::path& list) {
   return all_within ? 0 : 1;
 }
 
-// A list drawn from the library's own catalog.
-Result<void> write_track_list(const fs::path& root, const fs::path& list) {
+// A list drawn from the library's own catalog: by default most lines
+// exactly as the tags say.
+Result<void> write_track_list(const fs::path& root, const fs::path& list,
+                              const std::optional<testing::LineMix>& lines = std::nullopt) {
   auto database = library::locate_library_database(root);
   if (!database) return std::move(database).error();
   auto connection = library::open_read_only(*database);
@@ -133,8 +169,84 @@ Result<void> write_track_list(const fs::path& root, const fs::path& list) {
   mix.without_artist = 0.03;
   mix.free_form = 0.03;
   mix.blank = 0.01;
-  std::ofstream(list, std::ios::binary) << testing::generate_track_list(11, catalog->tracks, kLines, mix);
+  std::ofstream(list, std::ios::binary)
+      << testing::generate_track_list(11, catalog->tracks, kLines, lines.value_or(mix));
   return {};
+}
+
+// The cores this process may run on.
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct PreviewTimes {
+  double whole = 0;
+  double matching = 0;  // the "indexing" and "matching" stages
+  std::string rows;     // the counts
+};
+
+Result<PreviewTimes> time_preview(const fs::path& root, const fs::path& list) {
+  StageTimer stages;
+  const platform::SteadyClock clock;
+  const auto started = Clock::now();
+  const auto preview = matching::preview_playlist_import(
+      root, list, {true, true}, {}, [&](std::string message) { stages.message(message); }, clock);
+  const auto finished = Clock::now();
+  if (!preview) return preview.error();
+  PreviewTimes times;
+  times.whole = seconds_between(started, finished);
+  for (const auto& [stage, seconds] : stages.stages(finished)) {
+    if (stage == "indexing" || stage == "matching") times.matching += seconds;
+  }
+  std::size_t unsure = 0;
+  for (const matching::PreviewLine& row : preview->results) {
+    unsure += row.status == matching::LineStatus::Ambiguous || row.status == matching::LineStatus::NotFound;
+  }
+  times.rows = fill_in("{} rows, {} matched, {} ambiguous or not found", preview->requested_count,
+                       preview->matched_count, unsure);
+  return times;
+}
+
+// The mostly-unsure list and the typical one, one after the other in each
+// run, so that both meet the same load.
+int measure_mostly_unsure(const fs::path& root, const fs::path& typical, const fs::path& unsure) {
+  const int cores = usable_cores();
+  std::vector<double> whole, matching, anchor_whole, anchor_matching;
+  for (int run = 1; run <= kRuns; ++run) {
+    auto anchor = time_preview(root, typical);
+    auto measured = time_preview(root, unsure);
+    if (!anchor || !measured) {
+      std::cerr << (anchor ? measured : anchor).error().message << '\n';
+      return 1;
+    }
+    std::printf("run %d: mostly unsure %.3f s, matching stage %.3f s (%s); typical %.3f s, matching stage %.3f s\n",
+                run, measured->whole, measured->matching, measured->rows.c_str(), anchor->whole, anchor->matching);
+    std::fflush(stdout);
+    whole.push_back(measured->whole);
+    matching.push_back(measured->matching);
+    anchor_whole.push_back(anchor->whole);
+    anchor_matching.push_back(anchor->matching);
+  }
+  std::printf("medians on %d cores: mostly unsure %.3f s (matching stage %.3f s); anchor, the typical list in "
+              "the same runs: %.3f s (matching stage %.3f s)\n",
+              cores, median(whole), median(matching), median(anchor_whole), median(anchor_matching));
+  if (cores < 8 && cores > 2) {
+    std::printf("no budget for %d cores (4 s with 8, 10 s with 2)\n", cores);
+    return 0;
+  }
+  const double budget = cores >= 8 ? 4.0 : 10.0;
+  const bool within = median(whole) < budget;
+  std::printf("%s: the mostly-unsure preview under %.0f s on %d cores (median)\n", within ? "PASS" : "FAIL", budget,
+              cores);
+  return within ? 0 : 1;
 }
 
 }  // namespace
@@ -144,9 +256,16 @@ int main(int argc, char** argv) {
     std::cerr << configured.error().message << '\n';
     return 2;
   }
-  if (argc == 3) return measure(argv[1], argv[2]);
-  if (argc > 3) {
-    std::cerr << "usage: " << argv[0] << " [MEDIA-ROOT [TXT-LIST]]\n";
+  const bool mostly_unsure = argc > 1 && std::string_view(argv[1]) == "--mostly-unsure";
+  if (mostly_unsure) {
+    --argc;
+    ++argv;
+    if (argc == 4) return measure_mostly_unsure(argv[1], argv[2], argv[3]);
+  }
+  if (argc == 3 && !mostly_unsure) return measure(argv[1], argv[2]);
+  if (argc > (mostly_unsure ? 2 : 3)) {
+    std::cerr << "usage: " << argv[0] << " [MEDIA-ROOT [TXT-LIST]]\n"
+              << "       " << argv[0] << " --mostly-unsure [MEDIA-ROOT]\n";
     return 2;
   }
 
@@ -174,10 +293,19 @@ int main(int argc, char** argv) {
     if (generated) fs::remove_all(root);
     return 1;
   }
+  const fs::path unsure_list = root / "list-mostly-unsure.txt";
+  if (mostly_unsure) {
+    if (auto listed = write_track_list(root, unsure_list, testing::mostly_unsure_lines()); !listed) {
+      std::cerr << listed.error().message << '\n';
+      if (generated) fs::remove_all(root);
+      return 1;
+    }
+  }
   std::printf("%s the library and a list of %zu lines in %.2f s\n", generated ? "generated" : "drew",
               kLines, seconds_between(started, Clock::now()));
   std::fflush(stdout);
-  const int status = measure_in_fresh_process(root, list);
+  const int status = mostly_unsure ? measure_in_fresh_process(root, list, unsure_list)
+                                   : measure_in_fresh_process(root, list);
   if (generated) fs::remove_all(root);
   return status;
 }

@@ -1,12 +1,16 @@
 // The matcher on a generated library of 100,000 tracks and track lists of
 // 2,000 lines: (a) a typical list, nine lines in ten exact; (b) every line
-// misspelt, with an artist; (c) every line misspelt, without an artist.
+// misspelt, with an artist; (c) every line misspelt, without an artist;
+// (d) mixed forms (accents, feat., versions, typos, reversed, junk) of
+// which most lines end ambiguous or find nothing.
 // Prints the product's matcher on all cores and on one beside the plain
 // reference matcher, which is timed on the first lines of each list (it
 // needs minutes to hours for a whole one) and whose rows those lines must
-// reproduce; and the peak resident memory of each run.
+// reproduce; the peak resident memory of each run; and the share of rows
+// that end ambiguous or find nothing. Case (a) is the anchor of the others.
 //
-//   matcher_bench [--reference-lines=N] [--full-reference]
+//   matcher_bench [--reference-lines=N | --full-reference | --no-reference] [--cases=abcd]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +61,15 @@ struct Timed {
   double seconds = 0;
   double peak = 0;
   std::string rows;  // serialised, or the error
+  double unsure = 0;  // the share of rows ambiguous or not found
 };
+
+double unsure_share(const std::vector<matching::PreviewLine>& rows) {
+  const auto unsure = std::count_if(rows.begin(), rows.end(), [](const matching::PreviewLine& row) {
+    return row.status == matching::LineStatus::Ambiguous || row.status == matching::LineStatus::NotFound;
+  });
+  return rows.empty() ? 0.0 : static_cast<double>(unsure) / static_cast<double>(rows.size());
+}
 
 template <class Run>
 Timed timed(Run run) {
@@ -68,6 +80,7 @@ Timed timed(Run run) {
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   result.peak = peak_mib();
   result.rows = rows ? compact_json(OrderedJson(*rows)) : "error: " + rows.error().message;
+  if (rows) result.unsure = unsure_share(*rows);
   return result;
 }
 
@@ -78,11 +91,16 @@ const ProgressSink kNoReports = [](ProgressStage, std::uint64_t, std::uint64_t) 
 int main(int argc, char** argv) {
   std::size_t reference_lines = 0;
   bool full_reference = false;
+  bool no_reference = false;
+  std::string letters = "abcd";
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--reference-lines=", 18) == 0) reference_lines = std::stoul(argv[i] + 18);
     else if (std::strcmp(argv[i], "--full-reference") == 0) full_reference = true;
+    else if (std::strcmp(argv[i], "--no-reference") == 0) no_reference = true;
+    else if (std::strncmp(argv[i], "--cases=", 8) == 0) letters = argv[i] + 8;
     else {
-      std::fprintf(stderr, "usage: %s [--reference-lines=N] [--full-reference]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--reference-lines=N | --full-reference | --no-reference] [--cases=abcd]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -104,10 +122,12 @@ int main(int argc, char** argv) {
       {"(a) typical: 90 % exact", {0.9, 0.1, 0, 0, 0}, 200},
       {"(b) all fuzzy, with artist", {0, 1, 0, 0, 0}, 20},
       {"(c) all fuzzy, no artist", {0, 0, 1, 0, 0}, 3},
+      {"(d) mostly unsure, mixed", testing::mostly_unsure_lines(), 20},
   };
-  std::printf("\n%-28s %12s %12s %22s %16s %10s\n", "case", "fast, all", "fast, 1", "reference (lines)",
-              "reference est.", "peak MiB");
+  std::printf("\n%-28s %12s %12s %22s %16s %10s %8s\n", "case", "fast, all", "fast, 1", "reference (lines)",
+              "reference est.", "peak MiB", "unsure");
   for (const Case& c : cases) {
+    if (letters.find(c.name[1]) == std::string::npos) continue;
     const std::string text = testing::generate_track_list(7, catalog, kLines, c.mix);
     const Timed fast = timed([&] {
       return matching::detail::match_track_list_on(cores, catalog, text, {}, {}, kNoReports);
@@ -115,24 +135,31 @@ int main(int argc, char** argv) {
     const Timed single = timed([&] {
       return matching::detail::match_track_list_on(1, catalog, text, {}, {}, kNoReports);
     });
-    const std::size_t sample = full_reference ? kLines : reference_lines ? reference_lines : c.reference_lines;
+    const std::size_t sample = no_reference     ? 0
+                               : full_reference ? kLines
+                               : reference_lines ? reference_lines
+                                                 : c.reference_lines;
     const std::string sample_text = first_lines(text, sample);
-    const Timed reference = timed([&] {
-      return testing::reference_match_track_list(catalog, sample_text, {}, {}, kNoReports);
-    });
-    const Timed fast_sample = timed([&] {
-      return matching::detail::match_track_list_on(cores, catalog, sample_text, {}, {}, kNoReports);
-    });
+    Timed reference, fast_sample;
+    if (sample > 0) {
+      reference = timed([&] { return testing::reference_match_track_list(catalog, sample_text, {}, {}, kNoReports); });
+      fast_sample = timed([&] {
+        return matching::detail::match_track_list_on(cores, catalog, sample_text, {}, {}, kNoReports);
+      });
+    }
     const bool same = reference.rows == fast_sample.rows && fast.rows == single.rows;
-    const double estimate = reference.seconds * static_cast<double>(kLines) / static_cast<double>(sample);
-    char measured[64];
-    std::snprintf(measured, sizeof measured, "%.2f s (%zu)", reference.seconds, sample);
-    std::printf("%-28s %10.2f s %10.2f s %22s %14.0f s %10.0f%s\n", c.name, fast.seconds, single.seconds,
-                measured, estimate, std::max(fast.peak, single.peak), same ? "" : "  ROWS DIFFER");
+    const double estimate =
+        sample > 0 ? reference.seconds * static_cast<double>(kLines) / static_cast<double>(sample) : 0.0;
+    char measured[64] = "-";
+    if (sample > 0) std::snprintf(measured, sizeof measured, "%.2f s (%zu)", reference.seconds, sample);
+    std::printf("%-28s %10.2f s %10.2f s %22s %14.0f s %10.0f %7.0f%%%s\n", c.name, fast.seconds, single.seconds,
+                measured, estimate, std::max(fast.peak, single.peak), 100 * fast.unsure,
+                same ? "" : "  ROWS DIFFER");
     std::fflush(stdout);
   }
   std::printf("\nfast, all: %zu threads. Peak: resident set during the fast runs, catalog included.\n"
-              "reference est.: its time on the first lines, scaled to %zu lines.\n",
+              "reference est.: its time on the first lines, scaled to %zu lines.\n"
+              "unsure: rows that end ambiguous or find nothing.\n",
               cores, kLines);
   return 0;
 }
