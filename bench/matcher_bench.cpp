@@ -10,6 +10,8 @@
 // that end ambiguous or find nothing. Case (a) is the anchor of the others.
 //
 //   matcher_bench [--reference-lines=N | --full-reference | --no-reference] [--cases=abcd]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,8 +59,17 @@ std::string first_lines(const std::string& text, std::size_t count) {
   return end == std::string::npos ? text : text.substr(0, end);
 }
 
+// CPU seconds of the whole process so far, every thread's.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Timed {
   double seconds = 0;
+  double cpu = 0;  // CPU seconds, every thread's
   double peak = 0;
   std::string rows;  // serialised, or the error
   double unsure = 0;  // the share of rows ambiguous or not found
@@ -75,9 +86,11 @@ template <class Run>
 Timed timed(Run run) {
   reset_peak();
   const auto start = Clock::now();
+  const double cpu_start = cpu_seconds();
   const Result<std::vector<matching::PreviewLine>> rows = run();
   Timed result;
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.cpu = cpu_seconds() - cpu_start;
   result.peak = peak_mib();
   result.rows = rows ? compact_json(OrderedJson(*rows)) : "error: " + rows.error().message;
   if (rows) result.unsure = unsure_share(*rows);
@@ -124,8 +137,8 @@ int main(int argc, char** argv) {
       {"(c) all fuzzy, no artist", {0, 0, 1, 0, 0}, 3},
       {"(d) mostly unsure, mixed", testing::mostly_unsure_lines(), 20},
   };
-  std::printf("\n%-28s %12s %12s %22s %16s %10s %8s\n", "case", "fast, all", "fast, 1", "reference (lines)",
-              "reference est.", "peak MiB", "unsure");
+  std::printf("\n%-28s %12s %10s %12s %22s %16s %10s %8s\n", "case", "fast, all", "CPU", "fast, 1",
+              "reference (lines)", "reference est.", "peak MiB", "unsure");
   for (const Case& c : cases) {
     if (letters.find(c.name[1]) == std::string::npos) continue;
     const std::string text = testing::generate_track_list(7, catalog, kLines, c.mix);
@@ -152,12 +165,12 @@ int main(int argc, char** argv) {
         sample > 0 ? reference.seconds * static_cast<double>(kLines) / static_cast<double>(sample) : 0.0;
     char measured[64] = "-";
     if (sample > 0) std::snprintf(measured, sizeof measured, "%.2f s (%zu)", reference.seconds, sample);
-    std::printf("%-28s %10.2f s %10.2f s %22s %14.0f s %10.0f %7.0f%%%s\n", c.name, fast.seconds, single.seconds,
-                measured, estimate, std::max(fast.peak, single.peak), 100 * fast.unsure,
+    std::printf("%-28s %10.2f s %8.2f s %10.2f s %22s %14.0f s %10.0f %7.0f%%%s\n", c.name, fast.seconds, fast.cpu,
+                single.seconds, measured, estimate, std::max(fast.peak, single.peak), 100 * fast.unsure,
                 same ? "" : "  ROWS DIFFER");
     std::fflush(stdout);
   }
-  std::printf("\nfast, all: %zu threads. Peak: resident set during the fast runs, catalog included.\n"
+  std::printf("\nfast, all: %zu threads; CPU: their CPU time. Peak: resident set during the fast runs, catalog included.\n"
               "reference est.: its time on the first lines, scaled to %zu lines.\n"
               "unsure: rows that end ambiguous or find nothing.\n",
               cores, kLines);

@@ -195,9 +195,11 @@ class LineScores {
 
 LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optional<std::string>& artist_form,
                                  std::string_view title, std::string_view normal_title) {
+  // The artist form and the core are normal forms, as normalize_text
+  // would make them.
   std::optional<RequestForm> artist;
-  if (artist_form) artist.emplace(normalize_text(*artist_form), *artist_form, catalog.words());
-  const std::string core = normalize_text(title_core(title));
+  if (artist_form) artist.emplace(*artist_form, *artist_form, catalog.words());
+  const std::string core = title_core(title);
   return {std::move(artist), RequestTitle{RequestForm(normal_title, normal_title, catalog.words()),
                                           RequestForm(core, core, catalog.words())}};
 }

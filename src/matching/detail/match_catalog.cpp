@@ -15,12 +15,20 @@ struct FormWords {
   std::vector<std::size_t> begin;
 };
 
-FormWords intern_words(const std::vector<std::string>& forms, WordIds& words) {
+// With `like` and its words: a form equal to its counterpart there takes
+// its ids from there, without looking them up again.
+FormWords intern_words(const std::vector<std::string>& forms, WordIds& words,
+                       const std::vector<std::string>* like = nullptr, const FormWords* like_words = nullptr) {
   FormWords out;
   out.begin.reserve(forms.size() + 1);
-  for (const std::string& form : forms) {
+  for (std::size_t i = 0; i < forms.size(); ++i) {
     out.begin.push_back(out.ids.size());
-    for_each_normal_word(form, [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
+    if (like && forms[i] == (*like)[i]) {
+      out.ids.insert(out.ids.end(), like_words->ids.begin() + static_cast<std::ptrdiff_t>(like_words->begin[i]),
+                     like_words->ids.begin() + static_cast<std::ptrdiff_t>(like_words->begin[i + 1]));
+      continue;
+    }
+    for_each_normal_word(forms[i], [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
   }
   out.begin.push_back(out.ids.size());
   return out;
@@ -117,31 +125,40 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
                [](const FileNamePair& pair) { return pair.title; });
   assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
 
-  artist_words_.resize(artist_ids.group_count());
-  artist_chars_.resize(artist_ids.group_count());
+  artist_forms_of_texts_.resize(artist_ids.group_count());
   title_forms_.resize(title_ids.group_count());
   core_forms_.resize(title_ids.group_count());
+  // A text first met as a track's tag was normalised for the indexes. The
+  // artist form and the core are normal forms themselves, which
+  // normalize_text leaves as they are.
+  const auto tag_of = [&](const KeyGroups<std::string_view>& ids, std::size_t group) -> std::optional<std::size_t> {
+    const std::uint32_t first = ids.members(static_cast<std::uint32_t>(group)).front();
+    return first < tracks_.size() ? std::optional<std::size_t>(first) : std::nullopt;
+  };
   // One range of work over the artists, then the titles, so that the
   // threads share both.
   const std::size_t artists = artist_ids.group_count();
   parallel_for(artists + title_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (i < artists) {
-        artist_words_[i] = normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
-        artist_chars_[i] = normalize_text(artist_words_[i]);
+        const auto tag = tag_of(artist_ids, i);
+        artist_forms_of_texts_[i] =
+            tag ? artist_forms_[*tag] : normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
         continue;
       }
-      const std::string_view title = title_ids.key_of_group(static_cast<std::uint32_t>(i - artists));
-      title_forms_[i - artists] = normalize_text(title);
-      core_forms_[i - artists] = normalize_text(title_core(title));
+      const std::size_t title = i - artists;
+      const auto tag = tag_of(title_ids, title);
+      const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
+      title_forms_[title] = tag ? normal_titles_[*tag] : normalize_text(text);
+      core_forms_[title] = title_core(text);
     }
   });
-  const FormWords artist_words = intern_words(artist_words_, words_);
+  const FormWords artist_words = intern_words(artist_forms_of_texts_, words_);
   const FormWords title_words = intern_words(title_forms_, words_);
-  const FormWords core_words = intern_words(core_forms_, words_);
+  const FormWords core_words = intern_words(core_forms_, words_, &title_forms_, &title_words);
   artist_tracks_ = tracks_by_text(artists, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_ids.group_count(), &TrackTexts::tag_title, &TrackTexts::pair_title);
-  artists_ = FormTable(artist_chars_, artist_words.ids, artist_words.begin, words_.size(), workers);
+  artists_ = FormTable(artist_forms_of_texts_, artist_words.ids, artist_words.begin, words_.size(), workers);
   titles_ = FormTable(title_forms_, title_words.ids, title_words.begin, words_.size(), workers);
   title_cores_ = FormTable(core_forms_, core_words.ids, core_words.begin, words_.size(), workers);
 }

@@ -108,10 +108,10 @@ class MatchCatalog {
   std::optional<KeyGroups<std::string_view>> title_index_;
   std::optional<KeyGroups<ArtistTitle, ArtistTitleHash>> artist_title_index_;
 
-  // Of each distinct artist text: its normalize_artist form and that form's
-  // normalize_text; of each distinct title text: its normal form and the
-  // normal form of its core. The word ids view these texts.
-  std::vector<std::string> artist_words_, artist_chars_, title_forms_, core_forms_;
+  // Of each distinct artist text: its normalize_artist form; of each
+  // distinct title text: its normal form and its title_core. The word ids
+  // view these texts.
+  std::vector<std::string> artist_forms_of_texts_, title_forms_, core_forms_;
   WordIds words_;
   FormTable artists_;
   TracksByText artist_tracks_;
