@@ -54,7 +54,11 @@ std::size_t common_words(std::span<const std::uint32_t> a, std::span<const std::
 class LineScores {
  public:
   LineScores(const MatchCatalog& catalog, const LineRequest& request, FuzzyScratch& scratch)
-      : catalog_(catalog), request_(request), scratch_(scratch), line_(++scratch.line_) {}
+      : catalog_(catalog),
+        request_(request),
+        scratch_(scratch),
+        line_(++scratch.line_),
+        same_core_(request.title.full.view().chars == request.title.core.view().chars) {}
 
   // artist_similarity and its character part against every artist text;
   // the artists that reach the gate.
@@ -91,63 +95,53 @@ class LineScores {
     return passing;
   }
 
-  // title_score and char_similarity against every title text; the titles
-  // that reach the pair level.
-  const std::vector<std::uint32_t>& score_every_title() {
-    const FormTable& titles = catalog_.titles();
-    const FormTable& cores = catalog_.title_cores();
+  // A line without an artist: the scores against every title form; the
+  // tracks whose titles reach the pair level, in catalog order.
+  void score_every_title(std::vector<std::uint32_t>& tracks) {
     const RequestTitle& mine = request_.title;
-    std::vector<std::uint32_t>& passing = scratch_.passing_titles_;
-    passing.clear();
-    const auto offer = [&](std::uint32_t id, double score) {
-      if (scratch_.title_line_[id] != line_) {
-        scratch_.title_line_[id] = line_;
-        scratch_.title_scores_[id] = kBelow;
-        scratch_.title_characters_[id] = kBelow;
-        passing.push_back(id);
+    scan_forms(mine.full, scratch_.full_, &scratch_.full_characters_);
+    if (!same_core_) scan_forms(mine.core, scratch_.core_, nullptr);
+    tracks.clear();
+    const auto add_titles = [&](std::span<const std::uint32_t> titles) {
+      for (const std::uint32_t title : titles) {
+        const std::span<const std::uint32_t> of_title = catalog_.tracks_with_title(title);
+        tracks.insert(tracks.end(), of_title.begin(), of_title.end());
       }
-      scratch_.title_scores_[id] = std::max(scratch_.title_scores_[id], score);
     };
-    // Only titles that share a word have a word score.
-    for_each_sharing_a_word(titles, mine.full, [&](std::uint32_t id) {
-      const double dice = dice_similarity(mine.full.view(), titles[id]);
-      if (dice >= kPairLevel) offer(id, dice);
-    });
-    for_each_sharing_a_word(cores, mine.core, [&](std::uint32_t id) {
-      const double dice = dice_similarity(mine.core.view(), cores[id]);
-      if (dice >= kPairLevel) offer(id, dice);
-    });
-    const DistanceLimits& limits = scratch_.pair_limits_;
-    for_each_in_window(titles, mine.full, kPairLevel, [&](std::uint32_t id, FormView other) {
-      if (const auto characters = char_similarity_reaching(mine.full, other, limits)) {
-        offer(id, *characters);
-        if (*characters >= kFileNameSureness) scratch_.title_characters_[id] = *characters;
-      }
-    });
-    for_each_in_window(cores, mine.core, kPairLevel, [&](std::uint32_t id, FormView other) {
-      if (const auto characters = char_similarity_reaching(mine.core, other, limits)) {
-        offer(id, *characters);
-      }
-    });
-    return passing;
+    for (const std::uint32_t form : scratch_.full_.passing) add_titles(catalog_.titles_in_full(form));
+    for (const std::uint32_t form : core_scores().passing) add_titles(catalog_.titles_in_core(form));
+    std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
   }
-  // After score_every_title: the scores of one title text.
-  double scored_title(std::uint32_t id) const {
-    return scratch_.title_line_[id] == line_ ? scratch_.title_scores_[id] : kBelow;
+  // After score_every_title: title_score and char_similarity of one title
+  // text.
+  double scored_title(std::uint32_t title) const {
+    return std::max(stored(scratch_.full_, scratch_.full_.score, catalog_.full_form(title)),
+                    stored(core_scores(), core_scores().score, catalog_.core_form(title)));
   }
-  double scored_title_characters(std::uint32_t id) const {
-    return scratch_.title_line_[id] == line_ ? scratch_.title_characters_[id] : kBelow;
+  double scored_title_characters(std::uint32_t title) const {
+    return stored(scratch_.full_, scratch_.full_characters_, catalog_.full_form(title));
   }
 
-  // A line with an artist: the scores of one title text, computed when it
-  // is first asked for.
-  double title_score(std::uint32_t id) {
-    score_title_once(id);
-    return scratch_.title_scores_[id];
+  // A line with an artist: title_score and char_similarity of one title
+  // text, each form scored when it is first asked for. title_score is the
+  // best of four scores, so only those that reach the pair level can make
+  // it reach it.
+  double title_score(std::uint32_t title) {
+    const std::uint32_t full = catalog_.full_form(title);
+    const std::uint32_t core = catalog_.core_form(title);
+    score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, full);
+    if (same_core_) {
+      score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, core);
+    } else {
+      score_form_once(request_.title.core, scratch_.core_, nullptr, core);
+    }
+    return std::max(scratch_.full_.score[full], core_scores().score[core]);
   }
-  double title_characters(std::uint32_t id) {
-    score_title_once(id);
-    return scratch_.title_characters_[id];
+  double title_characters(std::uint32_t title) {
+    const std::uint32_t full = catalog_.full_form(title);
+    score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, full);
+    return scratch_.full_characters_[full];
   }
 
  private:
@@ -163,34 +157,65 @@ class LineScores {
     }
   }
 
-  // title_score is the best of four scores, so only those that reach the
-  // pair level can make it reach it; the character score of the whole
-  // titles is also the file name's character score.
-  void score_title_once(std::uint32_t id) {
-    if (scratch_.title_line_[id] == line_) return;
-    scratch_.title_line_[id] = line_;
-    const RequestTitle& mine = request_.title;
-    const FormView full = catalog_.titles()[id];
-    const FormView core = catalog_.title_cores()[id];
-    const DistanceLimits& limits = scratch_.pair_limits_;
-    double score = kBelow;
-    double characters = kBelow;
-    if (const auto value = char_similarity_reaching(mine.full, full, limits)) {
-      score = *value;
-      if (*value >= kFileNameSureness) characters = *value;
+  // The scores against the core are those against the whole title when the
+  // requested title is its own core.
+  const FuzzyScratch::FormScores& core_scores() const { return same_core_ ? scratch_.full_ : scratch_.core_; }
+
+  double stored(const FuzzyScratch::FormScores& scores, const std::vector<double>& values,
+                std::uint32_t form) const {
+    return scores.line[form] == line_ ? values[form] : kBelow;
+  }
+
+  // The first score of a form this line: its slots start below.
+  bool first_meeting(FuzzyScratch::FormScores& scores, std::vector<double>* characters, std::uint32_t form) {
+    if (scores.line[form] == line_) return false;
+    scores.line[form] = line_;
+    scores.score[form] = kBelow;
+    if (characters) (*characters)[form] = kBelow;
+    return true;
+  }
+
+  // The word and character scores of one form against `mine`, from the pair
+  // level up; the character score also as the file name's, from its
+  // sureness up.
+  void score_form_once(const RequestForm& mine, FuzzyScratch::FormScores& scores, std::vector<double>* characters,
+                       std::uint32_t form) {
+    if (!first_meeting(scores, characters, form)) return;
+    const FormView other = catalog_.title_forms()[form];
+    const double dice = dice_similarity(mine.view(), other);
+    if (dice >= kPairLevel) scores.score[form] = dice;
+    if (const auto value = char_similarity_reaching(mine, other, scratch_.pair_limits_)) {
+      scores.score[form] = std::max(scores.score[form], *value);
+      if (characters && *value >= kFileNameSureness) (*characters)[form] = *value;
     }
-    if (const auto value = char_similarity_reaching(mine.core, core, limits)) score = std::max(score, *value);
-    for (const double dice : {dice_similarity(mine.full.view(), full), dice_similarity(mine.core.view(), core)}) {
-      if (dice >= kPairLevel) score = std::max(score, dice);
-    }
-    scratch_.title_scores_[id] = score;
-    scratch_.title_characters_[id] = characters;
+  }
+
+  // Every form against `mine`: only forms that share a word have a word
+  // score, only forms of a near length a character score.
+  void scan_forms(const RequestForm& mine, FuzzyScratch::FormScores& scores, std::vector<double>* characters) {
+    const FormTable& forms = catalog_.title_forms();
+    scores.passing.clear();
+    const auto offer = [&](std::uint32_t form, double score) {
+      if (first_meeting(scores, characters, form)) scores.passing.push_back(form);
+      scores.score[form] = std::max(scores.score[form], score);
+    };
+    for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
+      const double dice = dice_similarity(mine.view(), forms[form]);
+      if (dice >= kPairLevel) offer(form, dice);
+    });
+    for_each_in_window(forms, mine, kPairLevel, [&](std::uint32_t form, FormView other) {
+      if (const auto value = char_similarity_reaching(mine, other, scratch_.pair_limits_)) {
+        offer(form, *value);
+        if (characters && *value >= kFileNameSureness) (*characters)[form] = *value;
+      }
+    });
   }
 
   const MatchCatalog& catalog_;
   const LineRequest& request_;
   FuzzyScratch& scratch_;
   const std::uint32_t line_;
+  const bool same_core_;  // the requested title is its own core
 };
 
 LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optional<std::string>& artist_form,
@@ -210,10 +235,10 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
       artist_similarity_(catalog.artists().size()),
       artist_characters_(catalog.artists().size()),
       artist_line_(catalog.artists().size(), 0),
-      title_scores_(catalog.titles().size()),
-      title_characters_(catalog.titles().size()),
-      title_line_(catalog.titles().size(), 0),
-      seen_(std::max(catalog.artists().size(), catalog.titles().size()), 0),
+      full_{std::vector<double>(catalog.title_forms().size()), std::vector<std::uint32_t>(catalog.title_forms().size(), 0), {}},
+      core_{std::vector<double>(catalog.title_forms().size()), std::vector<std::uint32_t>(catalog.title_forms().size(), 0), {}},
+      full_characters_(catalog.title_forms().size()),
+      seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), 0),
       best_(catalog.key_count()) {}
 
 namespace {
@@ -298,8 +323,7 @@ std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const
       double characters_of(std::uint32_t title) const { return scores.scored_title_characters(title); }
     } title{scores};
     // Only the tracks of titles that reached the pair level can be admitted.
-    gather_tracks(scores.score_every_title(), [&](std::uint32_t id) { return catalog.tracks_with_title(id); },
-                  tracks);
+    scores.score_every_title(tracks);
     for (const std::uint32_t i : tracks) admit_track(texts[i], i, artist, title, best);
   }
   return drain_candidates(best);

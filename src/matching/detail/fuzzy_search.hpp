@@ -48,12 +48,19 @@ class FuzzyScratch {
   // line's): their scores.
   std::vector<double> artist_similarity_, artist_characters_;
   std::vector<std::uint32_t> artist_line_;
-  // Of the titles scored for the line (title_line_ the line's): title_score
-  // from 0.70 up and char_similarity from 0.92 up.
-  std::vector<double> title_scores_, title_characters_;
-  std::vector<std::uint32_t> title_line_;
+  // Of the title forms scored for the line (their line the line's): the
+  // better of the character and word scores from 0.70 up against the
+  // requested title's normal form (the character score also from 0.92 up),
+  // and against its core.
+  struct FormScores {
+    std::vector<double> score;
+    std::vector<std::uint32_t> line;
+    std::vector<std::uint32_t> passing;  // the forms that reached 0.70 in a scan of every form
+  };
+  FormScores full_, core_;
+  std::vector<double> full_characters_;
   std::vector<std::uint32_t> seen_;  // word pass that last met a form
-  std::vector<std::uint32_t> passing_artists_, passing_titles_, passing_tracks_;
+  std::vector<std::uint32_t> passing_artists_, passing_tracks_;
   BestCandidates best_;
 };
 

@@ -15,23 +15,19 @@ struct FormWords {
   std::vector<std::size_t> begin;
 };
 
-// With `like` and its words: a form equal to its counterpart there takes
-// its ids from there, without looking them up again.
-FormWords intern_words(const std::vector<std::string>& forms, WordIds& words,
-                       const std::vector<std::string>* like = nullptr, const FormWords* like_words = nullptr) {
+FormWords intern_words(std::span<const std::string_view> forms, WordIds& words) {
   FormWords out;
   out.begin.reserve(forms.size() + 1);
-  for (std::size_t i = 0; i < forms.size(); ++i) {
+  for (const std::string_view form : forms) {
     out.begin.push_back(out.ids.size());
-    if (like && forms[i] == (*like)[i]) {
-      out.ids.insert(out.ids.end(), like_words->ids.begin() + static_cast<std::ptrdiff_t>(like_words->begin[i]),
-                     like_words->ids.begin() + static_cast<std::ptrdiff_t>(like_words->begin[i + 1]));
-      continue;
-    }
-    for_each_normal_word(forms[i], [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
+    for_each_normal_word(form, [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
   }
   out.begin.push_back(out.ids.size());
   return out;
+}
+
+std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
+  return std::vector<std::string_view>(texts.begin(), texts.end());
 }
 
 }  // namespace
@@ -74,24 +70,33 @@ std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_f
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
-MatchCatalog::TracksByText MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag,
-                                                        std::uint32_t TrackTexts::*pair) const {
-  TracksByText by;
-  by.begin.assign(texts + 1, 0);
-  const auto for_each_text = [&](auto visit) {
-    for (std::size_t i = 0; i < texts_.size(); ++i) {
-      visit(i, texts_[i].*tag);
-      if (texts_[i].*pair != kNoText) visit(i, texts_[i].*pair);
-    }
-  };
-  for_each_text([&](std::size_t, std::uint32_t text) { ++by.begin[text + 1]; });
-  for (std::size_t t = 0; t < texts; ++t) by.begin[t + 1] += by.begin[t];
-  by.tracks.resize(by.begin[texts]);
-  std::vector<std::size_t> filled(by.begin.begin(), by.begin.end() - 1);
-  for_each_text([&](std::size_t track, std::uint32_t text) {
-    by.tracks[filled[text]++] = static_cast<std::uint32_t>(track);
+IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag,
+                                      std::uint32_t TrackTexts::*pair) const {
+  return group_ids(texts_.size(), texts, [&](std::size_t track, auto add) {
+    add(texts_[track].*tag);
+    if (texts_[track].*pair != kNoText) add(texts_[track].*pair);
   });
-  return by;
+}
+
+// The title texts' normal forms and cores, as distinct forms.
+void MatchCatalog::prepare_title_forms(std::size_t title_count, std::size_t workers) {
+  std::vector<std::string_view> forms;
+  forms.reserve(2 * title_count);
+  forms.insert(forms.end(), title_normal_forms_.begin(), title_normal_forms_.end());
+  forms.insert(forms.end(), title_cores_.begin(), title_cores_.end());
+  const KeyGroups<std::string_view> form_ids(std::move(forms));
+  full_form_of_.resize(title_count);
+  core_form_of_.resize(title_count);
+  for (std::size_t title = 0; title < title_count; ++title) {
+    full_form_of_[title] = form_ids.group_of(title);
+    core_form_of_[title] = form_ids.group_of(title_count + title);
+  }
+  std::vector<std::string_view> distinct(form_ids.group_count());
+  for (std::uint32_t form = 0; form < distinct.size(); ++form) distinct[form] = form_ids.key_of_group(form);
+  const FormWords words = intern_words(distinct, words_);
+  title_forms_ = FormTable(distinct, words.ids, words.begin, words_.size(), workers);
+  titles_by_full_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(full_form_of_[title]); });
+  titles_by_core_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(core_form_of_[title]); });
 }
 
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
@@ -126,8 +131,8 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
 
   artist_forms_of_texts_.resize(artist_ids.group_count());
-  title_forms_.resize(title_ids.group_count());
-  core_forms_.resize(title_ids.group_count());
+  title_normal_forms_.resize(title_ids.group_count());
+  title_cores_.resize(title_ids.group_count());
   // A text first met as a track's tag was normalised for the indexes. The
   // artist form and the core are normal forms themselves, which
   // normalize_text leaves as they are.
@@ -149,18 +154,16 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
       const std::size_t title = i - artists;
       const auto tag = tag_of(title_ids, title);
       const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
-      title_forms_[title] = tag ? normal_titles_[*tag] : normalize_text(text);
-      core_forms_[title] = title_core(text);
+      title_normal_forms_[title] = tag ? normal_titles_[*tag] : normalize_text(text);
+      title_cores_[title] = title_core(text);
     }
   });
-  const FormWords artist_words = intern_words(artist_forms_of_texts_, words_);
-  const FormWords title_words = intern_words(title_forms_, words_);
-  const FormWords core_words = intern_words(core_forms_, words_, &title_forms_, &title_words);
+  const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
+  const FormWords artist_words = intern_words(artist_forms, words_);
+  artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
+  prepare_title_forms(title_ids.group_count(), workers);
   artist_tracks_ = tracks_by_text(artists, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_ids.group_count(), &TrackTexts::tag_title, &TrackTexts::pair_title);
-  artists_ = FormTable(artist_forms_of_texts_, artist_words.ids, artist_words.begin, words_.size(), workers);
-  titles_ = FormTable(title_forms_, title_words.ids, title_words.begin, words_.size(), workers);
-  title_cores_ = FormTable(core_forms_, core_words.ids, core_words.begin, words_.size(), workers);
 }
 
 }  // namespace vaskel::matching::detail

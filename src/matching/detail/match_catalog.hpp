@@ -13,6 +13,7 @@
 
 #include "library/catalog_track.hpp"
 #include "matching/detail/file_name_pair.hpp"
+#include "matching/detail/id_groups.hpp"
 #include "matching/detail/key_groups.hpp"
 #include "matching/detail/prepared_forms.hpp"
 
@@ -61,9 +62,17 @@ class MatchCatalog {
     return artist_tracks_.of(artist);
   }
   std::span<const std::uint32_t> tracks_with_title(std::uint32_t title) const { return title_tracks_.of(title); }
-  // Of one title id: its normal form and that of its title_core.
-  const FormTable& titles() const { return titles_; }
-  const FormTable& title_cores() const { return title_cores_; }
+
+  // The distinct normal forms of the title texts and of their title_cores,
+  // in one table: a core is often another title's normal form, and most
+  // titles are their own core.
+  const FormTable& title_forms() const { return title_forms_; }
+  // Of one title text: the form ids of its normal form and of its core.
+  std::uint32_t full_form(std::uint32_t title) const { return full_form_of_[title]; }
+  std::uint32_t core_form(std::uint32_t title) const { return core_form_of_[title]; }
+  // The title texts whose normal form (core) is this form.
+  std::span<const std::uint32_t> titles_in_full(std::uint32_t form) const { return titles_by_full_.of(form); }
+  std::span<const std::uint32_t> titles_in_core(std::uint32_t form) const { return titles_by_core_.of(form); }
 
  private:
   struct KeyView {
@@ -88,16 +97,9 @@ class MatchCatalog {
     }
   };
 
-  // Tracks grouped by a text id of theirs.
-  struct TracksByText {
-    std::vector<std::uint32_t> tracks;
-    std::vector<std::size_t> begin;  // of each text in `tracks`, and the end
-    std::span<const std::uint32_t> of(std::uint32_t text) const {
-      return std::span<const std::uint32_t>(tracks).subspan(begin[text], begin[text + 1] - begin[text]);
-    }
-  };
-  TracksByText tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag,
-                              std::uint32_t TrackTexts::*pair) const;
+  // The tracks grouped by one kind of their text ids, tags and pairs.
+  IdGroups tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag, std::uint32_t TrackTexts::*pair) const;
+  void prepare_title_forms(std::size_t title_count, std::size_t workers);
 
   std::span<const library::CatalogTrack> tracks_;
   std::vector<std::optional<FileNamePair>> pairs_;
@@ -110,14 +112,15 @@ class MatchCatalog {
 
   // Of each distinct artist text: its normalize_artist form; of each
   // distinct title text: its normal form and its title_core. The word ids
-  // view these texts.
-  std::vector<std::string> artist_forms_of_texts_, title_forms_, core_forms_;
+  // and the distinct title forms view these texts.
+  std::vector<std::string> artist_forms_of_texts_, title_normal_forms_, title_cores_;
   WordIds words_;
   FormTable artists_;
-  TracksByText artist_tracks_;
-  TracksByText title_tracks_;
-  FormTable titles_;
-  FormTable title_cores_;
+  IdGroups artist_tracks_;
+  IdGroups title_tracks_;
+  FormTable title_forms_;
+  std::vector<std::uint32_t> full_form_of_, core_form_of_;
+  IdGroups titles_by_full_, titles_by_core_;
 };
 
 }  // namespace vaskel::matching::detail

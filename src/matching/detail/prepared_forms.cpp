@@ -109,32 +109,7 @@ std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
 #endif
 }
 
-namespace {
-
-// Counting sort of the ids 0 to keys.size() - 1 by key: the ids of key k
-// are out[begin[k]] to out[begin[k + 1] - 1], in ascending order.
-template <class KeysOf>
-void group_ids(std::size_t ids, std::size_t key_count, KeysOf keys_of, std::vector<std::uint32_t>& out,
-               std::vector<std::size_t>& begin) {
-  begin.assign(key_count + 1, 0);
-  std::size_t total = 0;
-  for (std::size_t id = 0; id < ids; ++id) {
-    keys_of(id, [&](std::size_t key) {
-      ++begin[key + 1];
-      ++total;
-    });
-  }
-  for (std::size_t k = 0; k < key_count; ++k) begin[k + 1] += begin[k];
-  out.resize(total);
-  std::vector<std::size_t> filled(begin.begin(), begin.end() - 1);
-  for (std::size_t id = 0; id < ids; ++id) {
-    keys_of(id, [&](std::size_t key) { out[filled[key]++] = static_cast<std::uint32_t>(id); });
-  }
-}
-
-}  // namespace
-
-FormTable::FormTable(std::span<const std::string> normal_forms, std::span<const std::uint32_t> word_ids,
+FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
                      std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
     : entries_(normal_forms.size()), histograms_(normal_forms.size()), slot_of_(normal_forms.size()) {
   const std::size_t count = normal_forms.size();
@@ -144,11 +119,11 @@ FormTable::FormTable(std::span<const std::string> normal_forms, std::span<const 
     lengths[id] = code_point_count(normal_forms[id]);
     longest = std::max(longest, lengths[id]);
   }
-  group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); }, id_of_slot_, length_begin_);
+  by_length_ = group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); });
   // Lay the slots out one after the other.
   std::size_t chars = 0, words = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
-    const std::uint32_t id = id_of_slot_[slot];
+    const std::uint32_t id = by_length_.ids[slot];
     slot_of_[id] = static_cast<std::uint32_t>(slot);
     entries_[slot].chars_begin = chars;
     entries_[slot].words_begin = words;
@@ -159,7 +134,7 @@ FormTable::FormTable(std::span<const std::string> normal_forms, std::span<const 
   words_.resize(words);
   parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t slot = begin; slot < end; ++slot) {
-      const std::uint32_t id = id_of_slot_[slot];
+      const std::uint32_t id = by_length_.ids[slot];
       Entry& entry = entries_[slot];
       char32_t* const first = chars_.data() + entry.chars_begin;
       entry.chars_size = static_cast<std::uint32_t>(decode_code_points(normal_forms[id], first) - first);
@@ -171,16 +146,15 @@ FormTable::FormTable(std::span<const std::string> normal_forms, std::span<const 
       entry.words_size = static_cast<std::uint32_t>(std::unique(out, out_end) - out);
     }
   });
-  group_ids(count, word_count,
-            [&](std::size_t id, auto add) {
-              for (const std::uint32_t word : (*this)[static_cast<std::uint32_t>(id)].words) add(word);
-            },
-            by_word_, word_begin_);
+  by_word_ = group_ids(count, word_count, [&](std::size_t id, auto add) {
+    for (const std::uint32_t word : (*this)[static_cast<std::uint32_t>(id)].words) add(word);
+  });
 }
 
 std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word) const {
-  if (word + 1 >= word_begin_.size()) return {};
-  return std::span<const std::uint32_t>(by_word_).subspan(word_begin_[word], word_begin_[word + 1] - word_begin_[word]);
+  // A word that only requests use has no forms.
+  if (word >= by_word_.key_count()) return {};
+  return by_word_.of(word);
 }
 
 RequestForm::RequestForm(std::string_view normal_form, std::string_view word_form, const WordIds& ids)

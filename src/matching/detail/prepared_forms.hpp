@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/detail/id_groups.hpp"
 #include "matching/detail/levenshtein.hpp"
 
 namespace vaskel::matching::detail {
@@ -65,7 +66,7 @@ class FormTable {
   // Form i: the characters of normal_forms[i], and the distinct ones of the
   // word ids word_ids[word_begin[i]] to word_ids[word_begin[i + 1] - 1],
   // which are below `word_count`.
-  FormTable(std::span<const std::string> normal_forms, std::span<const std::uint32_t> word_ids,
+  FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
             std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers);
 
   std::size_t size() const { return entries_.size(); }
@@ -75,11 +76,11 @@ class FormTable {
   // first.
   template <class Visit>
   void for_each_with_lengths(std::size_t low, std::size_t high, Visit visit) const {
-    const std::size_t lengths = length_begin_.size() - 1;
+    const std::size_t lengths = by_length_.key_count();
     if (low >= lengths || low > high) return;
     high = std::min(high, lengths - 1);
-    for (std::size_t slot = length_begin_[low]; slot < length_begin_[high + 1]; ++slot) {
-      visit(id_of_slot_[slot], at_slot(slot));
+    for (std::size_t slot = by_length_.begin[low]; slot < by_length_.begin[high + 1]; ++slot) {
+      visit(by_length_.ids[slot], at_slot(slot));
     }
   }
   // The ids of the forms that have the word.
@@ -102,14 +103,12 @@ class FormTable {
   // By slot:
   std::vector<Entry> entries_;
   std::vector<Histogram> histograms_;
-  std::vector<std::uint32_t> id_of_slot_;
   std::vector<char32_t> chars_;
-  std::vector<std::uint32_t> words_;         // each form's distinct ids first, then unused room
-  std::vector<std::size_t> length_begin_;    // first slot of each length, and the end
+  std::vector<std::uint32_t> words_;  // each form's distinct ids first, then unused room
+  IdGroups by_length_;                // ids by length in code points: slot i holds ids[i]
   // By id:
   std::vector<std::uint32_t> slot_of_;
-  std::vector<std::uint32_t> by_word_;       // ids grouped by word
-  std::vector<std::size_t> word_begin_;      // of each word in by_word_, and the end
+  IdGroups by_word_;                  // ids by word
 };
 
 // A requested form, compared with many catalog forms. Words the catalog
