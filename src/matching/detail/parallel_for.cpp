@@ -1,5 +1,7 @@
 #include "matching/detail/parallel_for.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -35,6 +37,13 @@ void parallel_for(std::size_t count, std::size_t workers,
 }
 
 std::size_t default_worker_count() {
+  // The cores this process may run on (taskset, cpusets), not all of the
+  // machine's: more threads than cores only wait for each other.
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+    return std::max<std::size_t>(1, static_cast<std::size_t>(CPU_COUNT(&usable)));
+  }
   return std::max<std::size_t>(1, std::thread::hardware_concurrency());
 }
 

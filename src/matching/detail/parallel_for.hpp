@@ -12,7 +12,7 @@ namespace vaskel::matching::detail {
 void parallel_for(std::size_t count, std::size_t workers,
                   const std::function<void(std::size_t begin, std::size_t end)>& body);
 
-// The number of threads the matcher uses: the machine's cores.
+// The number of threads the matcher uses: the cores the process may run on.
 std::size_t default_worker_count();
 
 }  // namespace vaskel::matching::detail
