@@ -24,7 +24,12 @@ TEST(LevenshteinDistance, CountsEditsInCodePoints) {
     EXPECT_EQ(levenshtein_distance(c.a, c.b), c.distance);
     EXPECT_EQ(levenshtein_distance(c.b, c.a), c.distance);
     if (!c.a.empty()) {
-      EXPECT_EQ(BitParallelPattern(c.a).distance(c.b), c.distance);
+      const BitParallelPattern pattern(c.a);
+      EXPECT_EQ(pattern.distance(c.b), c.distance);
+      EXPECT_EQ(pattern.distance_within(c.b, c.distance), c.distance);
+      if (c.distance > 0) {
+        EXPECT_EQ(pattern.distance_within(c.b, c.distance - 1), std::nullopt);
+      }
     }
     EXPECT_EQ(levenshtein_within(c.a, c.b, c.distance), c.distance);
     if (c.distance > 0) {
@@ -52,6 +57,8 @@ TEST(LevenshteinDistance, FastFormsAgreeWithThePlainTable) {
               expected <= bound ? std::optional<std::size_t>(expected) : std::nullopt);
     if (!a.empty() && a.size() <= BitParallelPattern::kMaxLength) {
       ASSERT_EQ(BitParallelPattern(a).distance(b), expected);
+      ASSERT_EQ(BitParallelPattern(a).distance_within(b, bound),
+                expected <= bound ? std::optional<std::size_t>(expected) : std::nullopt);
     }
   }
 }

@@ -60,39 +60,47 @@ class LineScores {
         line_(++scratch.line_),
         same_core_(request.title.full.view().chars == request.title.core.view().chars) {}
 
-  // artist_similarity and its character part against every artist text;
-  // the artists that reach the gate.
-  const std::vector<std::uint32_t>& score_every_artist() {
-    const FormTable& artists = catalog_.artists();
-    const RequestForm& mine = *request_.artist;
-    std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
-    passing.clear();
-    // The first score of an artist that reaches the gate.
-    const auto pass = [&](std::uint32_t id) {
-      if (scratch_.artist_line_[id] == line_) return;
-      scratch_.artist_line_[id] = line_;
-      scratch_.artist_similarity_[id] = kBelow;
-      scratch_.artist_characters_[id] = kBelow;
-      passing.push_back(id);
-    };
-    // Only artists that share a word have a word overlap.
-    for_each_sharing_a_word(artists, mine, [&](std::uint32_t id) {
-      const FormView other = artists[id];
-      const double overlap = overlap_from_counts(common_words(mine.view().words, other.words),
-                                                 mine.view().words.size(), other.words.size());
-      if (overlap < kArtistGate) return;
-      pass(id);
-      scratch_.artist_similarity_[id] = overlap;
-    });
-    const DistanceLimits& limits = scratch_.gate_limits_;
-    for_each_in_window(artists, mine, kArtistGate, [&](std::uint32_t id, FormView other) {
-      const auto characters = char_similarity_reaching(mine, other, limits);
-      if (!characters) return;
-      pass(id);
-      scratch_.artist_characters_[id] = *characters;
-      scratch_.artist_similarity_[id] = std::max(scratch_.artist_similarity_[id], *characters);
-    });
-    return passing;
+  // A line with an artist: the tracks that may be admitted, in catalog
+  // order. A track needs an artist from the gate up, and a title from the
+  // pair level up with an artist from there up, or a strong title with an
+  // artist from the gate up. So every artist is scored from the pair level
+  // up (word overlaps, which only artists sharing a word have, from the
+  // gate), every title form from the strong title up, and the tracks of
+  // both are visited; any other artist a visited track needs is scored
+  // when it is asked for.
+  void tracks_for_artist(std::vector<std::uint32_t>& tracks) {
+    score_artists_from_pair_level();
+    std::vector<std::uint32_t>& strong = scratch_.strong_forms_;
+    strong.clear();
+    collect_strong_forms(request_.title.full, strong);
+    const std::size_t strong_full = strong.size();
+    if (!same_core_) collect_strong_forms(request_.title.core, strong);
+    tracks.clear();
+    const auto add = [&](std::span<const std::uint32_t> of) { tracks.insert(tracks.end(), of.begin(), of.end()); };
+    for (const std::uint32_t artist : scratch_.passing_artists_) add(catalog_.tracks_with_artist(artist));
+    for (std::size_t i = 0; i < strong.size(); ++i) {
+      const std::uint32_t form = strong[i];
+      // A requested title that is its own core meets the cores in its own
+      // scan.
+      if (i < strong_full) {
+        for (const std::uint32_t title : catalog_.titles_in_full(form)) add(catalog_.tracks_with_title(title));
+      }
+      if (i >= strong_full || same_core_) {
+        for (const std::uint32_t title : catalog_.titles_in_core(form)) add(catalog_.tracks_with_title(title));
+      }
+    }
+    std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+  }
+  // artist_similarity of one artist text from the gate up, and its
+  // character part.
+  double artist_similarity(std::uint32_t artist) {
+    score_artist_once(artist);
+    return scratch_.artist_similarity_[artist];
+  }
+  double artist_characters(std::uint32_t artist) {
+    score_artist_once(artist);
+    return scratch_.artist_characters_[artist];
   }
 
   // A line without an artist: the scores against every title form; the
@@ -155,6 +163,65 @@ class LineScores {
         visit(id);
       }
     }
+  }
+
+  // The first score of an artist this line: its slots start below.
+  bool first_artist_meeting(std::uint32_t artist) {
+    if (scratch_.artist_line_[artist] == line_) return false;
+    scratch_.artist_line_[artist] = line_;
+    scratch_.artist_similarity_[artist] = kBelow;
+    scratch_.artist_characters_[artist] = kBelow;
+    return true;
+  }
+  void score_characters(std::uint32_t artist, const DistanceLimits& limits) {
+    if (const auto characters = char_similarity_reaching(*request_.artist, catalog_.artists()[artist], limits)) {
+      scratch_.artist_characters_[artist] = *characters;
+      scratch_.artist_similarity_[artist] = std::max(scratch_.artist_similarity_[artist], *characters);
+    }
+  }
+  // An artist that none of the scans met has no word overlap from the gate
+  // up: its character score decides.
+  void score_artist_once(std::uint32_t artist) {
+    if (first_artist_meeting(artist)) score_characters(artist, scratch_.gate_limits_);
+  }
+
+  // The artists with a word overlap from the gate up, scored in full, and
+  // those with a character score from the pair level up: `passing_artists_`.
+  void score_artists_from_pair_level() {
+    const FormTable& artists = catalog_.artists();
+    const RequestForm& mine = *request_.artist;
+    std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
+    passing.clear();
+    for_each_sharing_a_word(artists, mine, [&](std::uint32_t id) {
+      const double overlap = overlap_from_counts(common_words(mine.view().words, artists[id].words),
+                                                 mine.view().words.size(), artists[id].words.size());
+      if (overlap < kArtistGate) return;
+      first_artist_meeting(id);
+      passing.push_back(id);
+      scratch_.artist_similarity_[id] = overlap;
+      score_characters(id, scratch_.gate_limits_);
+    });
+    for_each_in_window(artists, mine, kPairLevel, [&](std::uint32_t id, FormView other) {
+      if (scratch_.artist_line_[id] == line_) return;
+      const auto characters = char_similarity_reaching(mine, other, scratch_.pair_limits_);
+      if (!characters) return;
+      first_artist_meeting(id);
+      passing.push_back(id);
+      scratch_.artist_characters_[id] = *characters;
+      scratch_.artist_similarity_[id] = *characters;
+    });
+  }
+
+  // The title forms whose word or character score against `mine` reaches
+  // the strong title level, added to `out` (a form may come twice).
+  void collect_strong_forms(const RequestForm& mine, std::vector<std::uint32_t>& out) {
+    const FormTable& forms = catalog_.title_forms();
+    for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
+      if (dice_similarity(mine.view(), forms[form]) >= kStrongTitle) out.push_back(form);
+    });
+    for_each_in_window(forms, mine, kStrongTitle, [&](std::uint32_t form, FormView other) {
+      if (char_similarity_reaching(mine, other, scratch_.strong_limits_)) out.push_back(form);
+    });
   }
 
   // The scores against the core are those against the whole title when the
@@ -232,6 +299,7 @@ LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optiona
 FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
     : gate_limits_(kArtistGate),
       pair_limits_(kPairLevel),
+      strong_limits_(kStrongTitle),
       artist_similarity_(catalog.artists().size()),
       artist_characters_(catalog.artists().size()),
       artist_line_(catalog.artists().size(), 0),
@@ -273,19 +341,6 @@ void admit_track(const TrackTexts& track, std::size_t i, const ArtistScores& art
   }
 }
 
-// The tracks that use any of the texts, each once, in catalog order: the
-// order in which the search visits them.
-template <class TracksOf>
-void gather_tracks(const std::vector<std::uint32_t>& texts, TracksOf tracks_of, std::vector<std::uint32_t>& out) {
-  out.clear();
-  for (const std::uint32_t text : texts) {
-    const std::span<const std::uint32_t> tracks = tracks_of(text);
-    out.insert(out.end(), tracks.begin(), tracks.end());
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-}
-
 }  // namespace
 
 std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const LineRequest& request,
@@ -296,20 +351,16 @@ std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog& catalog, const
   const std::span<const TrackTexts> texts = catalog.texts();
   if (request.artist) {
     struct {
-      const FuzzyScratch& scratch;
-      std::uint32_t line;
-      bool passed(std::uint32_t id) const { return scratch.artist_line_[id] == line; }
-      double similarity(std::uint32_t id) const { return passed(id) ? scratch.artist_similarity_[id] : kBelow; }
-      double characters(std::uint32_t id) const { return passed(id) ? scratch.artist_characters_[id] : kBelow; }
-    } artist{scratch, scratch.line_};
+      LineScores& scores;
+      double similarity(std::uint32_t id) const { return scores.artist_similarity(id); }
+      double characters(std::uint32_t id) const { return scores.artist_characters(id); }
+    } artist{scores};
     struct {
       LineScores& scores;
       double of(std::uint32_t title) const { return scores.title_score(title); }
       double characters_of(std::uint32_t title) const { return scores.title_characters(title); }
     } title{scores};
-    // Only the tracks of artists that passed the gate can be admitted.
-    gather_tracks(scores.score_every_artist(), [&](std::uint32_t id) { return catalog.tracks_with_artist(id); },
-                  tracks);
+    scores.tracks_for_artist(tracks);
     for (const std::uint32_t i : tracks) admit_track(texts[i], i, artist, title, best);
   } else {
     // Every artist scores 1.0 against a line without one, on both sides.

@@ -1,10 +1,10 @@
 // The fuzzy search of one requested line over the whole catalog, for a line
 // that no exact index look-up answered: every track's tags and file-name
 // pair scored against the line. For a line with an artist, every distinct
-// artist text is scored at once, and then the titles of the few tracks
-// whose artist passed, each distinct title text once; for a line without
-// an artist, every distinct title text at once, and then the tracks whose
-// title passed.
+// artist text and title form is scored at once to the level its admission
+// needs, and then the few tracks either names, each title text once; for a
+// line without an artist, every distinct title form at once, and then the
+// tracks whose title passed.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +42,11 @@ class FuzzyScratch {
 
   DistanceLimits gate_limits_;   // the artist gate
   DistanceLimits pair_limits_;   // the pair level
+  DistanceLimits strong_limits_; // the strong title
   std::uint32_t word_pass_ = 0;  // the word look-up pass, for `seen_`
   std::uint32_t line_ = 0;       // the line being searched
-  // Of the artists that reached the gate (those whose artist_line_ is the
-  // line's): their scores.
+  // Of the artists scored for the line (artist_line_ the line's): their
+  // scores from the gate up.
   std::vector<double> artist_similarity_, artist_characters_;
   std::vector<std::uint32_t> artist_line_;
   // Of the title forms scored for the line (their line the line's): the
@@ -60,7 +61,7 @@ class FuzzyScratch {
   FormScores full_, core_;
   std::vector<double> full_characters_;
   std::vector<std::uint32_t> seen_;  // word pass that last met a form
-  std::vector<std::uint32_t> passing_artists_, passing_tracks_;
+  std::vector<std::uint32_t> passing_artists_, strong_forms_, passing_tracks_;
   BestCandidates best_;
 };
 

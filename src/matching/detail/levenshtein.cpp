@@ -74,14 +74,18 @@ std::uint64_t BitParallelPattern::positions_of(char32_t c) const {
 }
 
 std::size_t BitParallelPattern::distance(std::u32string_view text) const {
+  return *distance_within(text, std::max(length_, text.size()));
+}
+
+std::optional<std::size_t> BitParallelPattern::distance_within(std::u32string_view text, std::size_t bound) const {
   // Bit i of the vertical vectors is the change from row i to row i + 1 of
   // the current column; the score follows the last row.
   std::uint64_t plus_vertical = ~std::uint64_t{0};
   std::uint64_t minus_vertical = 0;
   const std::uint64_t last_row = std::uint64_t{1} << (length_ - 1);
   std::size_t score = length_;
-  for (const char32_t c : text) {
-    const std::uint64_t equal = positions_of(c);
+  for (std::size_t column = 0; column < text.size(); ++column) {
+    const std::uint64_t equal = positions_of(text[column]);
     const std::uint64_t x_vertical = equal | minus_vertical;
     const std::uint64_t x_horizontal = (((equal & plus_vertical) + plus_vertical) ^ plus_vertical) | equal;
     std::uint64_t plus_horizontal = minus_vertical | ~(x_horizontal | plus_vertical);
@@ -91,12 +95,15 @@ std::size_t BitParallelPattern::distance(std::u32string_view text) const {
     } else if (minus_horizontal & last_row) {
       --score;
     }
+    // The last row falls by at most one per column still to come.
+    if (score > bound + (text.size() - column - 1)) return std::nullopt;
     // Row 0 of the whole-text table grows by one per column.
     plus_horizontal = (plus_horizontal << 1) | 1;
     minus_horizontal <<= 1;
     plus_vertical = minus_horizontal | ~(x_vertical | plus_horizontal);
     minus_vertical = plus_horizontal & x_vertical;
   }
+  if (score > bound) return std::nullopt;
   return score;
 }
 

@@ -29,6 +29,9 @@ class BitParallelPattern {
   // `pattern` is 1 to kMaxLength code points long.
   explicit BitParallelPattern(std::u32string_view pattern);
   std::size_t distance(std::u32string_view text) const;
+  // The distance when it is at most `bound`, else none; stops as soon as
+  // the rest of the text can no longer bring it down to the bound.
+  std::optional<std::size_t> distance_within(std::u32string_view text, std::size_t bound) const;
   std::size_t length() const { return length_; }
 
  private:

@@ -176,9 +176,7 @@ RequestForm::RequestForm(std::string_view normal_form, std::string_view word_for
 std::optional<std::size_t> RequestForm::distance_within(std::u32string_view other,
                                                         std::size_t bound) const {
   if (!pattern_) return levenshtein_within(chars_, other, bound);
-  const std::size_t distance = pattern_->distance(other);
-  if (distance > bound) return std::nullopt;
-  return distance;
+  return pattern_->distance_within(other, bound);
 }
 
 DistanceLimits::DistanceLimits(double threshold) : threshold_(threshold), limits_(257) {
