@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "matching/detail/prepared_forms.hpp"
 #include "matching/detail/similarity_formulas.hpp"
 
 namespace vaskel::matching::detail {
@@ -38,8 +39,8 @@ TEST(LevenshteinDistance, CountsEditsInCodePoints) {
   }
 }
 
-// The fast forms against the plain table on random texts from a tiny
-// alphabet (many near matches) with letters outside ASCII.
+// The fast forms and the histogram bound against the plain table on random
+// texts from a tiny alphabet (many near matches) with letters outside ASCII.
 TEST(LevenshteinDistance, FastFormsAgreeWithThePlainTable) {
   const std::u32string alphabet = U"abcá日\U0001F3B5 ";
   std::mt19937 random(20240611);
@@ -55,6 +56,15 @@ TEST(LevenshteinDistance, FastFormsAgreeWithThePlainTable) {
     const std::size_t bound = random() % 30;
     ASSERT_EQ(levenshtein_within(a, b, bound),
               expected <= bound ? std::optional<std::size_t>(expected) : std::nullopt);
+    // The larger surplus of characters, bucket by bucket, never exceeds it.
+    const Histogram x = histogram_of(a), y = histogram_of(b);
+    std::size_t a_over_b = 0, b_over_a = 0;
+    for (std::size_t i = 0; i < x.counts.size(); ++i) {
+      a_over_b += x.counts[i] > y.counts[i] ? x.counts[i] - y.counts[i] : 0;
+      b_over_a += y.counts[i] > x.counts[i] ? y.counts[i] - x.counts[i] : 0;
+    }
+    ASSERT_EQ(distance_lower_bound(x, y), std::max(a_over_b, b_over_a));
+    ASSERT_LE(distance_lower_bound(x, y), expected);
     if (!a.empty() && a.size() <= BitParallelPattern::kMaxLength) {
       ASSERT_EQ(BitParallelPattern(a).distance(b), expected);
       ASSERT_EQ(BitParallelPattern(a).distance_within(b, bound),

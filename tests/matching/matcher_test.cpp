@@ -295,6 +295,14 @@ TEST(Matcher, AdmissionThresholdsAreInclusive) {
        "Abcdefghijklmnopqrst - Sunflowers", 0, 0},
       {"pair level", track(1, "Abcdefgxyz", "Sunfxxxers"), "Abcdefghij - Sunflowers", 0.7, 0.7},
       {"below pair level", track(1, "Abcdefgxyz", "Sunxxxxers"), "Abcdefghij - Sunflowers", 0, 0},
+      // Two of three words shared: a word overlap between the gate and the
+      // pair level, beside a character score at the gate or above it.
+      {"word overlap and strong title", track(1, "Alpha Beta Mopnrtslh", "Sunflowerz"),
+       "Alpha Beta Kxqzwvjuy - Sunflowers", 2.0 / 3.0, 0.9},
+      {"word overlap needs a strong title", track(1, "Alpha Beta Mopnrtslh", "Sunflxxers"),
+       "Alpha Beta Kxqzwvjuy - Sunflowers", 0, 0},
+      {"characters above the word overlap", track(1, "Alpha Beta Omega", "Sunflxxers"),
+       "Alpha Beta Sigma - Sunflowers", 0.75, 0.8},
       // The file name's character scores are taken as they are at 0.92,
       // although its artist's word overlap would give 1.0.
       {"file-name sureness",

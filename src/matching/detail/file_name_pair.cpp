@@ -19,8 +19,11 @@ constexpr std::array<std::string_view, 10> kNoiseMarkers = {
 
 // Names in the database may come from Windows or from other systems.
 std::string_view last_component(std::string_view path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+  // A plain loop: find_last_of searches its set once per character.
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (path[i - 1] == '/' || path[i - 1] == '\\') return path.substr(i);
+  }
+  return path;
 }
 
 // The name without its final extension; a leading dot starts no extension.
@@ -50,6 +53,8 @@ std::string_view without_copy_counters(std::string_view text) {
 }
 
 std::string_view without_noise(std::string_view title) {
+  // Every marker holds one of these.
+  if (title.find_first_of("([-") == std::string_view::npos) return title;
   const std::string lowered = ascii_lower(title);
   std::size_t cut = title.size();
   for (std::string_view marker : kNoiseMarkers) {

@@ -66,8 +66,7 @@ BitParallelPattern::BitParallelPattern(std::u32string_view pattern) : length_(pa
   }
 }
 
-std::uint64_t BitParallelPattern::positions_of(char32_t c) const {
-  if (c < ascii_.size()) return ascii_[c];
+std::uint64_t BitParallelPattern::positions_beyond_ascii(char32_t c) const {
   const auto at = std::lower_bound(others_.begin(), others_.end(), c,
                                    [](const auto& entry, char32_t key) { return entry.first < key; });
   return at != others_.end() && at->first == c ? at->second : 0;

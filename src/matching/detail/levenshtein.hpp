@@ -35,7 +35,8 @@ class BitParallelPattern {
   std::size_t length() const { return length_; }
 
  private:
-  std::uint64_t positions_of(char32_t c) const;
+  std::uint64_t positions_of(char32_t c) const { return c < ascii_.size() ? ascii_[c] : positions_beyond_ascii(c); }
+  std::uint64_t positions_beyond_ascii(char32_t c) const;
 
   std::size_t length_ = 0;
   std::array<std::uint64_t, 128> ascii_{};                   // positions of each ASCII code point

@@ -82,31 +82,27 @@ Histogram histogram_of(std::u32string_view text) {
     std::uint8_t& count = histogram.counts[c % histogram.counts.size()];
     if (count < UINT8_MAX) ++count;
   }
+  for (const std::uint8_t count : histogram.counts) histogram.total += count;
   return histogram;
 }
 
 std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
+  // The two surpluses add up to the sum of the differences bucket by
+  // bucket, and differ by the difference of the totals.
 #if defined(__SSE2__)
   const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
   const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a_over_b = _mm_add_epi64(_mm_sad_epu8(_mm_subs_epu8(x[0], y[0]), zero),
-                                         _mm_sad_epu8(_mm_subs_epu8(x[1], y[1]), zero));
-  const __m128i b_over_a = _mm_add_epi64(_mm_sad_epu8(_mm_subs_epu8(y[0], x[0]), zero),
-                                         _mm_sad_epu8(_mm_subs_epu8(y[1], x[1]), zero));
-  const auto total = [](__m128i sums) {
-    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  };
-  return std::max(total(a_over_b), total(b_over_a));
+  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(x[0], y[0]), _mm_sad_epu8(x[1], y[1]));
+  const auto differences = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else
-  std::size_t a_over_b = 0, b_over_a = 0;
+  std::size_t differences = 0;
   for (std::size_t i = 0; i < a.counts.size(); ++i) {
-    if (a.counts[i] > b.counts[i]) a_over_b += a.counts[i] - b.counts[i];
-    if (b.counts[i] > a.counts[i]) b_over_a += b.counts[i] - a.counts[i];
+    differences += a.counts[i] > b.counts[i] ? a.counts[i] - b.counts[i] : b.counts[i] - a.counts[i];
   }
-  return std::max(a_over_b, b_over_a);
 #endif
+  const std::size_t totals = a.total > b.total ? a.total - b.total : b.total - a.total;
+  return (differences + totals) / 2;
 }
 
 FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,

@@ -43,6 +43,7 @@ class WordIds {
 // bound their edit distance from below.
 struct Histogram {
   alignas(16) std::array<std::uint8_t, 32> counts{};
+  std::uint32_t total = 0;  // of the counts
 };
 
 Histogram histogram_of(std::u32string_view text);
