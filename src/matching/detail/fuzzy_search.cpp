@@ -28,10 +28,19 @@ std::pair<std::size_t, std::size_t> length_window(std::size_t length, double thr
   return {low < 0 ? 0 : static_cast<std::size_t>(low), static_cast<std::size_t>(high)};
 }
 
+// The forms whose length differs from the request's by no more than the
+// largest distance that keeps the limits' threshold: the first test of
+// char_similarity_reaching, taken once per length.
 template <class Visit>
-void for_each_in_window(const FormTable& table, const RequestForm& request, double threshold, Visit visit) {
-  const auto [low, high] = length_window(request.view().chars.size(), threshold);
-  table.for_each_with_lengths(low, high, visit);
+void for_each_in_window(const FormTable& table, const RequestForm& request, const DistanceLimits& limits,
+                        Visit visit) {
+  const std::size_t mine = request.view().chars.size();
+  const auto [low, high] = length_window(mine, limits.threshold());
+  for (std::size_t length = low; length <= high; ++length) {
+    const std::ptrdiff_t limit = limits.at(std::max(mine, length));
+    const std::size_t difference = mine > length ? mine - length : length - mine;
+    if (limit >= 0 && difference <= static_cast<std::size_t>(limit)) table.for_each_with_lengths(length, length, visit);
+  }
 }
 
 std::size_t common_words(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
@@ -201,7 +210,7 @@ class LineScores {
       scratch_.artist_similarity_[id] = overlap;
       score_characters(id, scratch_.gate_limits_);
     });
-    for_each_in_window(artists, mine, kPairLevel, [&](std::uint32_t id, FormView other) {
+    for_each_in_window(artists, mine, scratch_.pair_limits_, [&](std::uint32_t id, FormView other) {
       if (scratch_.artist_line_[id] == line_) return;
       const auto characters = char_similarity_reaching(mine, other, scratch_.pair_limits_);
       if (!characters) return;
@@ -219,7 +228,7 @@ class LineScores {
     for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
       if (dice_similarity(mine.view(), forms[form]) >= kStrongTitle) out.push_back(form);
     });
-    for_each_in_window(forms, mine, kStrongTitle, [&](std::uint32_t form, FormView other) {
+    for_each_in_window(forms, mine, scratch_.strong_limits_, [&](std::uint32_t form, FormView other) {
       if (char_similarity_reaching(mine, other, scratch_.strong_limits_)) out.push_back(form);
     });
   }
@@ -270,7 +279,7 @@ class LineScores {
       const double dice = dice_similarity(mine.view(), forms[form]);
       if (dice >= kPairLevel) offer(form, dice);
     });
-    for_each_in_window(forms, mine, kPairLevel, [&](std::uint32_t form, FormView other) {
+    for_each_in_window(forms, mine, scratch_.pair_limits_, [&](std::uint32_t form, FormView other) {
       if (const auto value = char_similarity_reaching(mine, other, scratch_.pair_limits_)) {
         offer(form, *value);
         if (characters && *value >= kFileNameSureness) (*characters)[form] = *value;
