@@ -156,6 +156,25 @@ std::string_view without_version_suffix(std::string_view title) {
   return title;
 }
 
+// Steps after the decoration: the version phrase that ends the normal form,
+// trailing numbers aside, goes; else the normal form stays whole.
+std::string core_of_normal_form(std::string normal) {
+  // Trailing numbers are ignored for the phrase test only.
+  std::string_view core = normal;
+  while (!core.empty()) {
+    const std::size_t space = core.rfind(' ');
+    if (!is_ascii_digits(space == std::string_view::npos ? core : core.substr(space + 1))) break;
+    core = space == std::string_view::npos ? std::string_view() : core.substr(0, space);
+  }
+  for (std::string_view phrase : kVersionPhrases) {
+    if (core == phrase) return "";
+    if (!core.ends_with(phrase)) continue;
+    const std::string_view before = trim_white_space(core.substr(0, core.size() - phrase.size()));
+    if (!before.empty()) return std::string(before);
+  }
+  return normal;
+}
+
 }  // namespace
 
 std::string normalize_text(std::string_view text) {
@@ -241,19 +260,16 @@ ArtistTitle split_artist_title(std::string_view text) {
 }
 
 std::string title_core(std::string_view title) {
-  const std::string normal = normalize_text(without_decoration_groups(without_version_suffix(title)));
-  // Trailing numbers are ignored for the phrase test only.
-  std::vector<std::string_view> words = detail::normal_words(normal);
-  while (!words.empty() && is_ascii_digits(words.back())) words.pop_back();
-  const std::string core = join_words(words);
-  for (std::string_view phrase : kVersionPhrases) {
-    if (core == phrase) return "";
-    if (!core.ends_with(phrase)) continue;
-    const std::string_view before =
-        trim_white_space(std::string_view(core).substr(0, core.size() - phrase.size()));
-    if (!before.empty()) return std::string(before);
-  }
-  return normal;
+  return core_of_normal_form(normalize_text(without_decoration_groups(without_version_suffix(title))));
+}
+
+std::string title_core(std::string_view title, std::string_view normal_form) {
+  // Without a separator or an opening bracket the title has no decoration
+  // to take away.
+  const bool plain = std::none_of(kTitleSeparators.begin(), kTitleSeparators.end(),
+                                  [&](std::string_view separator) { return title.find(separator) != title.npos; }) &&
+                     title.find_first_of("([{") == title.npos;
+  return plain ? core_of_normal_form(std::string(normal_form)) : title_core(title);
 }
 
 }  // namespace vaskel::matching

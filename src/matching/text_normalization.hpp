@@ -46,5 +46,7 @@ ArtistTitleView split_artist_title_view(std::string_view text);
 // Mix 2" gives "song"). A title that is only a version phrase gives the empty
 // text.
 std::string title_core(std::string_view title);
+// The same, given the title's normalize_text form.
+std::string title_core(std::string_view title, std::string_view normal_form);
 
 }  // namespace vaskel::matching

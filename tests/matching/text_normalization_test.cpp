@@ -143,6 +143,7 @@ TEST(TitleCore, DropsVersionDecoration) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(title_core(c.input), c.expected);
+    EXPECT_EQ(title_core(c.input, normalize_text(c.input)), c.expected);
   }
 }
 

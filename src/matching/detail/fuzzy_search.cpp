@@ -300,7 +300,7 @@ LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optiona
   // would make them.
   std::optional<RequestForm> artist;
   if (artist_form) artist.emplace(*artist_form, *artist_form, catalog.words());
-  const std::string core = title_core(title);
+  const std::string core = title_core(title, normal_title);
   return {std::move(artist), RequestTitle{RequestForm(normal_title, normal_title, catalog.words()),
                                           RequestForm(core, core, catalog.words())}};
 }

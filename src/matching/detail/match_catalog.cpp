@@ -155,7 +155,7 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
       const auto tag = tag_of(title_ids, title);
       const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
       title_normal_forms_[title] = tag ? normal_titles_[*tag] : normalize_text(text);
-      title_cores_[title] = title_core(text);
+      title_cores_[title] = title_core(text, title_normal_forms_[title]);
     }
   });
   const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
