@@ -42,6 +42,8 @@ TEST(NormalizeText, KeepsLettersAndDigitsLowerCasedBetweenSingleSpaces) {
 
 // Marks of alternating combining classes (230 above, 220 below): the whole
 // run is one reordering unit, the costliest input for canonical ordering.
+// Two million of them take well under a second in linear time and hours in
+// quadratic time, which the test program's timeout stops.
 std::string with_marks(std::string_view before, std::size_t marks, std::string_view after) {
   std::string text(before);
   for (std::size_t i = 0; i < marks; ++i) text += i % 2 == 0 ? "\u0301" : "\u0316";
@@ -49,12 +51,13 @@ std::string with_marks(std::string_view before, std::size_t marks, std::string_v
 }
 
 TEST(NormalizeText, DropsALongRunOfMarksOfAlternatingClasses) {
-  const std::string title = with_marks("S", 200000, "ong (Radio Edit)");
+  constexpr std::size_t kMarks = 2000000;
+  const std::string title = with_marks("S", kMarks, "ong (Radio Edit)");
   EXPECT_EQ(normalize_text(title), "song radio edit");
   EXPECT_EQ(title_core(title), "song");
   EXPECT_TRUE(has_version_word(title));
-  EXPECT_EQ(normalize_artist(with_marks("feat. A", 200000, "rtist")), "artist");
-  EXPECT_EQ(normalize_text(with_marks("", 200000, "")), "");
+  EXPECT_EQ(normalize_artist(with_marks("feat. A", kMarks, "rtist")), "artist");
+  EXPECT_EQ(normalize_text(with_marks("", kMarks, "")), "");
 }
 
 TEST(NormalizeArtist, DropsFeaturingWordsOnly) {
