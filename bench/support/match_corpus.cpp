@@ -314,7 +314,7 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
 
 LineMix mostly_unsure_lines() {
   LineMix mix;
-  mix.exact = 0.15;
+  mix.exact = 0.08;
   mix.fuzzy_with_artist = 0.1;
   mix.without_artist = 0.08;
   mix.free_form = 0.05;

@@ -36,7 +36,7 @@ struct LineMix {
 };
 
 // Lines most of which end ambiguous or find nothing (about 70 % against
-// the generated catalogs), in mixed forms, one in seven asked exactly.
+// the generated catalogs), in mixed forms, about one in twelve asked exactly.
 LineMix mostly_unsure_lines();
 
 std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
