@@ -45,8 +45,8 @@ Result<updates::ValidatedRelease> stub_release(const UpdateStub& stub) {
   updates::UpdateRelease release;
   release.version = version;
   release.notes = stub.notes;
-  release.download_url =
-      "https://" + std::string(updates::kDownloadHost) + "/Vaskel-" + version + "-setup.exe";
+  release.download_url = "https://" + std::string(updates::kDownloadHost) + "/vaskel_" + version +
+                         std::string(updates::kDownloadEnding);
   return updates::validate_update_release(std::move(release), app::kVersion);
 }
 

@@ -9,7 +9,6 @@ namespace vaskel::updates {
 namespace {
 
 constexpr std::size_t kMaxNotesBytes = 32000;
-constexpr std::string_view kInstallerEnding = "-setup.exe";
 
 bool is_official_host(const platform::Url& url) {
   // An IP address is never official, even one that some day serves the
@@ -22,7 +21,7 @@ bool is_official_host(const platform::Url& url) {
 // international host into its ASCII form and dropped an explicit 443.
 bool is_official_installer_url(const platform::Url& url) {
   return url.scheme == "https" && is_official_host(url) && url.username.empty() &&
-         url.password.empty() && !url.port && url.path.ends_with(kInstallerEnding) &&
+         url.password.empty() && !url.port && url.path.ends_with(kDownloadEnding) &&
          !url.query && !url.fragment;
 }
 

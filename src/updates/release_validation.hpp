@@ -24,9 +24,10 @@ struct ValidatedRelease {
 // application version."), the download address as a URL ("Invalid update
 // download URL.") and as an official installer address: https, on the
 // product's domain or its download host, no user, password or port, a path
-// ending in "-setup.exe", no query or fragment ("Update download must use
-// an official Vaskel HTTPS installer URL."), then notes of at most 32000
-// bytes ("Release notes are too large."). Pure: no network, no files.
+// ending in the Debian package of this build's architecture ("_amd64.deb"
+// on amd64; case-sensitive), no query or fragment ("Update download must
+// use an official Vaskel HTTPS installer URL."), then notes of at most
+// 32000 bytes ("Release notes are too large."). Pure: no network, no files.
 Result<ValidatedRelease> validate_update_release(UpdateRelease release,
                                                  std::string_view running_version);
 

@@ -63,7 +63,8 @@ Answers run_both(const std::vector<app::Command>& table) {
 }
 
 std::string installer(const std::string& version) {
-  return "https://" + std::string(updates::kDownloadHost) + "/Vaskel-" + version + "-setup.exe";
+  return "https://" + std::string(updates::kDownloadHost) + "/vaskel_" + version +
+         std::string(updates::kDownloadEnding);
 }
 
 std::string record(const std::string& version, const std::string& notes, bool available) {

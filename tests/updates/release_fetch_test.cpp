@@ -19,9 +19,12 @@ namespace vaskel::updates {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ascii_upper;
 using testing::http_response;
 using testing::HttpsTestServer;
 using testing::official_installer_url;
+using testing::other_architecture_package;
+using testing::package_file;
 using testing::release_json;
 using Response = HttpsTestServer::Response;
 using Certificate = HttpsTestServer::Certificate;
@@ -136,31 +139,37 @@ TEST(FetchLatestRelease, AnswersEveryScenarioWithItsRecordOrMessage) {
        "Invalid release version."},
       {"a bad running version", {ok(newer)}, std::nullopt, "Invalid application version.",
        Certificate::kVaskelExample, "1.5"},
-      {"no URL", {ok(release_json("1.6.0", "n", "Vaskel-1.6.0-setup.exe"))}, std::nullopt,
+      {"no URL", {ok(release_json("1.6.0", "n", package_file()))}, std::nullopt,
        "Invalid update download URL."},
       {"notes too large", {ok(release_json("1.6.0", std::string(32001, 'n')))}, std::nullopt,
        "Release notes are too large."},
       {"a foreign download host",
-       {ok(release_json("1.6.0", "n", "https://downloads.example.net/Vaskel-setup.exe"))},
+       {ok(release_json("1.6.0", "n", "https://downloads.example.net/" + package_file()))},
        std::nullopt, kOfficialRefusal},
-      {"http", {ok(release_json("1.6.0", "n", "http://" + kDomain + "/Vaskel-setup.exe"))},
+      {"http", {ok(release_json("1.6.0", "n", "http://" + kDomain + "/" + package_file()))},
        std::nullopt, kOfficialRefusal},
       {"upper-case ending",
-       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/Vaskel-SETUP.EXE"))}, std::nullopt,
-       kOfficialRefusal},
-      {"query", {ok(release_json("1.6.0", "n", "https://" + kDomain + "/Vaskel-setup.exe?x=1"))},
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/" + ascii_upper(package_file())))},
        std::nullopt, kOfficialRefusal},
-      {"fragment", {ok(release_json("1.6.0", "n", "https://" + kDomain + "/Vaskel-setup.exe#x"))},
+      {"query",
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/" + package_file() + "?x=1"))},
+       std::nullopt, kOfficialRefusal},
+      {"fragment",
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/" + package_file() + "#x"))},
        std::nullopt, kOfficialRefusal},
       {"user info",
-       {ok(release_json("1.6.0", "n", "https://user:pw@" + kDomain + "/Vaskel-setup.exe"))},
+       {ok(release_json("1.6.0", "n", "https://user:pw@" + kDomain + "/" + package_file()))},
        std::nullopt, kOfficialRefusal},
-      {"port", {ok(release_json("1.6.0", "n", "https://" + kDomain + ":8443/Vaskel-setup.exe"))},
+      {"port", {ok(release_json("1.6.0", "n", "https://" + kDomain + ":8443/" + package_file()))},
        std::nullopt, kOfficialRefusal},
       {"look-alike host",
-       {ok(release_json("1.6.0", "n", "https://" + kDomain + ".evil.example/Vaskel-setup.exe"))},
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + ".evil.example/" + package_file()))},
        std::nullopt, kOfficialRefusal},
-      {".msi", {ok(release_json("1.6.0", "n", "https://" + kDomain + "/Vaskel-1.6.0.msi"))},
+      {"the Windows installer",
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/Vaskel-1.6.0-setup.exe"))},
+       std::nullopt, kOfficialRefusal},
+      {"another architecture's package",
+       {ok(release_json("1.6.0", "n", "https://" + kDomain + "/" + other_architecture_package()))},
        std::nullopt, kOfficialRefusal},
   };
   for (const Case& c : cases) {

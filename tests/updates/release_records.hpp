@@ -9,9 +9,29 @@
 
 namespace vaskel::testing {
 
+// The package file of `version` for the build's architecture, named as the
+// package build names it ("vaskel_1.6.0_amd64.deb" on amd64).
+inline std::string package_file(std::string_view version = "1.6.0") {
+  return "vaskel_" + std::string(version) + std::string(updates::kDownloadEnding);
+}
+
+// The same package built for an architecture other than the build's.
+inline std::string other_architecture_package(std::string_view version = "1.6.0") {
+  const std::string_view other =
+      updates::kDownloadEnding == "_amd64.deb" ? "_arm64.deb" : "_amd64.deb";
+  return "vaskel_" + std::string(version) + std::string(other);
+}
+
+inline std::string ascii_upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 // An installer address on the download host of the build's settings.
-inline std::string official_installer_url(std::string_view file = "Vaskel-1.6.0-setup.exe") {
-  return "https://" + std::string(updates::kDownloadHost) + "/releases/" + std::string(file);
+inline std::string official_installer_url(std::string_view version = "1.6.0") {
+  return "https://" + std::string(updates::kDownloadHost) + "/releases/" + package_file(version);
 }
 
 // {"version":…,"notes":…,"downloadUrl":…} as compact JSON.

@@ -12,19 +12,15 @@
 namespace vaskel::updates {
 namespace {
 
+using testing::ascii_upper;
 using testing::official_installer_url;
+using testing::other_architecture_package;
+using testing::package_file;
 
 const std::string kDomain(kProductDomain);
 const std::string kDownload(kDownloadHost);
 const std::string kOfficialRefusal =
     "Update download must use an official Vaskel HTTPS installer URL.";
-
-std::string ascii_upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 UpdateRelease release(std::string version, std::string url = official_installer_url(),
                       std::string notes = "Opravy chýb.") {
@@ -94,19 +90,19 @@ TEST(ValidateUpdateRelease, AcceptsOfficialInstallerAddressesAndOpensTheirParsed
     std::string address;  // what the browser will be given
   };
   const Case cases[] = {
-      {"https://" + kDomain + "/download/Vaskel-1.6.0-setup.exe",
-       "https://" + kDomain + "/download/Vaskel-1.6.0-setup.exe"},
-      {"https://" + kDownload + "/Vaskel-setup.exe", "https://" + kDownload + "/Vaskel-setup.exe"},
-      {"HTTPS://" + ascii_upper(kDownload) + "/v/Vaskel-setup.exe",
-       "https://" + kDownload + "/v/Vaskel-setup.exe"},
-      {"https://" + kDomain + ":443/Vaskel-setup.exe", "https://" + kDomain + "/Vaskel-setup.exe"},
-      {"  https://" + kDomain + "/a b/./x/../Vaskel-setup.exe\n",
-       "https://" + kDomain + "/a%20b/Vaskel-setup.exe"},
+      {"https://" + kDomain + "/download/" + package_file(),
+       "https://" + kDomain + "/download/" + package_file()},
+      {"https://" + kDownload + "/" + package_file(), "https://" + kDownload + "/" + package_file()},
+      {"HTTPS://" + ascii_upper(kDownload) + "/v/" + package_file(),
+       "https://" + kDownload + "/v/" + package_file()},
+      {"https://" + kDomain + ":443/" + package_file(), "https://" + kDomain + "/" + package_file()},
+      {"  https://" + kDomain + "/a b/./x/../" + package_file() + "\n",
+       "https://" + kDomain + "/a%20b/" + package_file()},
       // A backslash is a path separator to the parser: the host is ours and
       // "@evil.example" only a path segment, which is what gets opened.
-      {"https://" + kDomain + "\\@evil.example/x-setup.exe",
-       "https://" + kDomain + "/@evil.example/x-setup.exe"},
-      {"https://@" + kDomain + "/x-setup.exe", "https://" + kDomain + "/x-setup.exe"},
+      {"https://" + kDomain + "\\@evil.example/" + package_file(),
+       "https://" + kDomain + "/@evil.example/" + package_file()},
+      {"https://@" + kDomain + "/" + package_file(), "https://" + kDomain + "/" + package_file()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -119,31 +115,35 @@ TEST(ValidateUpdateRelease, AcceptsOfficialInstallerAddressesAndOpensTheirParsed
 
 TEST(ValidateUpdateRelease, RefusesEveryOtherDownloadAddress) {
   const std::string refused[] = {
-      "http://" + kDomain + "/Vaskel-setup.exe",
-      "https://" + kDomain + "/Vaskel-SETUP.EXE",
-      "https://" + kDomain + "/Vaskel-setup.Exe",
-      "https://" + kDomain + "/Vaskel-setup.exe?channel=beta",
-      "https://" + kDomain + "/Vaskel-setup.exe?",
-      "https://" + kDomain + "/Vaskel-setup.exe#top",
-      "https://" + kDomain + "/Vaskel-setup.exe#",
-      "https://user@" + kDomain + "/Vaskel-setup.exe",
-      "https://user:secret@" + kDomain + "/Vaskel-setup.exe",
-      "https://:secret@" + kDomain + "/Vaskel-setup.exe",
-      "https://" + kDomain + ":8443/Vaskel-setup.exe",
-      "https://" + kDomain + ":80/Vaskel-setup.exe",
-      "https://" + kDomain + ".evil.example/Vaskel-setup.exe",
-      "https://evil" + kDomain + "/Vaskel-setup.exe",
-      "https://mirror." + kDomain + "/Vaskel-setup.exe",
-      "https://" + kDomain + "./Vaskel-setup.exe",
-      "https://evil.example/" + kDomain + "/Vaskel-setup.exe",
+      "http://" + kDomain + "/" + package_file(),
+      "https://" + kDomain + "/" + ascii_upper(package_file()),
+      "https://" + kDomain + "/" + package_file().substr(0, package_file().size() - 3) + "Deb",
+      "https://" + kDomain + "/" + package_file() + "?channel=beta",
+      "https://" + kDomain + "/" + package_file() + "?",
+      "https://" + kDomain + "/" + package_file() + "#top",
+      "https://" + kDomain + "/" + package_file() + "#",
+      "https://user@" + kDomain + "/" + package_file(),
+      "https://user:secret@" + kDomain + "/" + package_file(),
+      "https://:secret@" + kDomain + "/" + package_file(),
+      "https://" + kDomain + ":8443/" + package_file(),
+      "https://" + kDomain + ":80/" + package_file(),
+      "https://" + kDomain + ".evil.example/" + package_file(),
+      "https://evil" + kDomain + "/" + package_file(),
+      "https://mirror." + kDomain + "/" + package_file(),
+      "https://" + kDomain + "./" + package_file(),
+      "https://evil.example/" + kDomain + "/" + package_file(),
+      "https://" + kDomain + "/Vaskel-1.6.0-setup.exe",  // the Windows installer
       "https://" + kDomain + "/Vaskel-1.6.0.msi",
-      "https://" + kDomain + "/Vaskel-setup.exe/",
-      "https://" + kDomain + "/setup.exe",
-      "https://127.0.0.1/Vaskel-setup.exe",
-      "https://[::1]/Vaskel-setup.exe",
-      "ftp://" + kDomain + "/Vaskel-setup.exe",
-      "file:///C:/Vaskel-setup.exe",
-      "javascript:alert(1)//-setup.exe",
+      "https://" + kDomain + "/" + other_architecture_package(),
+      "https://" + kDomain + "/vaskel_1.6.0.deb",
+      "https://" + kDomain + "/vaskel_1.6.0_all.deb",
+      "https://" + kDomain + "/" + package_file() + "/",
+      "https://" + kDomain + "/" + package_file() + ".sig",
+      "https://127.0.0.1/" + package_file(),
+      "https://[::1]/" + package_file(),
+      "ftp://" + kDomain + "/" + package_file(),
+      "file:///C:/" + package_file(),
+      "javascript:alert(1)//" + package_file(),
   };
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
@@ -153,10 +153,28 @@ TEST(ValidateUpdateRelease, RefusesEveryOtherDownloadAddress) {
   }
 }
 
+// The ending comes from the build's architecture; on a PC that is amd64.
+TEST(ValidateUpdateRelease, OnAPcTakesTheAmd64PackageAndNoOtherDownload) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "not an amd64 build";
+#endif
+  const std::string folder = "https://" + kDownload + "/releases/";
+  const auto accepted =
+      validate_update_release(release("1.6.0", folder + "vaskel_1.6.0_amd64.deb"), "1.5.4");
+  ASSERT_TRUE(accepted.ok()) << accepted.error().message;
+  for (const std::string file : {"Vaskel-1.6.0-setup.exe", "vaskel_1.6.0_arm64.deb",
+                                 "vaskel_1.6.0_i386.deb", "vaskel_1.6.0_all.deb"}) {
+    SCOPED_TRACE(file);
+    const auto refused = validate_update_release(release("1.6.0", folder + file), "1.5.4");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, kOfficialRefusal);
+  }
+}
+
 TEST(ValidateUpdateRelease, RefusesTextThatIsNoAbsoluteUrl) {
-  const std::string texts[] = {kDomain + "/Vaskel-setup.exe", "/Vaskel-setup.exe", "",
-                               "https://", "https://" + kDomain + ":99999/Vaskel-setup.exe",
-                               "https://vas kel.example/Vaskel-setup.exe"};
+  const std::string texts[] = {kDomain + "/" + package_file(), "/" + package_file(), "",
+                               "https://", "https://" + kDomain + ":99999/" + package_file(),
+                               "https://vas kel.example/" + package_file()};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const auto validated = validate_update_release(release("1.6.0", text), "1.5.4");
@@ -182,7 +200,7 @@ TEST(ValidateUpdateRelease, LimitsTheNotesTo32000BytesAfterTheAddress) {
       {"and one more byte", official_installer_url(), two_byte_notes + "!",
        "Release notes are too large."},
       {"bad address first", "no address", std::string(40000, 'n'), "Invalid update download URL."},
-      {"foreign address first", "https://evil.example/x-setup.exe", std::string(40000, 'n'),
+      {"foreign address first", "https://evil.example/" + package_file(), std::string(40000, 'n'),
        kOfficialRefusal},
   };
   for (const Case& c : cases) {

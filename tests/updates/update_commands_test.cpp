@@ -22,6 +22,7 @@ namespace {
 using testing::http_response;
 using testing::HttpsTestServer;
 using testing::official_installer_url;
+using testing::package_file;
 using testing::release_json;
 
 const std::string kUnavailable = "Update check is temporarily unavailable. Try again later.";
@@ -48,7 +49,7 @@ TEST(CheckForUpdates, AnswersTheRecordAsReceivedWithItsAvailability) {
     std::string body;
     std::string answer;
   };
-  const std::string odd_url = "HTTPS://" + kDownload + ":443/v/Vaskel-1.6.0-setup.exe";
+  const std::string odd_url = "HTTPS://" + kDownload + ":443/v/" + package_file();
   const Case cases[] = {
       {release_json("1.6.0", "Nové funkcie", odd_url),
        R"({"version":"1.6.0","notes":"Nové funkcie","downloadUrl":")" + odd_url +
@@ -78,7 +79,7 @@ TEST(CheckForUpdates, AnswersTheFetchsMessageUnchanged) {
   const Case cases[] = {
       {http_response("404 Not Found", ""), "Update information is not available yet."},
       {ok("<html></html>"), "The update server did not return release information."},
-      {ok(release_json("1.6.0", "n", "https://evil.example/Vaskel-setup.exe")), kOfficialRefusal},
+      {ok(release_json("1.6.0", "n", "https://evil.example/" + package_file())), kOfficialRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -103,23 +104,24 @@ TEST(OpenUpdateDownload, OpensTheParsedAddressOfANewerStableReleaseOnly) {
   const Case cases[] = {
       {"newer release", ok(release_json("1.6.0")), "", {official_installer_url()}},
       {"newer release at an odd-looking address",
-       ok(release_json("1.6.0", "n", "HTTPS://" + kDownload + ":443/v/../Vaskel 1.6.0-setup.exe")),
+       ok(release_json("1.6.0", "n",
+                       "HTTPS://" + kDownload + ":443/v/../Vaskel 1.6.0/" + package_file())),
        "",
-       {"https://" + kDownload + "/Vaskel%201.6.0-setup.exe"}},
+       {"https://" + kDownload + "/Vaskel%201.6.0/" + package_file()}},
       {"backslash before an at sign",
-       ok(release_json("1.6.0", "n", "https://" + kDomain + "\\@evil.example/x-setup.exe")),
+       ok(release_json("1.6.0", "n", "https://" + kDomain + "\\@evil.example/" + package_file())),
        "",
-       {"https://" + kDomain + "/@evil.example/x-setup.exe"}},
+       {"https://" + kDomain + "/@evil.example/" + package_file()}},
       {"build metadata on the running version", ok(release_json("1.5.4+3")), "",
        {official_installer_url()}},
       {"the running release", ok(release_json("1.5.4")), kNoNewer, {}},
       {"an older release", ok(release_json("1.2.0")), kNoNewer, {}},
       {"only a pre-release", ok(release_json("1.7.0-beta.1")), kNoNewer, {}},
       {"a newer release on a foreign host",
-       ok(release_json("1.6.0", "n", "https://evil.example/Vaskel-setup.exe")), kOfficialRefusal,
+       ok(release_json("1.6.0", "n", "https://evil.example/" + package_file())), kOfficialRefusal,
        {}},
       {"a newer release over http",
-       ok(release_json("1.6.0", "n", "http://" + kDownload + "/Vaskel-setup.exe")),
+       ok(release_json("1.6.0", "n", "http://" + kDownload + "/" + package_file())),
        kOfficialRefusal,
        {}},
       {"an error status", http_response("503 Service Unavailable", ""),

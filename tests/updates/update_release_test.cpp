@@ -116,10 +116,10 @@ TEST(ReadUpdateRelease, RefusesTextThatIsNotExactlyOneJsonValue) {
 
 TEST(UpdateReleaseJson, WritesTheFourFieldsCompactlyInOrder) {
   const UpdateRelease release{"1.6.0+7", "Nové funkcie\n\"rýchlejšie\"",
-                              "HTTPS://Download.Vaskel.Example:443/Vaskel-setup.exe", true};
+                              "HTTPS://Download.Vaskel.Example:443/vaskel_1.6.0_amd64.deb", true};
   EXPECT_EQ(compact_json(OrderedJson(release)),
             "{\"version\":\"1.6.0+7\",\"notes\":\"Nové funkcie\\n\\\"rýchlejšie\\\"\","
-            "\"downloadUrl\":\"HTTPS://Download.Vaskel.Example:443/Vaskel-setup.exe\","
+            "\"downloadUrl\":\"HTTPS://Download.Vaskel.Example:443/vaskel_1.6.0_amd64.deb\","
             "\"available\":true}");
 }
 

@@ -4,6 +4,7 @@
 // and download, a check without a network, and the About links, which
 // never navigate the page. Screenshots in Slovak and English are kept
 // under test-artifacts/.
+import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 
@@ -13,7 +14,10 @@ import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
-const kInstaller = "https://download.vaskel.example/Vaskel-1.6.0-setup.exe";
+// The Debian package of the build's architecture, named as the package build
+// names it: the only download the update check accepts.
+const kArchitecture = execFileSync("dpkg", ["--print-architecture"], { encoding: "utf8" }).trim();
+const kInstaller = `https://download.vaskel.example/vaskel_1.6.0_${kArchitecture}.deb`;
 
 let bridge: Bridge | undefined;
 let browser: Browser | undefined;

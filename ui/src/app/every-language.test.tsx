@@ -100,7 +100,7 @@ const scenes: Scene[] = [
 const kNewerRelease = {
   version: "1.6.0",
   notes: "Rýchlejšie párovanie dlhých zoznamov.\nStems v kontrole zhôd.",
-  downloadUrl: "https://download.vaskel.example/Vaskel-1.6.0-setup.exe",
+  downloadUrl: "https://download.vaskel.example/vaskel_1.6.0_amd64.deb",
   available: true,
 };
 const kCurrentRelease = { ...kNewerRelease, version: "1.5.4", notes: "", available: false };

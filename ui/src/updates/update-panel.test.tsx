@@ -13,13 +13,13 @@ const kOffline = "Update check is temporarily unavailable. Try again later.";
 const current: UpdateRelease = {
   version: "1.5.4",
   notes: "",
-  downloadUrl: "https://download.vaskel.example/Vaskel-1.5.4-setup.exe",
+  downloadUrl: "https://download.vaskel.example/vaskel_1.5.4_amd64.deb",
   available: false,
 };
 const newer: UpdateRelease = {
   version: "1.6.0",
   notes: "Faster matching.\nStems shown in the review.",
-  downloadUrl: "https://download.vaskel.example/Vaskel-1.6.0-setup.exe",
+  downloadUrl: "https://download.vaskel.example/vaskel_1.6.0_amd64.deb",
   available: true,
 };
 const kUpToDate = "Používaš aktuálnu verziu.";
