@@ -1,5 +1,8 @@
 #include "shell/window_icons.hpp"
 
+#include <string>
+
+#include "app/product.hpp"
 #include "shell/icon_images.hpp"
 
 namespace vaskel::shell {
@@ -24,6 +27,10 @@ GdkPixbuf* decode_png(std::span<const unsigned char> png) {
 }  // namespace
 
 void set_window_icons(GtkWindow* window) {
+  // The name first: setting a name drops the images given before it. The
+  // images win where both are set, so the window has its icon even where
+  // no icon theme holds the name (a program run from its build tree).
+  gtk_window_set_icon_name(window, std::string(app::kApplicationIdentifier).c_str());
   GList* images = nullptr;
   for (std::span<const unsigned char> png : icon_images()) {
     if (GdkPixbuf* pixbuf = decode_png(png)) images = g_list_append(images, pixbuf);
