@@ -15,11 +15,12 @@ set(CPACK_PACKAGE_CONTACT ${VASKEL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Engine DJ playlist editor that never puts the library at risk")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vaskel inspects an Engine DJ library on a USB drive or in a folder read-only, shows its
-playlist tree and builds one new top-level playlist from a text track list or a
-public Spotify playlist. Every line is matched against the library's tracks,
-doubtful matches are reviewed by the user, and the playlist is written in one
-guarded transaction, with backups and restore around it.")
+    "Vaskel inspects an Engine DJ library on a USB drive or in a folder
+read-only, shows its playlist tree and builds one new top-level playlist
+from a text track list or a public Spotify playlist. Every line is matched
+against the library's tracks, doubtful matches are reviewed by the user,
+and the playlist is written in one guarded transaction, with backups and
+restore around it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
