@@ -292,6 +292,9 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
   // The window carries the same icon name (see the window icon's test).
   EXPECT_EQ(fields.at("Icon"), kId);
   EXPECT_EQ(fields.at("Exec"), "vaskel");
+  // The window's class, as GTK takes it from the program's name (see the
+  // started program's case): how a desktop finds the window's entry.
+  EXPECT_EQ(fields.at("StartupWMClass"), "vaskel");
   EXPECT_TRUE(fs::exists(root() / "usr/bin/vaskel"));
   EXPECT_EQ(fields.at("Categories"), "Audio;AudioVideo;");
 
@@ -381,6 +384,9 @@ TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
     EXPECT_NE(testing::output_of("xprop -id " + window + " _NET_WM_ICON")
                   .find("_NET_WM_ICON(CARDINAL)"),
               std::string::npos);
+    // The desktop entry's StartupWMClass names the first of the two.
+    EXPECT_EQ(trimmed(testing::output_of("xprop -id " + window + " WM_CLASS")),
+              "WM_CLASS(STRING) = \"vaskel\", \"Vaskel\"");
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool stored = false;
