@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_table.hpp"
 #include "shell/gtk_session.hpp"
@@ -22,15 +22,21 @@ namespace {
 
 using nlohmann::json;
 
-// The machine may have no locale but C generated: each case compiles its
-// own into a folder that LOCPATH names, as a desktop's would be.
-bool compile_locale(const std::filesystem::path& folder, const std::string& name) {
-  const std::string command = "localedef -i " + name + " -f UTF-8 '" +
-                              (folder / (name + ".UTF-8")).string() + "' >/dev/null 2>&1";
-  // localedef answers 1 for mere warnings about the source.
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 &&
-         std::filesystem::exists(folder / (name + ".UTF-8") / "LC_CTYPE");
+// The machine may have no locale but C generated: the test compiles its
+// own into a folder that LOCPATH names, as a desktop's would be; all at
+// once, since each takes seconds.
+bool compile_locales(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+  std::string command;
+  for (const std::string& name : names) {
+    command += "localedef -i " + name + " -f UTF-8 '" + (folder / (name + ".UTF-8")).string() +
+               "' >/dev/null 2>&1 & ";
+  }
+  // localedef answers 1 for mere warnings about the source: the compiled
+  // files tell whether it worked.
+  if (std::system((command + "wait").c_str()) == -1) return false;
+  return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+    return std::filesystem::exists(folder / (name + ".UTF-8") / "LC_CTYPE");
+  });
 }
 
 TEST(DesktopLanguage, AFirstStartShowsThePageInTheDesktopsLanguage) {
@@ -45,12 +51,14 @@ TEST(DesktopLanguage, AFirstStartShowsThePageInTheDesktopsLanguage) {
       {"pt_BR", "en-US"},  // no Portuguese page: English
   };
   testing::TempDir locales;
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.locale);
+  ASSERT_TRUE(compile_locales(locales.path(), names));
   testing::ScopedEnvironment locale_path("LOCPATH", locales.path().string());
   testing::ScopedEnvironment all("LC_ALL", std::nullopt);
   testing::ScopedEnvironment language("LANGUAGE", std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    ASSERT_TRUE(compile_locale(locales.path(), c.locale));
     testing::TempDir folders;
     testing::ScopedEnvironment data("XDG_DATA_HOME", (folders.path() / "data").string());
     testing::ScopedEnvironment cache("XDG_CACHE_HOME", (folders.path() / "cache").string());
