@@ -59,17 +59,17 @@ export function AppShell() {
 
   // Notices hold texts mapped in the previous language: they go.
   const { clearError } = notice;
-  const { clearError: clearWizardError } = wizard;
+  const { clearErrors: clearWizardErrors } = wizard;
   const { clearRestoreError } = restore;
   const changeLanguage = useCallback(
     (code: Language) => {
       storeLanguage(code);
       selectLanguage(code);
       clearError();
-      clearWizardError();
+      clearWizardErrors();
       clearRestoreError();
     },
-    [selectLanguage, clearError, clearWizardError, clearRestoreError],
+    [selectLanguage, clearError, clearWizardErrors, clearRestoreError],
   );
   const openAbout = useCallback(() => setAboutOpen(true), []);
   const closeAbout = useCallback(() => setAboutOpen(false), []);

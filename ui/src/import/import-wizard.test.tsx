@@ -558,6 +558,28 @@ describe("backup, creation and report", () => {
     expect(busy()).toBe("idle");
   });
 
+  it("drops a failed save's notice with a change of language; the next failure speaks the new one", async () => {
+    backend.on("create_playlist_from_txt", report).on("save_not_found_track_list", () => {
+      throw "Cannot save the missing-track TXT file: disk full";
+    });
+    await toBackup();
+    vi.useFakeTimers();
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    await act(async () => vi.advanceTimersByTime(2000));
+    fireEvent.click(button("Uložiť nenájdené ako TXT"));
+    await flush();
+    expect(the(".report-export-status.error span")!.textContent).toBe(errorMessages.sk.generic);
+    fireEvent.change(document.querySelector(".language-switcher select")!, { target: { value: "de" } });
+    await flush();
+    expect(the(".report-export-status.error")).toBeNull();
+    expect(title()).toBe("Playlist erstellt");
+    fireEvent.click(the(".wizard-footer .button.secondary")!);
+    await flush();
+    expect(backend.callsOf("save_not_found_track_list").at(-1)!.args).toMatchObject({ language: "de" });
+    expect(the(".report-export-status.error span")!.textContent).toBe(errorMessages.de.generic);
+  });
+
   it("offers no save when only invalid lines and unpicked ambiguous lines were not added", async () => {
     backend.on("create_playlist_from_txt", { ...report, notAdded: [invalid(6), ambiguous(3, [track(7)])], notAddedCount: 2 });
     await toBackup();

@@ -78,7 +78,8 @@ export function useImportWizard(context: ImportContext) {
   );
 
   const startImport = useCallback(() => update(startedImport), [update]);
-  const clearError = useCallback(() => update({ error: null }), [update]);
+  // The wizard's notices, both mapped in the language of their moment.
+  const clearErrors = useCallback(() => update({ error: null, notFoundSaveError: null }), [update]);
 
   const onAcceptName = useCallback(() => {
     const name = stateRef.current.playlistName.trim();
@@ -360,5 +361,5 @@ export function useImportWizard(context: ImportContext) {
     ],
   );
 
-  return { wizardOpen: state.wizardOpen, props, startImport, clearError };
+  return { wizardOpen: state.wizardOpen, props, startImport, clearErrors };
 }
