@@ -6,6 +6,7 @@
 #include "platform/user_folders.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/asset_request.hpp"
+#include "shell/context_menus.hpp"
 #include "shell/page_guard.hpp"
 #include "shell/window_icons.hpp"
 
@@ -16,6 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMessageHandler = "vaskel";
+
+// The page's own background (the root of its stylesheet): the window and
+// the view show it from their first frame, before the page has painted.
+constexpr const char* kPageBackground = "#080a0e";
 
 // The application handle the commands get: the per-user data folder,
 // events sent to the page, and the capture windows.
@@ -69,12 +74,36 @@ WebKitWebView* make_view(const ApplicationContext& context) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, kPageBackground);
+  webkit_web_view_set_background_color(view, &background);
   guard_app_page(view);
+  offer_only_edit_actions(view);
   return view;
 }
 
+// The dark page sits in dark GTK parts: the file dialogs, the list of a
+// drop-down and the tooltips take the theme's dark variant. The setting is
+// the whole program's, which has this one window.
+void prefer_dark_theme() {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+}
+
+// The window's own background, shown before the view has drawn anything.
+void paint_page_background(GtkWindow* window) {
+  const std::string css = std::string("window { background-color: ") + kPageBackground + "; }";
+  GtkCssProvider* style = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(style, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(style),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(style);
+}
+
 GtkWindow* make_window(const MainWindowSettings& settings, WebKitWebView* view) {
+  prefer_dark_theme();
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  paint_page_background(window);
   gtk_window_set_title(window, settings.title.c_str());
   gtk_window_set_default_size(window, settings.width, settings.height);
   GdkGeometry limits{};

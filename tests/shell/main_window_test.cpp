@@ -10,6 +10,7 @@
 #include "shell/gtk_session.hpp"
 #include "shell/harness_assets.hpp"
 #include "shell/product_assets.hpp"
+#include "shell/screen_pictures.hpp"
 #include "shell/security_policy.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -70,15 +71,9 @@ class MainWindowTest : public ::testing::Test {
 
 // Saves what the window shows, for people to look at.
 void save_screenshot(GtkWindow* window, const std::string& name) {
-  const char* build = std::getenv("VASKEL_BUILD_DIR");
-  if (build == nullptr) return;
-  const std::filesystem::path folder = std::filesystem::path(build) / "test-artifacts";
-  std::filesystem::create_directories(folder);
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(surface, 0, 0, gdk_window_get_width(surface),
-                                               gdk_window_get_height(surface));
+  GdkPixbuf* shot = testing::picture_of(GTK_WIDGET(window));
   if (shot == nullptr) return;
-  gdk_pixbuf_save(shot, (folder / name).c_str(), "png", nullptr, nullptr);
+  testing::save_picture(shot, name);
   g_object_unref(shot);
 }
 

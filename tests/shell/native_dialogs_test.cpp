@@ -21,6 +21,7 @@
 #include "shell/gtk_session.hpp"
 #include "shell/harness_assets.hpp"
 #include "shell/main_window.hpp"
+#include "shell/screen_pictures.hpp"
 #include "shell/x_windows.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -262,6 +263,56 @@ TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
                      xdotool("sleep 1 key Return");
             }),
             (folder() / "USB").string());
+}
+
+// The main window asks GTK for its dark variant: the file dialog a page's
+// command opens is dark like the page around it, not GTK's light grey.
+TEST_F(NativeDialogsTest, TheMainWindowsDialogsAreDarkLikeItsPage) {
+  TempDir folders;
+  testing::ScopedEnvironment data("XDG_DATA_HOME", (folders.path() / "data").string());
+  testing::ScopedEnvironment cache("XDG_CACHE_HOME", (folders.path() / "cache").string());
+  const ApplicationContext context = build_app_context(testing::harness_assets());
+  MainWindow window(context, app::command_table());
+  testing::LoadWatcher loads(window.view());
+  window.show();
+  ASSERT_TRUE(loads.wait_for(1));
+  ASSERT_TRUE(testing::wait_for_harness_bridge(window.view()));
+  testing::run_in_page(window.view(), R"(
+    window.__picked = undefined;
+    globalThis.vaskelBridge.invoke("pick_engine_media", { language: "en" })
+        .then((v) => window.__picked = v, (e) => window.__picked = { rejected: e });
+    return null;
+  )");
+  const std::string title = "^Select the Engine DJ USB drive or Engine Library folder$";
+  auto shown = std::async(std::launch::async, [&] { return on_window(title, ""); });
+  ASSERT_TRUE(turn_until_ready(shown));
+  ASSERT_TRUE(shown.get());
+  testing::turn_main_loop_for(std::chrono::milliseconds(500));
+
+  GtkWidget* dialog = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      dialog = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(windows);
+  ASSERT_NE(dialog, nullptr);
+  GdkPixbuf* picture = testing::picture_of(dialog);
+  ASSERT_NE(picture, nullptr);
+  testing::save_picture(picture, "file-dialog.png");
+  GdkPixbuf* screen = testing::picture_of_screen();
+  testing::save_picture(screen, "file-dialog-over-the-window.png");
+  g_object_unref(screen);
+  EXPECT_LT(testing::light_share(picture), 0.5);
+  g_object_unref(picture);
+
+  auto cancelled = std::async(std::launch::async, [&] { return on_window(title, "key Escape"); });
+  ASSERT_TRUE(turn_until_ready(cancelled));
+  EXPECT_TRUE(cancelled.get());
+  EXPECT_TRUE(turn_main_loop_until(
+      [&] { return testing::run_in_page(window.view(), "return window.__picked === null;") == true; },
+      kPatience));
 }
 
 TEST(CaseInsensitivePattern, ShowsFilesOfTheExtensionInAnyLetterCase) {
