@@ -6,6 +6,7 @@
 
 #include "spotify/capture_navigation.hpp"
 #include "spotify/capture_script.hpp"
+#include "shell/context_menus.hpp"
 #include "shell/view_refusals.hpp"
 
 namespace vaskel::shell {
@@ -16,8 +17,10 @@ using spotify::CaptureSender;
 
 // Every navigation is judged by its target alone: WebKitGTK 4.1 does not
 // say whether an action is for the top frame, and frames of other sites
-// have no business in the capture either. Refused navigations leave the
-// page where it was.
+// have no business in the capture either. Only a response tells the top
+// frame's from a frame's, too late: by then the top frame's navigation has
+// started and cut off the loads of the page it would leave. Refused
+// navigations leave the page where it was.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
@@ -70,9 +73,24 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer titles) {
   spotify::forward_capture_title(uri, title, *static_cast<CaptureSender*>(titles));
 }
 
-// The sender goes with the handler, when the view is destroyed: the
-// capture loop then sees its channel closed at once.
-void release_titles(gpointer titles, GClosure*) { delete static_cast<CaptureSender*>(titles); }
+// A top-frame load that failed outright (no network, no name, TLS refused)
+// ends the capture at once: without the page the script never runs, and
+// the capture would wait for its time limit. A load cancelled by a newer
+// one, or refused by the filter above, is no such failure; a frame's
+// failure does not come here. No error page: the window goes.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error,
+                        gpointer titles) {
+  if (error->domain == WEBKIT_POLICY_ERROR ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return FALSE;
+  }
+  spotify::end_capture_on_failed_load(address, *static_cast<CaptureSender*>(titles));
+  return TRUE;
+}
+
+// A sender goes with its handler, when the view is destroyed: once both
+// are gone, the capture loop sees its channel closed at once.
+void release_sender(gpointer sender, GClosure*) { delete static_cast<CaptureSender*>(sender); }
 
 // The capture's own profile: the web player's cookies and storage stay in
 // the data folder from one capture to the next, apart from the main view's.
@@ -147,13 +165,16 @@ Result<GtkWidget*> make_capture_view(const spotify::CaptureWindowSettings& setti
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   refuse_windows_and_permissions(view);
+  offer_only_edit_actions(view);
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(swallow), nullptr);
   g_signal_connect(view, "print", G_CALLBACK(swallow), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(swallow), nullptr);
+  g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), new CaptureSender(titles),
+                        release_sender, GConnectFlags{});
   g_signal_connect_data(view, "notify::title", G_CALLBACK(on_title_changed),
-                        new CaptureSender(std::move(titles)), release_titles, GConnectFlags{});
+                        new CaptureSender(std::move(titles)), release_sender, GConnectFlags{});
   return GTK_WIDGET(view);
 }
 

@@ -21,4 +21,11 @@ bool is_allowed_capture_navigation(std::string_view address);
 void forward_capture_title(std::string_view address, std::string_view title,
                            const CaptureSender& titles);
 
+// The capture window's top frame could not load `address` at all (no
+// network, no name, TLS refused): the script will never run, so when it is
+// a page of the web player the capture ends at once, with the script's own
+// failure for a playlist page that never showed, rather than at its time
+// limit. A failed load elsewhere changes nothing. Never waits.
+void end_capture_on_failed_load(std::string_view address, const CaptureSender& titles);
+
 }  // namespace vaskel::spotify

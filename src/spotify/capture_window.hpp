@@ -52,10 +52,11 @@ class CaptureWindows {
   // Builds the window hidden, with the capture script and the navigation
   // filter, and starts loading its start address. The window's title
   // handler takes `titles` and forwards the messages of the script's
-  // titles into it; the sender is released when the window goes, which
-  // closes the channel. Error: the shell's description of why no window
-  // was built (a window under that label still exists, the application is
-  // closing).
+  // titles into it; a page of the web player that cannot load at all ends
+  // the capture through it at once (end_capture_on_failed_load). The
+  // sender is released when the window goes, which closes the channel.
+  // Error: the shell's description of why no window was built (a window
+  // under that label still exists, the application is closing).
   virtual Result<WindowId> build(const CaptureWindowSettings& settings, CaptureSender titles) = 0;
   // Requests the destruction of the window that build() gave, if it still
   // exists, and returns at once.

@@ -78,7 +78,7 @@ Result<matching::TrackListFile> load_spotify_track_list(const SpotifyImportServi
   auto data_folder = prepare_capture_data_folder(services.data_folder);
   if (!data_folder) return std::move(data_folder).error();
 
-  // The window's title handler gets the only sending end: once the window
+  // The window's handlers get the only sending ends: once the window
   // is gone, the loop sees the channel closed.
   CaptureChannel channel = make_capture_channel();
   auto window = windows.build(

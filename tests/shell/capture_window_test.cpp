@@ -18,6 +18,7 @@
 
 #include "app/command_table.hpp"
 #include "common/file_io.hpp"
+#include "shell/context_menu_watch.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/harness_assets.hpp"
 #include "shell/main_window.hpp"
@@ -87,6 +88,46 @@ std::size_t offscreen_windows() {
   return count;
 }
 
+// The view of the one capture window there is, or null.
+GtkWidget* capture_view() {
+  GtkWidget* view = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    if (GTK_IS_OFFSCREEN_WINDOW(item->data)) view = gtk_bin_get_child(GTK_BIN(item->data));
+  }
+  g_list_free(toplevels);
+  return view;
+}
+
+// A loopback port that refuses every connection while this exists: bound,
+// so no one else takes it, and never listening.
+class RefusingPort {
+ public:
+  RefusingPort()
+      : socket_(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
+                             nullptr)) {
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+    EXPECT_TRUE(g_socket_bind(socket_, any_port, FALSE, nullptr));
+    GSocketAddress* bound = g_socket_get_local_address(socket_, nullptr);
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    g_object_unref(any_port);
+    g_object_unref(loopback);
+  }
+  ~RefusingPort() {
+    g_socket_close(socket_, nullptr);
+    g_object_unref(socket_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  GSocket* socket_;
+  guint16 port_ = 0;
+};
+
 mode_t permission_bits(const fs::path& path) {
   struct stat status {};
   EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -101,7 +142,14 @@ class CaptureWindowTest : public ::testing::Test {
     stand_in_->add_playlist(kId, playlist_settings(kPlaylistName, {{"report", true}}).dump());
     stand_in_->add_playlist(kStalledId, playlist_settings("Stojí", {{"noTrackList", true}}).dump());
     context_.emplace(build_app_context(testing::harness_assets()));
-    window_.emplace(*context_, app::command_table(), stand_in_->network());
+    open_main_window(stand_in_->network());
+  }
+
+  // The main window, its page listening for the capture's progress; its
+  // capture views reach the network as `network` says.
+  void open_main_window(CaptureNetwork network) {
+    window_.reset();
+    window_.emplace(*context_, app::command_table(), std::move(network));
     testing::LoadWatcher loads(window_->view());
     window_->show();
     ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
@@ -290,6 +338,84 @@ TEST_F(CaptureWindowTest, ClosingTheMainWindowEndsARunningCapture) {
   EXPECT_TRUE(turn_main_loop_until([&] { return window_->window() == nullptr; }, seconds(10)));
   EXPECT_EQ(window_->capture_windows().count(), 0u);
   EXPECT_EQ(offscreen_windows(), 0u);
+}
+
+// A playlist page that cannot load at all (no network: the proxy refuses
+// every connection; TLS refused: nobody vouches for the stand-in's
+// certificate) ends the capture at once, with the failure the page shows as
+// the advice to check the internet connection, not after the time limit.
+TEST_F(CaptureWindowTest, EndsAtOnceWhenThePlaylistPageCannotLoad) {
+  const RefusingPort refusing;
+  CaptureNetwork untrusted = stand_in_->network();
+  untrusted.certificate_pem.clear();
+  const struct {
+    const char* name;
+    CaptureNetwork network;
+  } cases[] = {
+      {"no network", CaptureNetwork{refusing.address(), "", ""}},
+      {"TLS refused", untrusted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_main_window(c.network);
+    if (HasFatalFailure()) return;
+    const auto started = std::chrono::steady_clock::now();
+    const json answer = capture("https://open.spotify.com/playlist/" + kId);
+    EXPECT_EQ(answer, (json{{"ok", false}, {"error", "SPOTIFY_SCROLL_PAGE_NOT_READY"}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(10));
+    expect_no_capture_window_left();
+    EXPECT_EQ(page("return window.__progress;").back(),
+              (json{{"loaded", 0}, {"expected", 0}, {"playlistName", "Spotify playlist"}}));
+  }
+  EXPECT_EQ(stand_in_->requested(), std::vector<std::string>{});
+}
+
+// The page's frames: one of the web player is shown; one whose load fails
+// does not end the capture; one of another site, though served here, is
+// refused like every navigation to another host, since WebKitGTK does not
+// tell a frame's navigation from the top frame's before it starts.
+TEST_F(CaptureWindowTest, ShowsTheWebPlayersFramesAndOutlivesAFailedOne) {
+  const std::string id = "3333333333framed";
+  const json frames = {"/frame", "https://open.spotify.com:8443/frame",
+                       std::string("https://") + testing::kSecondSiteHost + "/frame"};
+  stand_in_->add_playlist(id, playlist_settings("Rámy", {{"frames", frames}}).dump());
+  const json answer = capture("https://open.spotify.com/playlist/" + id);
+  ASSERT_EQ(answer["ok"], true) << answer;
+  EXPECT_EQ(read_file_bytes(answer["value"]["path"].get<std::string>()).value(), playlist_lines());
+  expect_no_capture_window_left();
+  EXPECT_EQ(std::set<std::string>(stand_in_->proxied().begin(), stand_in_->proxied().end()),
+            (std::set<std::string>{"CONNECT open.spotify.com:443", "CONNECT open.spotify.com:8443"}));
+  EXPECT_EQ(stand_in_->requested(), (std::vector<std::string>{"/playlist/" + id, "/frame"}));
+}
+
+// Nobody sees the capture window, yet a right click there opens no
+// browser menu either.
+TEST_F(CaptureWindowTest, OpensNoBrowserMenuInTheCaptureWindow) {
+  start_capture("stalled", "https://open.spotify.com/playlist/" + kStalledId);
+  ASSERT_TRUE(turn_main_loop_until([&] { return capture_view() != nullptr; }));
+  GtkWidget* view = capture_view();
+  ASSERT_TRUE(turn_main_loop_until([&] {
+    return webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view)) == 1.0 &&
+           !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
+  })) << "the playlist page did not load";
+  testing::ContextMenuWatch watch(WEBKIT_WEB_VIEW(view));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* click = gdk_event_new(type);
+    click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+    click->button.send_event = TRUE;
+    click->button.time = GDK_CURRENT_TIME;
+    click->button.x = 200;
+    click->button.y = 200;
+    click->button.button = 3;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_event_set_device(click, gdk_seat_get_pointer(seat));
+    gtk_widget_event(view, click);
+    gdk_event_free(click);
+  }
+  ASSERT_TRUE(turn_main_loop_until([&] { return watch.asked() == 1; })) << "WebKit built no menu";
+  turn_main_loop_for(milliseconds(400));
+  EXPECT_EQ(testing::ContextMenuWatch::open_menu_items(), std::vector<std::string>{});
+  EXPECT_EQ(watch.last_offered(), std::vector<WebKitContextMenuAction>{});
 }
 
 }  // namespace

@@ -157,6 +157,11 @@ void WebPlayerStandIn::on_request(SoupServer*, SoupServerMessage* message, const
     soup_server_message_set_response(message, "application/octet-stream", SOUP_MEMORY_STATIC, "bytes", 5);
     return;
   }
+  if (requested == "/frame") {
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, "<p>frame</p>", 12);
+    return;
+  }
   if (requested.starts_with("/report/")) {
     soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
     return;
@@ -219,9 +224,10 @@ void WebPlayerStandIn::open_tunnel(Tunnel* tunnel, const std::string& head) {
   std::string line = head.substr(0, head.find("\r\n"));
   if (const auto version = line.rfind(" HTTP/"); version != std::string::npos) line.resize(version);
   proxied_.push_back(line);
-  const bool to_web_player =
-      line == "CONNECT open.spotify.com:443" || line == "CONNECT www.open.spotify.com:443";
-  if (!to_web_player) {
+  const bool served = line == "CONNECT open.spotify.com:443" ||
+                      line == "CONNECT www.open.spotify.com:443" ||
+                      line == std::string("CONNECT ") + kSecondSiteHost + ":443";
+  if (!served) {
     write_all(tunnel->client, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     shut_down(tunnel->client);
     return;

@@ -3,8 +3,8 @@
 // behind an HTTP proxy. The capture view is pointed at the proxy (only the
 // tests do that), so it reaches the real address, https://open.spotify.com,
 // with TLS checked as ever, and every request the view makes anywhere is
-// seen. The proxy tunnels to the web player's host only. Everything runs on
-// the GLib main loop of the test.
+// seen. The proxy tunnels to the web player's host and to one second site
+// only. Everything runs on the GLib main loop of the test.
 #pragma once
 
 #include <map>
@@ -17,6 +17,10 @@
 
 namespace vaskel::testing {
 
+// A second site the proxy serves from the same loopback server, for the
+// frames of other hosts a playlist page may hold.
+inline constexpr const char* kSecondSiteHost = "frames.vaskel.test";
+
 class WebPlayerStandIn {
  public:
   WebPlayerStandIn();
@@ -27,14 +31,16 @@ class WebPlayerStandIn {
   // The page served at /playlist/`id`: the stand-in playlist page of the
   // page's browser tests with `settings` (its fixture settings, JSON).
   // Besides, /redirect-away redirects to another site, /download answers
-  // bytes to save, and /report/… (the page's reports) answers nothing.
+  // bytes to save, /frame a small page for a frame, and /report/… (the
+  // page's reports) answers nothing.
   void add_playlist(const std::string& id, const std::string& settings);
 
   // How the capture view gets here.
   shell::CaptureNetwork network() const;
 
-  // What reached the proxy, in order: "CONNECT host:port" for a tunnel,
-  // "GET http://…" for a plain request (which is refused).
+  // What reached the proxy, in order: "CONNECT host:port" for a tunnel
+  // (made to port 443 of the web player's host and of the second site,
+  // refused elsewhere), "GET http://…" for a plain request (refused).
   const std::vector<std::string>& proxied() const { return proxied_; }
   // The paths requested of the web player, in order.
   const std::vector<std::string>& requested() const { return requested_; }

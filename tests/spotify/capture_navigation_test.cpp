@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/file_io.hpp"
+#include "spotify/capture_message.hpp"
 #include "spotify/capture_script.hpp"
 
 namespace vaskel::spotify {
@@ -53,14 +54,22 @@ TEST(CaptureNavigation, AllowsOnlyHttpsPagesOfTheWebPlayer) {
   }
 }
 
-// Everything sent through the title handler, read back from the channel.
-std::vector<std::string> forwarded(std::string_view address, const std::vector<std::string>& titles) {
+// Everything `send` put into a channel, read back from it.
+template <class Send>
+std::vector<std::string> sent(Send send) {
   CaptureChannel channel = make_capture_channel();
-  for (const std::string& title : titles) forward_capture_title(address, title, channel.sender);
+  send(channel.sender);
   channel.sender = CaptureSender(nullptr);
   std::vector<std::string> messages;
   while (auto message = channel.receiver.receive(0s)) messages.push_back(*message);
   return messages;
+}
+
+// Everything sent through the title handler.
+std::vector<std::string> forwarded(std::string_view address, const std::vector<std::string>& titles) {
+  return sent([&](const CaptureSender& sender) {
+    for (const std::string& title : titles) forward_capture_title(address, title, sender);
+  });
 }
 
 TEST(CaptureTitles, ForwardsTheRestOfPrefixedTitlesUnchanged) {
@@ -89,6 +98,29 @@ TEST(CaptureTitles, IgnoresASendAfterTheLoopHasGone) {
   { CaptureReceiver gone = std::move(channel.receiver); }
   forward_capture_title("https://open.spotify.com/", "__VASKEL_SPOTIFY_CAPTURE__:{}", channel.sender);
   EXPECT_FALSE(channel.sender.send("x"));
+}
+
+// A page of the web player that could not load at all ends the capture
+// as the script does for a page that never shows; the loop reads it as the
+// script's error message. A failed load of any other page changes nothing.
+TEST(CaptureLoadFailure, EndsTheCaptureOnlyForAPageOfTheWebPlayer) {
+  const auto ended = [](std::string_view address) {
+    return sent([&](const CaptureSender& sender) { end_capture_on_failed_load(address, sender); });
+  };
+  for (const char* address : {"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M",
+                              "https://www.open.spotify.com:8443/playlist/x"}) {
+    SCOPED_TRACE(address);
+    const std::vector<std::string> messages = ended(address);
+    ASSERT_EQ(messages.size(), 1u);
+    const auto message = read_capture_message(messages[0]);
+    ASSERT_TRUE(message) << message.error().message;
+    EXPECT_EQ(*message, (CaptureMessage{.kind = "error", .error = "SPOTIFY_SCROLL_PAGE_NOT_READY"}));
+  }
+  for (const char* address : {"https://accounts.example.com/login", "http://open.spotify.com/playlist/x",
+                              "about:blank", ""}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(ended(address), std::vector<std::string>{});
+  }
 }
 
 TEST(CaptureScript, IsCompiledInAsItStandsInItsSourceFile) {

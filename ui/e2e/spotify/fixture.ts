@@ -28,6 +28,7 @@ export type FixtureConfig = {
   changing?: number[]; // positions that first show another track's data
   tryToLeave?: boolean; // the page tries downloads, pop-ups, foreign frames and navigations
   report?: boolean; // the page opens dialogs, asks for permissions and reports (see the page)
+  frames?: string[]; // addresses shown in frames of the playlist page
 };
 
 const template = readFileSync(join(import.meta.dirname, "playlist-page.html"), "utf8");
