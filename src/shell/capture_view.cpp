@@ -15,12 +15,13 @@ namespace {
 
 using spotify::CaptureSender;
 
-// Every navigation is judged by its target alone: WebKitGTK 4.1 does not
-// say whether an action is for the top frame, and frames of other sites
-// have no business in the capture either. Only a response tells the top
-// frame's from a frame's, too late: by then the top frame's navigation has
-// started and cut off the loads of the page it would leave. Refused
-// navigations leave the page where it was.
+// Every navigation is judged by its target alone: in WebKitGTK 4.1 a
+// frame's navigation action looks like the top frame's (same type, no
+// frame name, the same headers), and frames of other sites have no
+// business in the capture either. Only a response tells the top frame's
+// from a frame's, too late: by then the request has reached the other host
+// and the top frame's navigation has cut off the loads of the page it would
+// leave. Refused navigations leave the page where it was.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
