@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/fill.hpp"
+#include "library/playlist_ancestry.hpp"
 #include "library/schema_version.hpp"
 
 namespace vaskel::library {
@@ -17,6 +19,8 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
   warn_if(facts.held_database, kHeldDatabaseWarning);
   warn_if(!facts.consistent, kInconsistencyWarning);
+  warn_if(facts.parent_cycle, kParentCycleWarning);
+  warn_if(facts.nested_too_deep, fill_in(kNestingWarning, kMaxPlaylistLevels));
   warn_if(facts.main_database_present && !is_editable_schema_version(facts.schema_version),
           kSchemaWarning);
   return warnings;
@@ -25,7 +29,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
 bool is_editable(const VerdictFacts& facts) {
   return facts.main_database_present && facts.all_databases_intact &&
          !facts.active_companion_files && !facts.held_database && facts.consistent &&
-         is_editable_schema_version(facts.schema_version);
+         !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version);
 }
 
 std::vector<std::string> in_use_warnings(const std::vector<std::string>& warnings) {

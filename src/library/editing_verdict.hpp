@@ -23,6 +23,10 @@ inline constexpr std::string_view kHeldDatabaseWarning =
     "any future editing operation.";
 inline constexpr std::string_view kInconsistencyWarning =
     "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
+// Each names what made the library inconsistent, after kInconsistencyWarning.
+inline constexpr std::string_view kParentCycleWarning =
+    "A playlist is its own ancestor: its parent playlists form a cycle.";
+inline constexpr std::string_view kNestingWarning = "Playlists are nested more than {} levels deep.";
 inline constexpr std::string_view kSchemaWarning =
     "This version edits only the tested Engine DJ schema 3.0.2. The library remains available for "
     "read-only browsing.";
@@ -36,6 +40,8 @@ struct VerdictFacts {
   // the command's busy budget.
   bool held_database = false;
   bool consistent = false;
+  bool parent_cycle = false;     // a playlist is its own ancestor
+  bool nested_too_deep = false;  // deeper than kMaxPlaylistLevels
   std::optional<std::string> schema_version;  // of the main database's record
 };
 
@@ -45,7 +51,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
 // database intact, no active companion file, no held database,
-// consistent, schema "3.0.2".
+// consistent (no parent cycle, no nesting too deep), schema "3.0.2".
 bool is_editable(const VerdictFacts& facts);
 
 // Those of `warnings` that say a program is at work on the library (active

@@ -113,9 +113,11 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
   }
 
   bool consistent = true;
+  PlaylistAncestry ancestry;
   if (main_database) {
     ConsistencyReading reading = read_consistency(*main_database, budget);
     consistent = reading.consistent;
+    ancestry = reading.ancestry;
     inspection.playlist_diagnostics = std::move(reading.diagnostics);
     inspection.table_count = count_tables(*main_database, budget);
   }
@@ -128,6 +130,8 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .active_companion_files = !companions.active.empty(),
       .held_database = held,
       .consistent = consistent,
+      .parent_cycle = ancestry.cycle,
+      .nested_too_deep = ancestry.too_deep,
       .schema_version = inspection.schema_version,
   };
   inspection.integrity = std::string(intact ? kAllIntact : kIssuesFound);

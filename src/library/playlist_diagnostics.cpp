@@ -175,6 +175,17 @@ ConsistencyReading read_playlist_diagnostics(const Connection& connection) {
   diagnostics.orphan_next_playlist_count = deciding_count(kOrphanNextPlaylistsSql);
   diagnostics.orphan_playlist_entry_count = deciding_count(kOrphanEntriesSql);
   diagnostics.orphan_next_entry_count = deciding_count(kOrphanNextEntriesSql);
+  if (playlist_rows > 0) {
+    auto ancestry = read_playlist_ancestry(connection);
+    if (ancestry) {
+      reading.ancestry = *ancestry;
+    } else {
+      reading.consistent = false;
+    }
+  }
+  // Known before the recent playlists are read: a tree the write would
+  // hang on is never called consistent, whatever else cannot be reported.
+  reading.consistent = reading.consistent && !reading.ancestry.cycle && !reading.ancestry.too_deep;
 
   auto recent = Statement::prepare(connection, kRecentPlaylistsSql);
   if (!recent || recent->parameter_count() != 0) return reading;

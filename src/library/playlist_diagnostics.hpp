@@ -10,6 +10,7 @@
 
 #include "common/json.hpp"
 #include "library/connection.hpp"
+#include "library/playlist_ancestry.hpp"
 
 namespace vaskel::library {
 
@@ -54,9 +55,13 @@ struct ConsistencyReading {
   // None when the tables are missing or the recent-playlists statement
   // cannot be used; the counts are then not reported.
   std::optional<PlaylistDiagnostics> diagnostics;
-  // False when a link or orphan count is not 0, and also when a statement
-  // that decides it could not run or read to the end: a library is only
-  // called consistent after every check has been made.
+  // Whether a playlist is its own ancestor or nested too deep; both also
+  // make the library inconsistent.
+  PlaylistAncestry ancestry;
+  // False when a link or orphan count is not 0, the parents form a cycle or
+  // nest too deep, and also when a statement that decides it could not run
+  // or read to the end: a library is only called consistent after every
+  // check has been made.
   bool consistent = true;
 };
 

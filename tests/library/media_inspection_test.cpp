@@ -489,6 +489,68 @@ TEST(MediaInspection, ADatabaseHeldByAnotherProgramIsReportedAfterOneWait) {
   EXPECT_LT(waits, 200u);
 }
 
+// Engine DJ's insert trigger follows every playlist's parents up to the
+// top level: never ending on a cycle, for minutes on a very deep chain. Such
+// a tree fails closed, with a warning naming what is wrong, while the
+// chains of each parent are sound and nothing else is amiss.
+TEST(MediaInspection, WithholdsEditingFromParentCyclesAndNestingTooDeep) {
+  const std::string inconsistent = text(kInconsistencyWarning);
+  const std::string cycle = std::string("A playlist is its own ancestor: its parent playlists form a cycle.");
+  const std::string deep = "Playlists are nested more than 64 levels deep.";
+  const struct {
+    const char* name;
+    std::function<void(EngineLibrary&)> plant;
+    std::vector<std::string> warnings;
+    // The minimal subset has none of Engine DJ's indexes, without which
+    // the empty-playlist count over so many playlists takes hours.
+    bool real_schema_only = false;
+  } cases[] = {
+      {"a playlist that is its own parent",
+       [](EngineLibrary& l) {
+         const auto child = l.add_playlist("Child", l.add_playlist("Top"));
+         l.db().set_triggers_enabled(false);
+         l.db().run("UPDATE Playlist SET parentListId = id WHERE id = ?", {child});
+       },
+       {inconsistent, cycle}},
+      {"two playlists naming each other as parent",
+       [](EngineLibrary& l) {
+         l.add_playlist("Top");
+         l.db().set_triggers_enabled(false);
+         l.db().exec("INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, isExplicitlyExported) "
+                     "VALUES (900, 'Loop A', 901, 1, 0, 1), (901, 'Loop B', 900, 1, 0, 1)");
+       },
+       {inconsistent, cycle}},
+      {"a chain one level deeper than the bound",
+       [](EngineLibrary& l) { l.add_playlist_chain(l.add_playlist("Top"), 64); }, {inconsistent, deep}},
+      {"a chain 100,000 deep", [](EngineLibrary& l) { l.add_playlist_chain(0, 100'000); }, {inconsistent, deep},
+       true},
+      {"a chain as deep as the bound allows", [](EngineLibrary& l) { l.add_playlist_chain(l.add_playlist("Top"), 63); },
+       {}},
+  };
+  bool skipped = false;
+  for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::Minimal}) {
+    if (schema != EngineSchema::Minimal && !testing::shared_dir()) {
+      skipped = true;
+      continue;
+    }
+    for (const auto& c : cases) {
+      if (c.real_schema_only && schema == EngineSchema::Minimal) continue;
+      SCOPED_TRACE(std::string(c.name) + (schema == EngineSchema::Minimal ? ", minimal subset" : ", 3.0.2"));
+      EngineLibrary library(schema);
+      c.plant(library);
+      library.close();
+      const auto answer = inspect_through_the_command(library.root());
+      ASSERT_TRUE(answer.resolved) << answer.json;
+      const auto json = nlohmann::ordered_json::parse(answer.json);
+      EXPECT_EQ(json["warnings"].get<std::vector<std::string>>(), c.warnings);
+      EXPECT_EQ(json["editable"], c.warnings.empty());
+      EXPECT_EQ(json["playlistDiagnostics"]["playlistChainIssueCount"], 0);
+      EXPECT_EQ(json["playlistDiagnostics"]["orphanParentCount"], 0);
+    }
+  }
+  if (skipped) GTEST_SKIP() << "real-schema cases skipped: shared fixtures not found";
+}
+
 TEST(MediaInspection, WritesFieldsInOrderWithNullsInPlace) {
   EngineLibrary library(EngineSchema::Minimal);
   library.close();

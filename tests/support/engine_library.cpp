@@ -149,6 +149,24 @@ std::int64_t EngineLibrary::add_playlist(std::string_view title, std::int64_t pa
   return id;
 }
 
+std::int64_t EngineLibrary::add_playlist_chain(std::int64_t parent_id, std::int64_t levels) {
+  SqliteFile& file = db();
+  const std::int64_t first = file.integer("SELECT COALESCE(MAX(id), 0) + 1 FROM Playlist").value();
+  const auto tail = file.integer("SELECT id FROM Playlist WHERE parentListId = ? AND nextListId = 0", {parent_id});
+  file.set_triggers_enabled(false);
+  // The old last child first gives up its end of the list, which no two
+  // playlists of one parent may share.
+  if (tail) file.run("UPDATE Playlist SET nextListId = ? WHERE id = ?", {first, *tail});
+  file.run(
+      "WITH RECURSIVE level(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM level WHERE n + 1 < ?3) "
+      "INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, lastEditTime, isExplicitlyExported) "
+      "SELECT ?1 + n, 'Level ' || (n + 1), CASE n WHEN 0 THEN ?2 ELSE ?1 + n - 1 END, 1, 0, "
+      "'2024-05-01 12:00:00', 1 FROM level",
+      {first, parent_id, levels});
+  file.set_triggers_enabled(true);
+  return first + levels - 1;
+}
+
 std::vector<std::int64_t> EngineLibrary::add_entries(std::int64_t playlist_id,
                                                      const std::vector<std::int64_t>& track_ids) {
   std::optional<std::int64_t> previous = db().integer(

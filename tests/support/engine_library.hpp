@@ -84,6 +84,12 @@ class EngineLibrary {
   // the chain; on the minimal subset the builder links it the same way.
   std::int64_t add_playlist(std::string_view title, std::int64_t parent_id = 0,
                             bool persisted = true);
+  // Appends a chain of `levels` playlists as the last child of `parent_id`
+  // (0: top level), each further one the only child of the one before,
+  // titled "Level 1", "Level 2", ...; returns the deepest one's id. Written
+  // in one statement with the triggers off: Engine DJ's own would take time
+  // quadratic in the depth.
+  std::int64_t add_playlist_chain(std::int64_t parent_id, std::int64_t levels);
   // Appends entries for the given Track ids, linking nextEntityId in order
   // as Engine DJ's client code does; returns the entry ids.
   std::vector<std::int64_t> add_entries(std::int64_t playlist_id,
