@@ -3,15 +3,14 @@
 #include <filesystem>
 
 #include "backup/folder_backup.hpp"
-#include "common/fill.hpp"
-#include "library/editing_verdict.hpp"
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
-#include "library/schema_version.hpp"
 #include "matching/import_preview.hpp"
 #include "playlist/creation_plan.hpp"
 #include "playlist/editing_connection.hpp"
+#include "playlist/editing_verdict_check.hpp"
+#include "playlist/inspected_database_file.hpp"
 #include "playlist/playlist_name.hpp"
 #include "playlist/protected_write.hpp"
 
@@ -21,30 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string joined(const std::vector<std::string>& warnings) {
-  std::string text;
-  for (const std::string& warning : warnings) {
-    if (!text.empty()) text += ' ';
-    text += warning;
-  }
-  return text;
-}
-
-// Refuses a library that may not be edited, by the inspection's own
-// verdict; the schema is named first, since that refusal says the most.
-Result<void> check_editable(const library::MediaInspection& inspection) {
-  if (!library::is_editable_schema_version(inspection.schema_version)) {
-    // A program at work on the library (a database held past the busy
-    // budget, a hot journal) leaves the schema unread or stale: the refusal
-    // says that the library is in use, not that its schema is unknown.
-    const std::vector<std::string> in_use = library::in_use_warnings(inspection.warnings);
-    if (!in_use.empty()) return fail(joined(in_use));
-    return fail(fill_in("Playlist editing is enabled only for the tested Engine schema 3.0.2. This media reports {}.",
-                        inspection.schema_version.value_or("an unknown schema")));
-  }
-  if (inspection.editable) return {};
-  if (inspection.warnings.empty()) return fail("The library did not pass the editing safety checks.");
-  return fail(joined(inspection.warnings));
+// The main database that the root names now, before the inspection looks
+// at it; none when there is no such file.
+std::optional<FileIdentity> identify_main_database(const fs::path& root) {
+  auto database = library::locate_library_database(root);
+  return database ? identify_file(*database) : std::nullopt;
 }
 
 // The preview exactly as the page got it, but silent; the read-only
@@ -77,11 +57,20 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   const fs::path root(request.root);
 
   // Gates: the library as it is now may be edited.
+  const std::optional<FileIdentity> inspected = identify_main_database(root);
   auto inspection = library::inspect_engine_media(root, environment.busy_budget);
   if (!inspection) return std::move(inspection).error();
-  if (auto editable = check_editable(*inspection); !editable) return std::move(editable).error();
+  if (auto editable = check_editing_verdict(inspection->schema_version, inspection->editable, inspection->warnings);
+      !editable) {
+    return std::move(editable).error();
+  }
   auto database = library::locate_library_database(root);
   if (!database) return std::move(database).error();
+  // The file the gates inspected, held until every connection below is
+  // closed again (they are all declared after it): the write must land in
+  // this file, whatever the path names by then.
+  auto inspected_file = InspectedDatabaseFile::open(*database, inspected);
+  if (!inspected_file) return std::move(inspected_file).error();
 
   // What to write, from a fresh preview and the user's picks.
   auto preview = rerun_preview(*database, request, environment);
@@ -101,11 +90,12 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   if (auto idle = check_library_idle(root); !idle) return std::move(idle).error();
   auto name = validate_playlist_name(request.playlist_name);
   if (!name) return std::move(name).error();
+  if (environment.before_editing) environment.before_editing();
   auto editing = open_database_for_editing(*database, environment.busy_budget);
   if (!editing) return std::move(editing).error();
 
   auto written = write_planned_playlist(std::move(editing).value(),
-                                        {*database, root, *name, plan->added,
+                                        {*database, *inspected_file, root, *name, plan->added,
                                          backup ? std::optional(backup->destination) : std::nullopt}, environment);
   if (!written) return std::move(written).error();
 

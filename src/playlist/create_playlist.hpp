@@ -33,12 +33,15 @@ struct CreatePlaylistRequest {
 // This media reports {}."), or in its place, when the inspection found a
 // program at work on the library, the warnings that say so ("... Close
 // Engine DJ ..."); a library the inspection does not let edit (its
-// warnings, or "The library did not pass the editing safety checks."), the
-// preview's and the plan's messages, "The Engine library
-// disappeared before editing.", "The database became active after backup.
-// Close Engine DJ and try again.", the name rule's, the editing
+// warnings, or "The library did not pass the editing safety checks."),
+// "The m.db file changed after the library was checked (...). No changes
+// were committed." when the path names another file after the inspection
+// than before it, the preview's and the plan's messages, "The Engine
+// library disappeared before editing.", "The database became active after
+// backup. Close Engine DJ and try again.", the name rule's, the editing
 // connection's and the protected write's. Nothing is written before the
-// protected write; after its commit only reads follow.
+// protected write, and it writes only into the file inspected; after its
+// commit only reads follow.
 Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& environment,
                                                       const CreatePlaylistRequest& request);
 

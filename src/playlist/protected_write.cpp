@@ -4,17 +4,22 @@
 #include <optional>
 
 #include "common/fill.hpp"
+#include "library/editing_verdict.hpp"
 #include "library/integrity.hpp"
 #include "library/locations.hpp"
+#include "library/playlist_diagnostics.hpp"
 #include "library/read_only.hpp"
+#include "library/schema_version.hpp"
 #include "library/single_row.hpp"
 #include "library/streaming_track.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
+#include "playlist/editing_verdict_check.hpp"
 #include "playlist/entry_chain.hpp"
 #include "playlist/guarded_update.hpp"
 #include "playlist/protected_transaction.hpp"
 #include "playlist/root_chain_append.hpp"
+#include "playlist/write_budget.hpp"
 
 namespace vaskel::playlist {
 
@@ -60,6 +65,29 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
   auto statement = Statement::prepare(connection, kRootPlaylistFlagsSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_root_playlist_flags(*statement, id);
+}
+
+// The gates' facts about the database once more, on the file this
+// connection holds and under the write lock, so that nothing changes them
+// before the commit: the schema, and the playlist tree and chains (a tree
+// that Engine DJ's triggers would loop on included). Integrity is checked
+// once the playlist is written, before the commit; the companion files were
+// checked just before the connection was opened.
+Result<void> recheck_editing_verdict(const Connection& connection) {
+  const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
+  const library::VerdictFacts facts{
+      .main_database_present = true,
+      .all_databases_intact = true,
+      .active_companion_files = false,
+      .consistent = reading.consistent,
+      .parent_cycle = reading.ancestry.cycle,
+      .nested_too_deep = reading.ancestry.too_deep,
+      .schema_version = library::read_schema_version(connection),
+  };
+  auto verdict = check_editing_verdict(facts.schema_version, library::is_editable(facts),
+                                       library::editing_warnings(facts));
+  if (!verdict) return fail(verdict.error().message + " No changes were committed.");
+  return {};
 }
 
 // Whether a planned track may still be written: its row still exists
@@ -172,6 +200,11 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
 // playlist's id. The caller's guard rolls back whatever this leaves.
 Result<std::int64_t> write_inside_transaction(const Connection& connection, const PlaylistWrite& write,
                                               const platform::WallClock& clock) {
+  // The file being written is the one the gates inspected, and still one
+  // they would let edit.
+  if (auto held = write.inspected.confirm_held_by(connection); !held) return std::move(held).error();
+  if (auto editable = recheck_editing_verdict(connection); !editable) return std::move(editable).error();
+
   // What may have changed since the preview: the name, the library folder,
   // every planned track and its file.
   auto same_name = count_root_playlists_with_title(connection, write.name);
@@ -199,6 +232,16 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   return playlist_id;
 }
 
+// write_inside_transaction within the environment's time budget. The limit
+// is lifted again before the caller commits or its guard rolls back.
+Result<std::int64_t> write_within_budget(const Connection& connection, const PlaylistWrite& write,
+                                         const WriterEnvironment& environment) {
+  const WriteBudget budget(connection, environment.write_budget);
+  auto written = write_inside_transaction(connection, write, environment.backup.clock);
+  if (!written && budget.ran_out()) return fail(std::string(kWriteOutOfTimeMessage));
+  return written;
+}
+
 }  // namespace
 
 Result<WrittenPlaylist> write_planned_playlist(Connection editing, const PlaylistWrite& write,
@@ -209,7 +252,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
     if (!transaction) {
       return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
     }
-    auto written = write_inside_transaction(editing, write, environment.backup.clock);
+    auto written = write_within_budget(editing, write, environment);
     if (!written) return std::move(written).error();
     if (auto committed = transaction->commit(); !committed) {
       return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));

@@ -12,12 +12,16 @@
 #include "common/result.hpp"
 #include "library/connection.hpp"
 #include "playlist/creation_plan.hpp"
+#include "playlist/inspected_database_file.hpp"
 #include "playlist/writer_environment.hpp"
 
 namespace vaskel::playlist {
 
 struct PlaylistWrite {
   std::filesystem::path database;  // the main database the command located
+  // The file the gates inspected, held open; it must outlive the editing
+  // connection.
+  const InspectedDatabaseFile& inspected;
   std::filesystem::path root;      // the media root, to find the library folder again
   std::string name;                // validated
   std::span<const PlannedEntry> entries;  // in write order; only their tracks are used
@@ -35,14 +39,19 @@ struct WrittenPlaylist {
 // Owns `editing` (the editing connection, no transaction open) and closes
 // it before returning, on every path.
 //
-// Inside the transaction, in order: the name is still free among the
-// top-level playlists (NOCASE); the library folder is still there; every
-// planned track is still in Track, available, not streaming, with the same
-// path text and its audio file on the disk; the playlist is appended to the
-// top-level chain and its entries inserted and linked in order; their count
-// and chain and "PRAGMA quick_check" are checked; then COMMIT. Any failure
-// up to here rolls everything back, with a message that, where the library
-// was found changed, says "No changes were committed.".
+// Inside the transaction, in order: the connection holds the inspected
+// file; that file still has the editable schema and a consistent playlist
+// tree and chains (the gates' facts about the database, now under the
+// write lock); the name is still free among the top-level playlists
+// (NOCASE); the library folder is still there; every planned track is still
+// in Track, available, not streaming, with the same path text and its audio
+// file on the disk; the playlist is appended to the top-level chain and its
+// entries inserted and linked in order; their count and chain and "PRAGMA
+// quick_check" are checked; then COMMIT. Any failure up to here rolls
+// everything back, with a message that, where the library was found
+// changed, says "No changes were committed."; so does a statement running
+// past the environment's write budget: "The Engine DJ library could not be
+// written in time. No changes were committed."
 //
 // After the commit, on a fresh read-only connection: the new playlist's
 // flags and link, its entry count and quick_check. A failing read is

@@ -1,18 +1,28 @@
 // What the playlist writer is given from outside: what the optional folder
-// backup is given (the disk, the user's clock, the program's version) and
-// how long the write may wait, in all, for a database that another program
-// holds. The command table passes the real ones; tests pass a fixed clock
-// and a short wait.
+// backup is given (the disk, the user's clock, the program's version), how
+// long the write may wait, in all, for a database that another program
+// holds, and how long the write transaction may run. The command table
+// passes the real ones; tests pass a fixed clock and short limits, and may
+// change the library at the last moment before the write.
 #pragma once
+
+#include <chrono>
+#include <functional>
 
 #include "backup/backup_environment.hpp"
 #include "library/busy_budget.hpp"
+#include "playlist/write_budget.hpp"
 
 namespace vaskel::playlist {
 
 struct WriterEnvironment {
   backup::BackupEnvironment backup;  // its clock is read once per write, for lastEditTime
   library::BusyBudget busy_budget;  // one command's: shared by every connection the writer opens
+  std::chrono::milliseconds write_budget = kWriteBudget;  // from BEGIN IMMEDIATE to COMMIT
+  // Called after every gate, just before the editing connection is opened:
+  // where tests change the library as another program or the user might
+  // while the preview is re-run. None in the program.
+  std::function<void()> before_editing;
 };
 
 }  // namespace vaskel::playlist

@@ -67,11 +67,14 @@ struct CrashBench {
   }
 
   Result<WrittenPlaylist> write() {
+    auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
+    if (!inspected) return std::move(inspected).error();
     auto editing = open_database_for_editing(library.main_database());
     if (!editing) return std::move(editing).error();
-    return write_planned_playlist(std::move(editing).value(),
-                                  {library.main_database(), library.root(), "Friday", entries, std::nullopt},
-                                  {{files, clock, "1.5.4"}});
+    return write_planned_playlist(
+        std::move(editing).value(),
+        {library.main_database(), *inspected, library.root(), "Friday", entries, std::nullopt},
+        {{files, clock, "1.5.4"}});
   }
 
   // What Engine DJ does first with a library it opens read-write: SQLite

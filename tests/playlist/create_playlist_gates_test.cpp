@@ -50,6 +50,13 @@ std::function<void(WriterBench&, CreatePlaylistRequest&)> during_backup(std::fun
 
 void ask_name(CreatePlaylistRequest& request, std::string name) { request.playlist_name = std::move(name); }
 
+// Nests `levels` playlists below "Opening", itself below "Warm Up".
+void nest_below_opening(WriterBench& bench, std::int64_t levels) {
+  bench.library().add_playlist_chain(bench.library().db().integer("SELECT id FROM Playlist WHERE title = 'Opening'").value(),
+                                     levels);
+  bench.library().close();
+}
+
 TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
   VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string companions =
@@ -77,6 +84,19 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
       {"two top-level tails", EngineSchema::Minimal,
        [](WriterBench& b) { damage(b, "UPDATE Playlist SET nextListId = 0 WHERE title = 'Warm Up'"); }, nullptr,
        inconsistent},
+      // Trees that Engine DJ's own insert trigger on Playlist never gets
+      // through (or only after minutes): refused before the write begins.
+      {"a playlist that is its own parent", EngineSchema::V3_0_2,
+       [](WriterBench& b) { damage(b, "UPDATE Playlist SET parentListId = id WHERE title = 'Opening'"); }, nullptr,
+       inconsistent + " A playlist is its own ancestor: its parent playlists form a cycle."},
+      {"two playlists naming each other as parent", EngineSchema::V3_0_2,
+       [](WriterBench& b) {
+         damage(b, "INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, lastEditTime, "
+                   "isExplicitlyExported) VALUES (900, 'Loop A', 901, 1, 0, '', 1), (901, 'Loop B', 900, 1, 0, '', 1)");
+       },
+       nullptr, inconsistent + " A playlist is its own ancestor: its parent playlists form a cycle."},
+      {"a parent chain 100,000 deep", EngineSchema::V3_0_2, [](WriterBench& b) { nest_below_opening(b, 100'000); },
+       nullptr, inconsistent + " Playlists are nested more than 64 levels deep."},
       {"an entry chain with two heads", EngineSchema::Minimal,
        [](WriterBench& b) {
          damage(b, "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, membershipReference) "
@@ -152,8 +172,19 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
     const fs::path moved = bench.library().root() / "Moved Away";
     if (fs::exists(moved)) fs::rename(moved, bench.library().library_folder());
     EXPECT_EQ(bench.dump(), g_tables_at_write.value_or(before));
+    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
     EXPECT_EQ(fs::exists(bench.backups() / "EngineDJ_Backups"), gate.backup_made);
   }
+}
+
+// Engine DJ's insert trigger walks the whole tree; at the deepest nesting
+// an editable library may have it still gets through.
+TEST(CreatePlaylistGates, AcceptATreeAsDeepAsTheBound) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  WriterBench bench;
+  nest_below_opening(bench, 62);  // "Warm Up" on level 1, "Opening" on 2, then 62 more
+  const auto created = bench.create(bench.request("Friday"));
+  ASSERT_TRUE(created.ok()) << created.error().message;
 }
 
 // An empty companion file is no sign of a running program.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -155,6 +156,86 @@ TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
   }
 }
 
+// The gates' facts about the database are read again inside the
+// transaction, on the file being written and under its lock: a library
+// changed in place after the gates, just before the write (as Engine DJ
+// migrating it, or damaging its tree, would), is refused with the gates'
+// own words.
+TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string inconsistent =
+      "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
+  const struct {
+    const char* name;
+    std::function<void(testing::EngineLibrary&)> change;
+    std::string message;
+  } cases[] = {
+      {"another schema version",
+       [](testing::EngineLibrary& l) { l.db().exec("UPDATE Information SET schemaVersionPatch = 3"); },
+       "Playlist editing is enabled only for the tested Engine schema 3.0.2. This media reports 3.0.3. No changes "
+       "were committed."},
+      {"a playlist made its own parent",
+       [](testing::EngineLibrary& l) {
+         l.db().set_triggers_enabled(false);
+         l.db().exec("UPDATE Playlist SET parentListId = id WHERE title = 'Opening'");
+       },
+       inconsistent + " A playlist is its own ancestor: its parent playlists form a cycle. No changes were committed."},
+      {"a parent chain 100,000 deep",
+       [](testing::EngineLibrary& l) { l.add_playlist_chain(0, 100'000); },
+       inconsistent + " Playlists are nested more than 64 levels deep. No changes were committed."},
+      {"a broken entry chain",
+       [](testing::EngineLibrary& l) { l.db().exec("UPDATE PlaylistEntity SET nextEntityId = 77"); },
+       inconsistent + " No changes were committed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    std::string before;
+    bench.change_before_editing([&] {
+      c.change(bench.library());
+      bench.library().close();
+      before = bench.dump();
+    });
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message, c.message);
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
+  }
+}
+
+// A statement that runs past the write's time budget (here a trigger that
+// never ends, standing for Engine DJ's own on a tree it cannot finish) is
+// interrupted, and everything the transaction did is rolled back.
+TEST(ProtectedWrite, InterruptsAndRollsBackAWriteThatRunsPastItsBudget) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const EngineSchema schema : schemas()) {
+    SCOPED_TRACE(name_of(schema));
+    WriterBench bench(schema);
+    bench.library().db().exec(
+        "CREATE VIEW Forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
+        "CREATE TRIGGER endless AFTER INSERT ON PlaylistEntity BEGIN SELECT COUNT(*) FROM Forever; END;");
+    bench.library().close();
+    bench.set_write_budget(std::chrono::milliseconds(200));
+    const std::string before = bench.dump();
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message,
+              "The Engine DJ library could not be written in time. No changes were committed.");
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
+    EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+
+    // The limit was the write's alone: without the endless trigger the
+    // same library takes the playlist.
+    bench.library().db().exec("DROP TRIGGER endless");
+    bench.library().close();
+    bench.set_write_budget(kWriteBudget);
+    const auto retried = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_TRUE(retried.ok()) << retried.error().message;
+  }
+}
+
 // Another program holding m.db: a writer keeps the transaction from
 // starting, a reader keeps it from committing. Both wait out the busy
 // timeout (shortened here), then everything is rolled back, and the write
@@ -214,13 +295,16 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
     platform::SystemFileSystem files;
     platform::FixedWallClock clock{testing::kWriteTime};
 
+    auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
+    ASSERT_TRUE(inspected.ok()) << inspected.error().message;
     auto editing = open_database_for_editing(library.main_database());
     ASSERT_TRUE(editing.ok()) << editing.error().message;
     const fs::path moved = library.root() / "Engine Library (moved)";
     fs::rename(library.library_folder(), moved);
     const auto written = write_planned_playlist(
         std::move(editing).value(),
-        {library.main_database(), library.root(), "Friday", entries, std::nullopt}, {{files, clock, "1.5.4"}});
+        {library.main_database(), *inspected, library.root(), "Friday", entries, std::nullopt},
+        {{files, clock, "1.5.4"}});
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().message, "Engine library disappeared.");
 

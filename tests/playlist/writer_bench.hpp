@@ -2,7 +2,8 @@
 // create_playlist_from_txt on it in-process: a fixed clock, a file system
 // whose calls a test can hook (the optional backup runs on it, which lets a
 // test change the library between the preview and the write, as Engine DJ
-// or the user might) and a busy timeout of the test's choice.
+// or the user might), a hook just before the editing connection opens, a
+// busy timeout and a write budget of the test's choice.
 #pragma once
 
 #include <chrono>
@@ -55,6 +56,10 @@ class WriterBench {
   // budget of this length per command, unless a test gives its own.
   void set_busy_timeout(std::chrono::milliseconds timeout) { busy_timeout_ = timeout; }
   void use_busy_budget(library::BusyBudget budget) { busy_budget_ = std::move(budget); }
+  // Runs `change` after every gate of the command, just before it opens
+  // the editing connection.
+  void change_before_editing(std::function<void()> change) { before_editing_ = std::move(change); }
+  void set_write_budget(std::chrono::milliseconds budget) { write_budget_ = budget; }
 
  private:
   PreviewLibrary fixture_;
@@ -67,6 +72,8 @@ class WriterBench {
   platform::FixedWallClock clock_{kWriteTime};
   std::chrono::milliseconds busy_timeout_{5000};
   std::optional<library::BusyBudget> busy_budget_;
+  std::chrono::milliseconds write_budget_ = playlist::kWriteBudget;
+  std::function<void()> before_editing_;
 };
 
 }  // namespace vaskel::testing
