@@ -12,9 +12,10 @@
 
 namespace vaskel::playlist {
 
-// Far above what a sound write needs, even of thousands of entries into a
-// library of a hundred thousand tracks on a slow drive (seconds), and short
-// enough that a looping trigger is given up while the user still waits.
+// Far above what a sound write needs (2,000 entries into a library of a
+// hundred thousand tracks take a few seconds, and a slow drive several
+// times that), and short enough that a trigger that loops is given up while
+// the user still waits for the answer.
 inline constexpr std::chrono::milliseconds kWriteBudget{60'000};
 
 inline constexpr std::string_view kWriteOutOfTimeMessage =

@@ -43,6 +43,13 @@ describe("mapErrorMessage", () => {
         "A database of the library is held by another program. Close Engine DJ and safely eject the media before any future editing operation.",
       key: "engine",
     },
+    { error: "The Engine DJ library could not be written in time. No changes were committed.", key: "engine" },
+    {
+      error:
+        "The m.db file changed after the library was checked (the drive was re-mounted or the library folder " +
+        "replaced). No changes were committed.",
+      key: "engine",
+    },
     { error: "Two databases disagree", key: "engine" },
     { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
     { error: "", key: "generic" },
