@@ -121,7 +121,9 @@ bool mount_image(const fs::path& image, const fs::path& at) {
 
 // Another drive mounted where the checked one was, between the gates and
 // the write: two images made alike, so that their m.db files have the same
-// inode number and only the device tells them apart. Neither is written.
+// inode number. Only the device tells them apart, and only because the
+// checked file is held open: a drive let go of entirely may hand its device
+// number to the next one. Neither is written.
 TEST(SwappedLibrary, WriteRefusesADriveRemountedAfterTheGates) {
   VASKEL_REQUIRE_SHARED_FIXTURES();
   if (geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
