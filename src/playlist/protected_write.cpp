@@ -48,6 +48,9 @@ constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
 
 constexpr std::string_view kTrackGoneMessage =
     "The selected Engine track is no longer available. Review the import again.";
+// The gates' own refusal, found only now: the file was changed in place.
+constexpr std::string_view kChangedDatabaseMessage =
+    "The m.db file changed after the library was checked: {} No changes were committed.";
 
 Result<std::int64_t> count_root_playlists_with_title(const Connection& connection, std::string_view name) {
   auto statement = Statement::prepare(connection, kCountRootTitleSql);
@@ -86,7 +89,7 @@ Result<void> recheck_editing_verdict(const Connection& connection) {
   };
   auto verdict = check_editing_verdict(facts.schema_version, library::is_editable(facts),
                                        library::editing_warnings(facts));
-  if (!verdict) return fail(verdict.error().message + " No changes were committed.");
+  if (!verdict) return fail(fill_in(kChangedDatabaseMessage, verdict.error().message));
   return {};
 }
 

@@ -42,7 +42,8 @@ struct WrittenPlaylist {
 // Inside the transaction, in order: the connection holds the inspected
 // file; that file still has the editable schema and a consistent playlist
 // tree and chains (the gates' facts about the database, now under the
-// write lock); the name is still free among the top-level playlists
+// write lock; else "The m.db file changed after the library was checked:
+// {} No changes were committed." with the gates' refusal); the name is still free among the top-level playlists
 // (NOCASE); the library folder is still there; every planned track is still
 // in Track, available, not streaming, with the same path text and its audio
 // file on the disk; the playlist is appended to the top-level chain and its

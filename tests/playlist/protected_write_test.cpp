@@ -163,8 +163,10 @@ TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
 // own words.
 TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
   VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string changed = "The m.db file changed after the library was checked: ";
   const std::string inconsistent =
       "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
+  const std::string unchanged = " No changes were committed.";
   const struct {
     const char* name;
     std::function<void(testing::EngineLibrary&)> change;
@@ -172,20 +174,20 @@ TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
   } cases[] = {
       {"another schema version",
        [](testing::EngineLibrary& l) { l.db().exec("UPDATE Information SET schemaVersionPatch = 3"); },
-       "Playlist editing is enabled only for the tested Engine schema 3.0.2. This media reports 3.0.3. No changes "
-       "were committed."},
+       changed + "Playlist editing is enabled only for the tested Engine schema 3.0.2. This media reports 3.0.3." +
+           unchanged},
       {"a playlist made its own parent",
        [](testing::EngineLibrary& l) {
          l.db().set_triggers_enabled(false);
          l.db().exec("UPDATE Playlist SET parentListId = id WHERE title = 'Opening'");
        },
-       inconsistent + " A playlist is its own ancestor: its parent playlists form a cycle. No changes were committed."},
+       changed + inconsistent + " A playlist is its own ancestor: its parent playlists form a cycle." + unchanged},
       {"a parent chain 100,000 deep",
        [](testing::EngineLibrary& l) { l.add_playlist_chain(0, 100'000); },
-       inconsistent + " Playlists are nested more than 64 levels deep. No changes were committed."},
+       changed + inconsistent + " Playlists are nested more than 64 levels deep." + unchanged},
       {"a broken entry chain",
        [](testing::EngineLibrary& l) { l.db().exec("UPDATE PlaylistEntity SET nextEntityId = 77"); },
-       inconsistent + " No changes were committed."},
+       changed + inconsistent + unchanged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

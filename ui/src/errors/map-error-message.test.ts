@@ -50,6 +50,13 @@ describe("mapErrorMessage", () => {
         "replaced). No changes were committed.",
       key: "engine",
     },
+    {
+      error:
+        "The m.db file changed after the library was checked: The playlist tree or track-order chains contain " +
+        "logical inconsistencies. Editing is disabled. A playlist is its own ancestor: its parent playlists form " +
+        "a cycle. No changes were committed.",
+      key: "engine",
+    },
     { error: "Two databases disagree", key: "engine" },
     { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
     { error: "", key: "generic" },
@@ -67,6 +74,15 @@ describe("mapErrorMessage", () => {
     for (const { code } of supportedLanguages) {
       expect(mapErrorMessage("SPOTIFY_SCROLL_PAGE_NOT_READY", code)).toBe(errorMessages[code].spotifyRateLimit);
       expect(mapErrorMessage("Cannot open the backup: x", code)).toBe(errorMessages[code].backup);
+      // The writer's refusals of a library that changed or could not be
+      // written in time.
+      for (const refusal of [
+        "The Engine DJ library could not be written in time. No changes were committed.",
+        "The m.db file changed after the library was checked (the drive was re-mounted or the library folder replaced). No changes were committed.",
+        "The m.db file changed after the library was checked: Playlists are nested more than 64 levels deep. No changes were committed.",
+      ]) {
+        expect(mapErrorMessage(refusal, code)).toBe(errorMessages[code].engine);
+      }
     }
     expect(mapErrorMessage("No Engine DJ Database2 structure found.", "sk")).toBe(
       "Zatvor Engine DJ, skontroluj pripojenie zdroja a skús to znova.",
