@@ -1,9 +1,17 @@
 #include "matching/track_list_text.hpp"
 
-#include "common/file_io.hpp"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "common/fill.hpp"
+#include "common/os_error.hpp"
 #include "common/text.hpp"
 #include "matching/detail/code_points.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace vaskel::matching {
 
@@ -46,14 +54,52 @@ std::u16string decode_utf16(std::string_view bytes, bool low_byte_first) {
   return units;
 }
 
+Error read_failure(int code) { return fail(fill_in("Cannot read the TXT file: {}", os_error_text(code))); }
+
+// The bytes of a regular file of at most kMaxTrackListBytes. O_NONBLOCK
+// makes the open of a named pipe return at once; what was opened is then
+// looked at through its own descriptor, so nothing swapped in between the
+// look and the read is read.
+Result<std::string> read_list_bytes(const std::filesystem::path& path) {
+  // A NUL would cut the path short in the system call.
+  if (path.native().find('\0') != std::string::npos) return read_failure(EINVAL);
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return read_failure(errno);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return read_failure(errno);
+  if (S_ISDIR(status.st_mode)) return read_failure(EISDIR);
+  if (!S_ISREG(status.st_mode)) return fail(std::string(kTrackListNotRegularMessage));
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxTrackListBytes) {
+    return fail(std::string(kTrackListTooLargeMessage));
+  }
+  // The file may grow after the look: one byte beyond the bound tells.
+  std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > kMaxTrackListBytes) return fail(std::string(kTrackListTooLargeMessage));
+      bytes.resize(std::min<std::size_t>(2 * bytes.size(), kMaxTrackListBytes + 1));
+    }
+    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return read_failure(errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 }  // namespace
 
 std::u16string decode_utf16_le(std::string_view bytes) { return decode_utf16(bytes, true); }
 std::u16string decode_utf16_be(std::string_view bytes) { return decode_utf16(bytes, false); }
 
 Result<std::string> read_track_list_text(const std::filesystem::path& path) {
-  auto read = read_file_bytes(path);
-  if (!read) return fail(fill_in("Cannot read the TXT file: {}", read.error().message));
+  auto read = read_list_bytes(path);
+  if (!read) return std::move(read).error();
   std::string_view bytes = *read;
   const bool little_endian = bytes.starts_with(kUtf16LeMark);
   if (little_endian || bytes.starts_with(kUtf16BeMark)) {

@@ -13,8 +13,25 @@
 
 namespace vaskel::matching {
 
+// The most bytes a track list file may hold: 1 MiB. A list of 10,000
+// tracks, far more than a set or a captured playlist holds, takes about
+// 600 KB. The preview's answer repeats a whole track record for every line
+// that finds one, planned or duplicate, so a row costs up to about 250
+// times its line's bytes; at this bound the answer of the longest list of
+// the shortest lines stays well under 1 GB.
+inline constexpr std::uint64_t kMaxTrackListBytes = std::uint64_t{1} << 20;
+
+inline constexpr std::string_view kTrackListNotRegularMessage =
+    "Cannot read the TXT file: it is not a regular file (a named pipe, a device or a socket).";
+inline constexpr std::string_view kTrackListTooLargeMessage =
+    "The TXT file is larger than 1 MiB (1048576 bytes), the most a track list may hold.";
+
 // The file's text without its byte-order mark, line breaks kept. Nothing
 // is guessed: a file without a mark is UTF-8 or refused.
+//
+// Only a regular file of at most kMaxTrackListBytes is read; it is opened
+// without waiting, so a named pipe without a writer is refused at once
+// rather than read forever. A folder gives the system's "Is a directory".
 Result<std::string> read_track_list_text(const std::filesystem::path& path);
 
 // Code units from consecutive byte pairs of `bytes` (even length): the

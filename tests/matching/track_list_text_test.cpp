@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
+#include "support/bounded_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::matching {
@@ -69,6 +72,47 @@ TEST(ReadTrackListText, ReportsTheSystemsReadFailure) {
   const auto folder = read_track_list_text(dir.path());
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().message, "Cannot read the TXT file: Is a directory (os error 21)");
+}
+
+// A named pipe without a writer would block the open forever, and a device
+// such as /dev/zero would be read until memory runs out: each read runs in
+// a bounded child, so a reader that does either fails the case instead of
+// the test program.
+TEST(ReadTrackListText, ReadsOnlyARegularFileOfBoundedSize) {
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string at_bound(kMaxTrackListBytes, 'a');
+  const std::filesystem::path largest = dir.path() / "largest.txt";
+  std::ofstream(largest, std::ios::binary) << at_bound;
+  const std::filesystem::path over = dir.path() / "over.txt";
+  std::ofstream(over, std::ios::binary) << at_bound << 'a';
+  const std::filesystem::path link_to_fifo = dir.path() / "link.txt";
+  std::filesystem::create_symlink(fifo, link_to_fifo);
+
+  const std::string not_regular(kTrackListNotRegularMessage);
+  const std::string too_large(kTrackListTooLargeMessage);
+  const struct {
+    std::string name;
+    std::filesystem::path path;
+    std::string answer;  // the text's size when read, else the message
+  } cases[] = {
+      {"named pipe without a writer", fifo, not_regular},
+      {"link to a named pipe", link_to_fifo, not_regular},
+      {"endless device", "/dev/zero", not_regular},
+      {"empty device", "/dev/null", not_regular},
+      {"folder", dir.path(), "Cannot read the TXT file: Is a directory (os error 21)"},
+      {"one byte over the bound", over, too_large},
+      {"exactly the bound", largest, std::to_string(kMaxTrackListBytes)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = testing::run_bounded([&] {
+      const auto text = read_track_list_text(c.path);
+      return text ? std::to_string(text->size()) : text.error().message;
+    });
+    EXPECT_EQ(answer, c.answer);
+  }
 }
 
 TEST(DecodeUtf16, PairsBytesInTheirOrder) {
