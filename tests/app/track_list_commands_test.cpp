@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "common/json.hpp"
+#include "matching/track_list_text.hpp"
+#include "support/bounded_child.hpp"
+#include "support/preview_library.hpp"
+#include "support/shared_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -71,6 +77,70 @@ TEST(SaveNotFoundTrackListCommand, ReadsItsArgumentsInOrderAndSaves) {
     EXPECT_EQ(answer.json, compact_json(OrderedJson(c.rejection)));
   }
   EXPECT_EQ(host.scripted_dialogs().shown().size(), 1u);
+}
+
+// Every command that reads a track list (the pick, the preview and the
+// write, which runs the preview again) refuses what is no regular file of
+// bounded size at once. Each call runs in a bounded child: a command that
+// waited on a named pipe or read /dev/zero without end fails its case.
+TEST(TrackListCommands, RefuseAListThatIsNoRegularFileOfBoundedSize) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const testing::PreviewLibrary fixture = testing::make_preview_library();
+  vaskel::testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path over = dir.path() / "over.txt";
+  std::ofstream(over, std::ios::binary) << std::string(matching::kMaxTrackListBytes + 1, '\n');
+
+  const json preferences = {{"preferStems", false}, {"preferMostCuePoints", false}};
+  const std::string root = fixture.library->root().string();
+  const auto pick = [](TestHost& host, const std::filesystem::path& list) {
+    host.scripted_dialogs().add_answer(list);
+    return host.invoke("pick_track_list_file");
+  };
+  const auto preview = [&](TestHost& host, const std::filesystem::path& list) {
+    return host.invoke("preview_playlist_import", {{"root", root},
+                                                   {"txtPath", list.string()},
+                                                   {"preferences", preferences},
+                                                   {"lockedTracks", json::array()},
+                                                   {"onProgress", {{"__vaskelChannel", "1"}}}});
+  };
+  const auto write = [&](TestHost& host, const std::filesystem::path& list) {
+    return host.invoke("create_playlist_from_txt", {{"root", root},
+                                                    {"playlistName", "Friday"},
+                                                    {"txtPath", list.string()},
+                                                    {"backupDestination", nullptr},
+                                                    {"selectedTracks", json::array()},
+                                                    {"preferences", preferences},
+                                                    {"lockedTracks", json::array()}});
+  };
+  const std::string not_regular = compact_json(OrderedJson(matching::kTrackListNotRegularMessage));
+  const std::string too_large = compact_json(OrderedJson(matching::kTrackListTooLargeMessage));
+  const struct {
+    std::string name;
+    std::function<RecordedAnswer(TestHost&, const std::filesystem::path&)> command;
+    std::filesystem::path list;
+    std::string rejection;
+  } cases[] = {
+      {"pick a named pipe", pick, fifo, not_regular},
+      {"pick /dev/zero", pick, "/dev/zero", not_regular},
+      {"pick a list one byte over the bound", pick, over, too_large},
+      {"preview a named pipe", preview, fifo, not_regular},
+      {"preview /dev/zero", preview, "/dev/zero", not_regular},
+      {"preview a list one byte over the bound", preview, over, too_large},
+      {"write from a named pipe", write, fifo, not_regular},
+      {"write from /dev/zero", write, "/dev/zero", not_regular},
+      {"write from a list one byte over the bound", write, over, too_large},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = vaskel::testing::run_bounded([&] {
+      TestHost host;
+      const RecordedAnswer answered = c.command(host, c.list);
+      return (answered.resolved ? "resolved " : "rejected ") + answered.json;
+    });
+    EXPECT_EQ(answer, "rejected " + c.rejection);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ describe("mapErrorMessage", () => {
     },
     { error: "Two databases disagree", key: "engine" },
     { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
+    {
+      error: "Cannot read the TXT file: it is not a regular file (a named pipe, a device or a socket).",
+      key: "generic",
+    },
+    { error: "The TXT file is larger than 1 MiB (1048576 bytes), the most a track list may hold.", key: "generic" },
     { error: "", key: "generic" },
     { error: new Error("boom"), key: "generic" },
     { error: { code: 5 }, key: "generic" },
