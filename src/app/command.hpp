@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/arguments.hpp"
 #include "common/json.hpp"
@@ -17,8 +18,31 @@ enum class CommandMode {
   Async,  // runs as a task on the host's pool
 };
 
-// The JSON value the call resolves with, or the message it is rejected with.
-using Answer = Result<OrderedJson>;
+// What the call resolves with, or the message it is rejected with. A body
+// answers a JSON value, which the dispatcher writes compactly; where such a
+// value would take several times the memory of its text (the rows of a
+// long preview), the body writes the compact text itself.
+class Answer {
+ public:
+  Answer(OrderedJson value) : state_(std::move(value)) {}
+  Answer(Error error) : state_(std::move(error)) {}
+  static Answer written(std::string compact_text) { return Answer(Written{std::move(compact_text)}); }
+
+  explicit operator bool() const { return !std::holds_alternative<Error>(state_); }
+  const Error& error() const { return std::get<Error>(state_); }
+  // The compact JSON text of a resolving answer.
+  std::string text() && {
+    if (auto* written = std::get_if<Written>(&state_)) return std::move(written->text);
+    return compact_json(std::get<OrderedJson>(state_));
+  }
+
+ private:
+  struct Written {
+    std::string text;
+  };
+  explicit Answer(Written written) : state_(std::move(written)) {}
+  std::variant<OrderedJson, Written, Error> state_;
+};
 
 struct Command {
   std::string_view name;

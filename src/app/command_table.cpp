@@ -105,9 +105,11 @@ constexpr Command kCommands[] = {
        const auto locked_tracks = args.read_track_selections_argument("lockedTracks");
        const std::unique_ptr<Channel> progress = args.read_channel("onProgress");
        const platform::SteadyClock clock;
-       return answer(matching::preview_playlist_import(
+       auto preview = matching::preview_playlist_import(
            std::filesystem::path(root), std::filesystem::path(txt_path), preferences, locked_tracks,
-           [&](std::string message) { progress->send(std::move(message)); }, clock));
+           [&](std::string message) { progress->send(std::move(message)); }, clock);
+       if (!preview) return std::move(preview).error();
+       return Answer::written(matching::import_preview_json(std::move(preview).value()));
      }},
     {"create_playlist_from_txt", CommandMode::Sync,
      [](Arguments& args) -> Answer {

@@ -17,7 +17,7 @@ void run_and_answer(const Command& command, Host& host, Call& call) {
     Arguments args(command.name, call.args, host);
     Answer answer = command.run(args);
     if (answer) {
-      call.reply.resolve(compact_json(*answer));
+      call.reply.resolve(std::move(answer).text());
     } else {
       call.reply.reject(answer.error().message);
     }

@@ -20,14 +20,24 @@ ImportSummary import_summary(const library::TrackCatalog& catalog) {
           catalog.excluded_unavailable};
 }
 
-void to_json(OrderedJson& json, const ImportPreview& preview) {
-  json = OrderedJson{{"fileName", preview.file_name},
-                     {"requestedCount", preview.requested_count},
-                     {"matchedCount", preview.matched_count},
-                     {"notMatchedCount", preview.not_matched_count},
-                     {"duplicateCount", preview.duplicate_count},
-                     {"results", preview.results},
-                     {"scanSummary", preview.scan_summary}};
+std::string import_preview_json(ImportPreview preview) {
+  std::string text = compact_json(OrderedJson{{"fileName", preview.file_name},
+                                              {"requestedCount", preview.requested_count},
+                                              {"matchedCount", preview.matched_count},
+                                              {"notMatchedCount", preview.not_matched_count},
+                                              {"duplicateCount", preview.duplicate_count}});
+  text.pop_back();  // the closing brace: the rows come next
+  text += R"(,"results":[)";
+  for (std::size_t i = 0; i < preview.results.size(); ++i) {
+    if (i > 0) text += ',';
+    // Moved out, so that the row's texts and tracks go as soon as it is written.
+    const PreviewLine row = std::move(preview.results[i]);
+    text += compact_json(OrderedJson(row));
+  }
+  text += R"(],"scanSummary":)";
+  text += compact_json(OrderedJson(preview.scan_summary));
+  text += '}';
+  return text;
 }
 
 Result<ImportPreviewBuild> build_import_preview(const library::Connection& connection,

@@ -55,7 +55,11 @@ struct ImportPreview {
   bool operator==(const ImportPreview&) const = default;
 };
 
-void to_json(OrderedJson& json, const ImportPreview& preview);
+// The preview as one compact JSON object, its fields in declaration order.
+// Each row is written and dropped in turn: a long list's rows would take
+// several times their text as one JSON value, and their text never sits
+// beside all of them.
+std::string import_preview_json(ImportPreview preview);
 
 // Reads the track list at `txt_path`, loads the catalog of the main
 // database behind `connection` (read-only, left open), matches every

@@ -368,13 +368,31 @@ TEST(ImportPreviewJson, IsOneCompactObjectInFieldOrder) {
   line.reason = std::string(kReasonInvalid);
   line.planned_track = library::CatalogTrack{};  // never written
   const ImportPreview preview{"my set.txt", 1, 0, 1, 0, {line}, {10, 8, 1, 1}};
-  EXPECT_EQ(compact_json(OrderedJson(preview)),
+  EXPECT_EQ(import_preview_json(preview),
             R"({"fileName":"my set.txt","requestedCount":1,"matchedCount":0,"notMatchedCount":1,)"
             R"("duplicateCount":0,"results":[{"lineNumber":2,"requested":"???","requestedArtist":null,)"
             R"("requestedTitle":"???","status":"invalid","ambiguityKind":null,)"
             R"("reason":"The line has no track title.","matchedTrack":null,"candidateTracks":[]}],)"
             R"("scanSummary":{"totalRecords":10,"eligibleTracks":8,"excludedStreaming":1,)"
             R"("excludedUnavailable":1}})");
+  EXPECT_EQ(import_preview_json({"empty.txt", 0, 0, 0, 0, {}, {}}),
+            R"({"fileName":"empty.txt","requestedCount":0,"matchedCount":0,"notMatchedCount":0,)"
+            R"("duplicateCount":0,"results":[],"scanSummary":{"totalRecords":0,"eligibleTracks":0,)"
+            R"("excludedStreaming":0,"excludedUnavailable":0}})");
+}
+
+// The text is written row by row; it must read as every row written whole.
+TEST_F(ImportPreviewOnTheRealSchema, TheAnswerTextHoldsEveryRowAsItsOwnJson) {
+  const PreviewRun run = run_preview(root(), fixture_.list);
+  ASSERT_TRUE(run.preview.ok()) << run.preview.error().message;
+  const ImportPreview& preview = *run.preview;
+  const OrderedJson written = OrderedJson::parse(import_preview_json(preview));
+  ASSERT_EQ(written["results"].size(), preview.results.size());
+  for (std::size_t i = 0; i < preview.results.size(); ++i) {
+    EXPECT_EQ(compact_json(written["results"][i]), compact_json(OrderedJson(preview.results[i])));
+  }
+  EXPECT_EQ(written["requestedCount"], preview.requested_count);
+  EXPECT_EQ(compact_json(written["scanSummary"]), compact_json(OrderedJson(preview.scan_summary)));
 }
 
 }  // namespace
