@@ -66,7 +66,7 @@ std::uint64_t make_audio(const fs::path& root, std::uint64_t megabytes) {
 
 }  // namespace
 
-Run run_program(const std::vector<std::string>& argv, const fs::path& folder) {
+Run run_program(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output) {
   ::sync();
   std::fflush(stdout);  // else the child would write our pending output again
   const auto started = std::chrono::steady_clock::now();
@@ -77,8 +77,7 @@ Run run_program(const std::vector<std::string>& argv, const fs::path& folder) {
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    // Quiet: answers and listings are not part of the measure.
-    std::freopen("/dev/null", "w", stdout);
+    if (std::freopen(output.c_str(), "w", stdout) == nullptr) ::_exit(126);
     ::execvp(args[0], args.data());
     ::_exit(127);
   }

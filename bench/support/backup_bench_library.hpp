@@ -32,10 +32,12 @@ struct Run {
   long peak_kilobytes = 0;  // the child's peak resident memory
 };
 
-// Runs `argv` in `folder` as a child process, its standard output thrown
-// away, after a sync (earlier runs' dirty pages are not this run's work).
-// Throws when it does not exit with 0.
-Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+// Runs `argv` in `folder` as a child process, its standard output written
+// to `output` (thrown away unless told: answers and listings are not part
+// of the measure), after a sync (earlier runs' dirty pages are not this
+// run's work). Throws when it does not exit with 0.
+Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                const std::filesystem::path& output = "/dev/null");
 
 // Makes, in a child process, `root` with "Engine Library/Database2/m.db" of
 // `tracks` tracks (with tracks / 20 playlists and tracks * 3 entries) and

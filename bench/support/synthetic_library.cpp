@@ -176,15 +176,16 @@ Result<void> write_small_file(const fs::path& path, std::string_view bytes) {
   return {};
 }
 
+constexpr std::string_view kMpegFrame("\xFF\xFB\x90\x64", 4);  // an MPEG frame header
+
 // A file for every local track, and a stem file for every 20th track named
 // by its row id and the library's UUID.
 Result<void> write_track_files(const fs::path& library_folder, std::int64_t count,
                                const std::string& uuid) {
-  const std::string frame("\xFF\xFB\x90\x64", 4);  // an MPEG frame header
   for (std::int64_t i = 1; i <= count; ++i) {
     const SyntheticTrack track = synthetic_track(i);
     if (!track.streaming) {
-      if (auto written = write_small_file(library_folder / track.path, frame); !written) return written;
+      if (auto written = write_small_file(library_folder / track.path, kMpegFrame); !written) return written;
     }
     if (i % 20 == 0) {
       const fs::path stem = library_folder / "Stems" / track.artist / fill_in("{} {}.stems", i, uuid);
@@ -256,6 +257,24 @@ Result<void> add_entries(const Connection& db, const std::vector<std::int64_t>& 
 }
 
 }  // namespace
+
+Result<std::int64_t> add_synthetic_track(const fs::path& root, std::string_view artist, std::string_view title) {
+  const fs::path library_folder = root / library::kLibraryFolderName;
+  const fs::path database = library_folder / library::kDatabaseFolderName / library::kMainDatabaseName;
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(database.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  const Connection db(handle);
+  if (rc != SQLITE_OK) return fail(fill_in("Cannot open {}: {}", database.string(), db.last_error()));
+  const std::string file = fill_in("{} - {}.mp3", artist, title);
+  const std::string path = fill_in("../Music/{}/{}", artist, file);
+  auto insert = Statement::prepare(
+      db, "INSERT INTO Track (artist, title, filename, path, length, isAvailable) VALUES (?1, ?2, ?3, ?4, 200, 1)");
+  if (!insert) return std::move(insert).error();
+  if (auto added = run(*insert, artist, title, file, path); !added) return std::move(added).error();
+  const std::int64_t id = sqlite3_last_insert_rowid(handle);
+  if (auto written = write_small_file(library_folder / path, kMpegFrame); !written) return written.error();
+  return id;
+}
 
 fs::path default_schema_dump() {
   return fs::path(VASKEL_BENCH_SHARED_DIR) / "fixtures" / "engine-schemas" / "m.db-3.0.2.sql";

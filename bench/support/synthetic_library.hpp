@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "common/result.hpp"
 
@@ -43,5 +44,11 @@ Result<std::filesystem::path> make_synthetic_library(const std::filesystem::path
                                                      const SyntheticLibrarySize& size,
                                                      const std::filesystem::path& schema_dump =
                                                          default_schema_dump());
+
+// Adds to the library under `root` (made as above, closed) one available
+// local track with the given tags and a small file at its path, as Engine
+// DJ adds one. Returns its Track.id.
+Result<std::int64_t> add_synthetic_track(const std::filesystem::path& root, std::string_view artist,
+                                         std::string_view title);
 
 }  // namespace vaskel::bench

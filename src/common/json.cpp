@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "common/text.hpp"
+
 namespace vaskel {
 
-namespace {
-
-void write_double(std::string& out, double value) {
+void append_json_double(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -20,17 +20,52 @@ void write_double(std::string& out, double value) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+// As nlohmann escapes valid UTF-8: the two-letter escapes where JSON has
+// them, other control characters as \u00xx, everything else unchanged.
+void append_json_string(std::string& out, std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    out += OrderedJson(text).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          constexpr std::string_view kHex = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[static_cast<unsigned char>(c) >> 4];
+          out += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+namespace {
+
 // Strings, integers, booleans and null as nlohmann writes them.
 void write_scalar(std::string& out, const OrderedJson& value) {
   if (value.is_number_float()) {
-    write_double(out, value.get<double>());
+    append_json_double(out, value.get<double>());
+  } else if (value.is_string()) {
+    append_json_string(out, value.get_ref<const std::string&>());
   } else {
-    out += value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    out += value.dump();
   }
 }
 
 void write_key(std::string& out, const std::string& key) {
-  out += OrderedJson(key).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  append_json_string(out, key);
   out += ':';
 }
 

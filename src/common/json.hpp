@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,11 @@ using OrderedJson = nlohmann::ordered_json;
 // should one slip through, it is replaced rather than failing the answer.
 // Nesting depth costs heap, not stack.
 std::string compact_json(const OrderedJson& value);
+
+// Pieces of that text, for records written straight to text rather than
+// through a JSON value: a string (quoted and escaped) and a double.
+void append_json_string(std::string& out, std::string_view text);
+void append_json_double(std::string& out, double value);
 
 // Two-space indent, no line feed after the last brace: the form of the JSON
 // files the system writes (which hold no doubles).

@@ -55,10 +55,10 @@ struct ImportPreview {
   bool operator==(const ImportPreview&) const = default;
 };
 
-// The preview as one compact JSON object, its fields in declaration order.
-// Each row is written and dropped in turn: a long list's rows would take
-// several times their text as one JSON value, and their text never sits
-// beside all of them.
+// The preview as one compact JSON object, its fields in declaration order,
+// as compact_json would write a JSON value of it. The rows are written
+// straight to text and each is dropped once written: a JSON value of a
+// long list's rows would take several times their text.
 std::string import_preview_json(ImportPreview preview);
 
 // Reads the track list at `txt_path`, loads the catalog of the main

@@ -58,6 +58,8 @@ struct CandidateTrack {
 };
 
 void to_json(OrderedJson& json, const CandidateTrack& candidate);
+// The same as compact_json of that value, written straight to `out`.
+void append_json(std::string& out, const CandidateTrack& candidate);
 
 // Copies the track's values; the three numbers go in unchecked.
 CandidateTrack make_candidate_track(const library::CatalogTrack& track, double artist_similarity,
@@ -90,5 +92,8 @@ struct PreviewLine {
 
 // The public fields only.
 void to_json(OrderedJson& json, const PreviewLine& line);
+// The same as compact_json of that value, written straight to `out`: a
+// long preview's rows are written without a JSON value of them.
+void append_json(std::string& out, const PreviewLine& line);
 
 }  // namespace vaskel::matching

@@ -16,9 +16,9 @@ namespace vaskel::matching {
 // The most bytes a track list file may hold: 1 MiB. A list of 10,000
 // tracks, far more than a set or a captured playlist holds, takes about
 // 600 KB. The preview's answer repeats a whole track record for every line
-// that finds one, planned or duplicate, so a row costs up to about 250
-// times its line's bytes; at this bound the answer of the longest list of
-// the shortest lines stays well under 1 GB.
+// that finds one, a duplicate line included, so its rows cost up to about
+// 150 times the list's bytes: 174,762 lines "A - B" answer 149 MB and the
+// preview peaks near 520 MB, well under 1 GB.
 inline constexpr std::uint64_t kMaxTrackListBytes = std::uint64_t{1} << 20;
 
 inline constexpr std::string_view kTrackListNotRegularMessage =

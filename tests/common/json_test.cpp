@@ -24,6 +24,41 @@ TEST(CompactJson, WritesWhatNlohmannWritesExceptDoubles) {
   EXPECT_EQ(compact_json(OrderedJson(std::string("a\xFF" "b"))), "\"a\xEF\xBF\xBD" "b\"");
 }
 
+// The UTF-8 bytes of one code point.
+std::string utf8(char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) return {byte(c)};
+  if (c < 0x800) return {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+  if (c < 0x10000) return {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+  return {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+          byte(0x80 | (c & 0x3F))};
+}
+
+// Strings written straight to text, as records written without a JSON
+// value are, must read exactly as nlohmann writes them: every code point
+// alone and all of them in one text, and invalid bytes replaced.
+TEST(AppendJsonString, WritesEveryCodePointAsNlohmannDoes) {
+  std::string all;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string one = utf8(c);
+    if (c < 0x800) {
+      std::string written;
+      append_json_string(written, one);
+      ASSERT_EQ(written, OrderedJson(one).dump()) << static_cast<std::uint32_t>(c);
+    }
+    all += one;
+  }
+  std::string written;
+  append_json_string(written, all);
+  EXPECT_EQ(written, OrderedJson(all).dump());
+  for (const std::string invalid : {std::string("a\xFF" "b"), std::string("\xC3"), std::string("\xED\xA0\x80")}) {
+    std::string replaced;
+    append_json_string(replaced, invalid);
+    EXPECT_EQ(replaced, OrderedJson(invalid).dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  }
+}
+
 TEST(CompactJson, WritesDoublesInTheirShortestForm) {
   const struct {
     double value;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/json.hpp"
 
 namespace vaskel::matching {
@@ -61,6 +63,49 @@ TEST(PreviewLine, WritesItsPublicFieldsOnly) {
   EXPECT_TRUE(json["matchedTrack"].is_null());
   EXPECT_EQ(json["ambiguityKind"], "multipleExact");
   EXPECT_EQ(json["candidateTracks"].size(), 1u);
+}
+
+// The preview writes its rows straight to text; that text must be the one
+// a JSON value of each row gives, for every shape of row.
+TEST(PreviewLine, WrittenStraightToTextReadsAsItsJsonValue) {
+  library::CatalogTrack odd = sample_track();
+  odd.artist = "Quote \" back\\slash \t tab \x01 \x7F";
+  odd.title = "";
+  odd.path = "C:\\Music\\a\nb.mp3";
+  odd.origin_track_id = std::numeric_limits<std::int64_t>::min();
+  odd.cue_point_count = std::numeric_limits<std::uint64_t>::max();
+  odd.last_played.reset();
+  odd.stems = false;
+  odd.sound_switch_available = true;
+
+  PreviewLine matched;
+  matched.line_number = 1;
+  matched.requested = "Björk - Jóga";
+  matched.requested_artist = "Björk";
+  matched.requested_title = "Jóga";
+  matched.status = LineStatus::Matched;
+  matched.reason = kReasonMatched;
+  matched.matched_track = make_candidate_track(sample_track(), 1.0, 1.0, 1.0);
+  matched.candidate_tracks = {*matched.matched_track, make_candidate_track(odd, 0.55, 2.0 / 3.0, 0.6 * 2.0 / 3.0 + 0.22)};
+  matched.planned_track = sample_track();
+  PreviewLine similar = matched;
+  similar.line_number = 18446744073709551615u;
+  similar.requested_artist.reset();
+  similar.status = LineStatus::Ambiguous;
+  similar.ambiguity_kind = AmbiguityKind::Similar;
+  similar.reason = kReasonAmbiguous;
+  similar.matched_track.reset();
+  PreviewLine empty;
+  empty.requested = "\"\u2028\"";
+  empty.status = LineStatus::Invalid;
+  empty.reason = kReasonInvalid;
+
+  for (const PreviewLine& line : {matched, similar, empty}) {
+    SCOPED_TRACE(line.line_number);
+    std::string written = "prefix";
+    append_json(written, line);
+    EXPECT_EQ(written, "prefix" + compact_json(OrderedJson(line)));
+  }
 }
 
 TEST(LineStatus, HasThePagesNames) {
