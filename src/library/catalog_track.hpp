@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/track_key.hpp"
@@ -31,8 +30,11 @@ struct CatalogTrack {
   TrackKey key() const { return {database_uuid, origin_track_id}; }
 };
 
-// Path text as stored to the canonical path of the audio file it names.
-using ResolvedFiles = std::map<std::string, std::filesystem::path>;
+// Path text as stored to the canonical path of the audio file it names, as
+// text: a hundred thousand paths split into their components, and a tree
+// of them ordered by text, cost the catalog load time and memory for a map
+// that is only ever looked up.
+using ResolvedFiles = std::unordered_map<std::string, std::string>;
 
 struct TrackCatalog {
   std::vector<CatalogTrack> tracks;  // in the order of the catalog statement's rows

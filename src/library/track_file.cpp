@@ -54,6 +54,14 @@ bool has_audio_extension(std::string_view canonical) {
   return std::find(kAudioExtensions.begin(), kAudioExtensions.end(), lower) != kAudioExtensions.end();
 }
 
+// Component by component, for canonical texts: absolute, without "." or
+// ".." components, doubled separators or a trailing '/' (but for "/").
+bool lies_inside(std::string_view canonical, std::string_view canonical_folder) {
+  if (!canonical.starts_with(canonical_folder)) return false;
+  return canonical.size() == canonical_folder.size() || canonical_folder.ends_with('/') ||
+         canonical[canonical_folder.size()] == '/';
+}
+
 // A regular file itself (not a link to one) of at least one byte.
 bool is_non_empty_regular_file(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_size > 0;
@@ -69,16 +77,15 @@ bool opens_for_reading(const std::string& file) {
 }
 
 // The steps after canonicalisation.
-std::optional<fs::path> check_canonical_audio_file(std::optional<CanonicalCandidate> candidate,
-                                                   const fs::path& media_root) {
+std::optional<std::string> check_canonical_audio_file(std::optional<CanonicalCandidate> candidate,
+                                                      const fs::path& media_root) {
   if (!candidate || !has_audio_extension(candidate->path)) return std::nullopt;
-  fs::path file(std::move(candidate->path));
-  if (!is_inside(file, media_root)) return std::nullopt;
-  const auto status = candidate->status ? candidate->status : link_status(file.native());
-  if (!status || !is_non_empty_regular_file(*status) || !opens_for_reading(file.native())) {
+  if (!lies_inside(candidate->path, media_root.native())) return std::nullopt;
+  const auto status = candidate->status ? candidate->status : link_status(candidate->path);
+  if (!status || !is_non_empty_regular_file(*status) || !opens_for_reading(candidate->path)) {
     return std::nullopt;
   }
-  return file;
+  return std::move(candidate->path);
 }
 
 std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate) {
@@ -89,18 +96,18 @@ std::optional<CanonicalCandidate> canonical_candidate(const std::string& candida
 
 // canonical(folder/name) is canonical(folder)/name unless name is a link,
 // which the file's own metadata tells.
+template <class CanonicalFolder>
 std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate,
-                                                      TrackFileResolver::Folders& folders) {
+                                                      CanonicalFolder&& canonical_folder) {
   const std::size_t slash = candidate.rfind('/');
   const std::string_view name = std::string_view(candidate).substr(slash + 1);
   if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
     return canonical_candidate(candidate);
   }
-  auto [known, added] = folders.try_emplace(candidate.substr(0, std::max<std::size_t>(slash, 1)));
-  if (added) known->second = canonical_form(known->first);
-  if (!known->second) return std::nullopt;
-  const std::string& folder = *known->second;
-  std::string file = folder + (folder.ends_with('/') ? "" : "/");
+  const std::optional<std::string>& folder =
+      canonical_folder(candidate.substr(0, std::max<std::size_t>(slash, 1)));
+  if (!folder) return std::nullopt;
+  std::string file = *folder + (folder->ends_with('/') ? "" : "/");
   file += name;
   const auto status = link_status(file);
   if (!status) return std::nullopt;
@@ -137,14 +144,19 @@ std::vector<std::string> candidates_of(const TrackFileContext& context, std::str
 }
 
 template <class Canonicalize>
-std::optional<fs::path> first_audio_file(const TrackFileContext& context, std::string_view path_text,
-                                         Canonicalize&& canonicalize) {
+std::optional<std::string> first_audio_file(const TrackFileContext& context, std::string_view path_text,
+                                            Canonicalize&& canonicalize) {
   for (const std::string& candidate : candidates_of(context, path_text)) {
     if (auto found = check_canonical_audio_file(canonicalize(candidate), context.media_root)) {
       return found;
     }
   }
   return std::nullopt;
+}
+
+std::optional<fs::path> as_path(std::optional<std::string> file) {
+  if (!file) return std::nullopt;
+  return fs::path(std::move(*file));
 }
 
 }  // namespace
@@ -158,20 +170,42 @@ std::optional<TrackFileContext> resolve_media_root(const fs::path& library_folde
 }
 
 std::optional<fs::path> check_audio_file(const fs::path& candidate, const fs::path& media_root) {
-  return check_canonical_audio_file(canonical_candidate(candidate.native()), media_root);
+  return as_path(check_canonical_audio_file(canonical_candidate(candidate.native()), media_root));
 }
 
 std::optional<fs::path> resolve_track_path(const TrackFileContext& context,
                                            std::string_view path_text) {
-  return first_audio_file(context, path_text,
-                          [](const std::string& candidate) { return canonical_candidate(candidate); });
+  return as_path(first_audio_file(context, path_text, [](const std::string& candidate) {
+    return canonical_candidate(candidate);
+  }));
 }
+
+struct TrackFileResolver::Folder {
+  std::once_flag found;
+  std::optional<std::string> canonical;
+};
 
 TrackFileResolver::TrackFileResolver(TrackFileContext context) : context_(std::move(context)) {}
 
-std::optional<fs::path> TrackFileResolver::resolve(std::string_view path_text) {
+TrackFileResolver::~TrackFileResolver() = default;
+
+const std::optional<std::string>& TrackFileResolver::canonical_folder(const std::string& joined) {
+  Folder* folder = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    auto& known = folders_[joined];
+    if (!known) known = std::make_unique<Folder>();
+    folder = known.get();
+  }
+  std::call_once(folder->found, [&] { folder->canonical = canonical_form(joined); });
+  return folder->canonical;
+}
+
+std::optional<std::string> TrackFileResolver::resolve(std::string_view path_text) {
   return first_audio_file(context_, path_text, [this](const std::string& candidate) {
-    return canonical_candidate(candidate, folders_);
+    return canonical_candidate(candidate, [this](const std::string& joined) -> const std::optional<std::string>& {
+      return canonical_folder(joined);
+    });
   });
 }
 

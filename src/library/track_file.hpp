@@ -10,6 +10,8 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,26 +49,32 @@ std::optional<std::filesystem::path> resolve_track_path(const TrackFileContext& 
 std::optional<std::filesystem::path> check_audio_file(const std::filesystem::path& candidate,
                                                       const std::filesystem::path& media_root);
 
-// resolve_track_path for many texts of one library in a row, as a catalog
-// load resolves them: the canonical form of each folder is looked up once
-// and remembered, since a library holds thousands of files per folder and
-// canonicalising a path costs a system call per component. The results are
-// those of resolve_track_path as long as the folders do not change while
-// the resolver lives; the files themselves are looked at anew every time.
+// resolve_track_path for many texts of one library, as a catalog load
+// resolves them, from several threads at once: the canonical form of each
+// folder is looked up once and remembered, since a library holds thousands
+// of files per folder and canonicalising a path costs a system call per
+// component. The results are those of resolve_track_path, as the canonical
+// path's text, as long as the folders do not change while the resolver
+// lives; the files themselves are looked at anew every time.
 class TrackFileResolver {
  public:
   explicit TrackFileResolver(TrackFileContext context);
+  ~TrackFileResolver();
+  TrackFileResolver(const TrackFileResolver&) = delete;
+  TrackFileResolver& operator=(const TrackFileResolver&) = delete;
 
   const TrackFileContext& context() const { return context_; }
-  std::optional<std::filesystem::path> resolve(std::string_view path_text);
-
-  // A folder as joined (its text) to its canonical form, or none when it
-  // has none.
-  using Folders = std::unordered_map<std::string, std::optional<std::string>>;
+  std::optional<std::string> resolve(std::string_view path_text);
 
  private:
+  struct Folder;
+  // The canonical form of a folder as joined (its text), or none when it
+  // has none; found by the first thread that asks, waited for by the rest.
+  const std::optional<std::string>& canonical_folder(const std::string& joined);
+
   TrackFileContext context_;
-  Folders folders_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;
 };
 
 // resolve_media_root, then resolve_track_path: how the playlist writer

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -157,7 +156,7 @@ TEST_P(CatalogOnEverySchema, KeepsAvailableLocalTracksWithTheirFacts) {
   EXPECT_EQ(catalog->eligible_tracks, 8u);
   EXPECT_EQ(catalog->excluded_streaming, 2u);
   EXPECT_EQ(catalog->excluded_unavailable, 3u);
-  const std::map<std::string, fs::path> resolved = {
+  const ResolvedFiles resolved = {
       {"../Music/plain.mp3", music("plain.mp3")},
       {"../Music/no-title.mp3", music("no-title.mp3")},
       {"Music/empty-title.mp3", music("empty-title.mp3")},
@@ -312,8 +311,7 @@ TEST_F(CatalogOnTheMinimalSubset, RowsSharingAPathTextShareOneResolution) {
   EXPECT_EQ(catalog->eligible_tracks, 2u);
   EXPECT_EQ(catalog->excluded_unavailable, 2u);
   EXPECT_EQ(catalog->resolved_files,
-            (std::map<std::string, fs::path>{
-                {"../Music/shared.mp3", fs::canonical(library_.root() / "Music/shared.mp3")}}));
+            (ResolvedFiles{{"../Music/shared.mp3", fs::canonical(library_.root() / "Music/shared.mp3")}}));
 }
 
 TEST_F(CatalogOnTheMinimalSubset, AStreamingSourceWinsOverEverythingElse) {
@@ -384,6 +382,72 @@ TEST_F(CatalogOnTheMinimalSubset, ColumnsOfTracksLeftOutAreNotExamined) {
   ASSERT_TRUE(catalog.ok()) << catalog.error().message;
   EXPECT_EQ(catalog->excluded_streaming, 1u);
   EXPECT_EQ(catalog->excluded_unavailable, 1u);
+}
+
+// Files are checked on several threads, many records ahead of the one
+// being settled: a catalog far longer than that must keep its rows in the
+// statement's order with their counts, make its reports in order, and fail
+// at the first kept track that cannot be read, exactly where reading the
+// records one by one would.
+class LongCatalog : public CatalogOnTheMinimalSubset {
+ protected:
+  static constexpr int kTracks = 3000;
+  static constexpr int kUnreadable = 2344;  // a kept track's artist that is a number, once damaged
+
+  void SetUp() override {
+    library_.db().exec("BEGIN");
+    for (int i = 0; i < kTracks; ++i) {
+      const std::string name = fill_name(i);
+      TrackSpec spec{.title = name, .artist = name};
+      if (i % 11 == 0) spec.is_available = 0;
+      if (i % 13 == 0) spec.streaming_source = "tidal";
+      if (i % 17 == 0) spec.path = "../Music/shared.mp3";  // one file for all of them
+      if (i % 7 == 0) {
+        library_.add_track({.title = name, .artist = name, .path = "../Music/missing-" + name + ".mp3"});
+        continue;
+      }
+      add_local(spec, spec.path ? "shared.mp3" : name + ".mp3");
+      if (!spec.is_available.value_or(0) || spec.streaming_source) continue;
+      expected_.push_back(name);
+    }
+    library_.db().exec("COMMIT");
+  }
+  static std::string fill_name(int i) {
+    std::string digits = std::to_string(i);
+    return "t" + std::string(5 - digits.size(), '0') + digits;
+  }
+
+  std::vector<std::string> expected_;  // the kept tracks' titles, in order
+};
+
+TEST_F(LongCatalog, KeepsTheRowsOrderAndReportsAsIfReadOneByOne) {
+  const auto catalog = load();
+  ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+  std::vector<std::string> titles;
+  for (const CatalogTrack& track : catalog->tracks) titles.push_back(track.title);
+  EXPECT_EQ(titles, expected_);
+  EXPECT_EQ(catalog->total_records, static_cast<std::uint64_t>(kTracks));
+  EXPECT_EQ(catalog->excluded_streaming + catalog->excluded_unavailable + catalog->eligible_tracks,
+            static_cast<std::uint64_t>(kTracks));
+  EXPECT_EQ(log_.reports(), scanning_reports(kTracks));
+}
+
+TEST_F(LongCatalog, FailsAtTheFirstKeptTrackThatCannotBeRead) {
+  ASSERT_NE(kUnreadable % 7, 0);
+  ASSERT_NE(kUnreadable % 11, 0);
+  ASSERT_NE(kUnreadable % 13, 0);
+  // Albums that are numbers: the kept track's fails the load; the one of
+  // a track whose file is missing, just before it, is never examined, and
+  // those after it are never reached.
+  library_.db().run("UPDATE Track SET album = 7 WHERE title = ?", {fill_name(kUnreadable)});
+  library_.db().run("UPDATE Track SET album = 7 WHERE title = ?", {fill_name(2338)});
+  library_.db().run("UPDATE Track SET album = 8 WHERE title > ?", {fill_name(kUnreadable)});
+  const auto catalog = load();
+  ASSERT_FALSE(catalog.ok());
+  EXPECT_EQ(catalog.error().message, "Invalid column type Integer at index: 6, name: COALESCE(album,'')");
+  std::vector<StageReport> reports = scanning_reports(kTracks);
+  reports.resize(3 + kUnreadable);  // up to the report before the unreadable record
+  EXPECT_EQ(log_.reports(), reports);
 }
 
 TEST(Catalog, AConnectionWithoutADatabaseFileHasNoLibrary) {
