@@ -1,6 +1,8 @@
 #include "library/catalog.hpp"
 
 #include <deque>
+#include <future>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -62,7 +64,10 @@ struct Resolution {
 struct CatalogRun {
   const ProgressSink& progress;
   TrackFileResolver files;
-  StemsIndex stems;
+  // Scanned beside the first statements and records; needed from the
+  // first kept track on.
+  std::future<StemsIndex> stems_scan;
+  std::optional<StemsIndex> stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
   std::unordered_map<std::string, Resolution> resolutions;  // every distinct path text met
@@ -95,9 +100,22 @@ struct CatalogRun {
 
   // The audio file of a resolution, waiting for it as needed.
   std::optional<std::string>& file_of(const Resolution& resolution) {
-    if (resolution.batch == batches_handed) hand_over();
-    return checks.wait(resolution.batch)[resolution.index];
+    if (resolution.batch != settling_batch) {
+      if (resolution.batch == batches_handed) hand_over();
+      settling = &checks.wait(resolution.batch);
+      settling_batch = resolution.batch;
+    }
+    return (*settling)[resolution.index];
   }
+
+  const StemsIndex& stems_index() {
+    if (!stems) stems = stems_scan.get();
+    return *stems;
+  }
+
+  // The batch of the records being settled, most of which share it.
+  std::size_t settling_batch = std::numeric_limits<std::size_t>::max();
+  CheckedFiles* settling = nullptr;
 };
 
 // A record as read, before its audio file is known. Failures to read it
@@ -189,7 +207,7 @@ Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t
   }
   if (!record.track) return std::move(record.error);
   CatalogTrack& track = *record.track;
-  track.stems = has_stems(run.stems, record.track_id, run.library_uuid, track.origin_track_id,
+  track.stems = has_stems(run.stems_index(), record.track_id, run.library_uuid, track.origin_track_id,
                           track.database_uuid);
   run.catalog.tracks.push_back(std::move(track));
   return {};
@@ -228,12 +246,14 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   return {};
 }
 
-// The path texts that named an audio file, with that file.
+// The path texts that named an audio file, with that file; the texts move
+// over rather than being copied.
 ResolvedFiles resolved_files(CatalogRun& run) {
   ResolvedFiles resolved;
   resolved.reserve(run.resolutions.size());
-  for (const auto& [path_text, resolution] : run.resolutions) {
-    if (auto& file = run.file_of(resolution)) resolved.emplace(path_text, std::move(*file));
+  while (!run.resolutions.empty()) {
+    auto met = run.resolutions.extract(run.resolutions.begin());
+    if (auto& file = run.file_of(met.mapped())) resolved.emplace(std::move(met.key()), std::move(*file));
   }
   return resolved;
 }
@@ -247,14 +267,17 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   if (!library_folder) return library_folder.error();
   auto context = resolve_media_root(*library_folder);
   if (!context) return fail(std::string(kNoMediaRootMessage));
-  CatalogRun run{.progress = progress, .files = TrackFileResolver(std::move(*context)),
-                 .stems = scan_stems(*library_folder)};
+  CatalogRun run{.progress = progress,
+                 .files = TrackFileResolver(std::move(*context)),
+                 .stems_scan = std::async(std::launch::async, [folder = *library_folder] { return scan_stems(folder); })};
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
   run.expected = static_cast<std::uint64_t>(*expected);
-  // Most records are kept: one allocation rather than repeated growth.
+  // Most records are kept, with paths of their own: one allocation each
+  // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
+  run.resolutions.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);

@@ -27,9 +27,24 @@ std::optional<std::pair<std::int64_t, std::string>> stem_file_key(const fs::path
   return std::pair(*id, std::move(*uuid));
 }
 
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Already in the normalised form, as Engine DJ writes its UUIDs.
+bool is_normalised_uuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? text[i] != '-' : !is_lower_hex(text[i])) return false;
+  }
+  return true;
+}
+
+// A catalog asks once per track, so the common form is looked up as it is.
 bool holds(const StemsIndex& index, std::int64_t id, std::string_view uuid) {
+  if (index.empty()) return false;
+  if (is_normalised_uuid(uuid)) return index.contains(std::pair{id, uuid});
   const auto normalised = platform::normalize_uuid(uuid);
-  return normalised && index.contains({id, *normalised});
+  return normalised && index.contains(std::pair{id, std::string_view(*normalised)});
 }
 
 }  // namespace

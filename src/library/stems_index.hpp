@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace vaskel::library {
@@ -15,8 +16,25 @@ namespace vaskel::library {
 inline constexpr std::string_view kStemsFolderName = "Stems";
 inline constexpr std::string_view kStemsExtension = "stems";  // case-sensitive
 
+// Hashes and compares the index's pairs, and finds a pair by a UUID text
+// it does not own.
+struct StemKeyHash {
+  using is_transparent = void;
+  template <class Text>
+  std::size_t operator()(const std::pair<std::int64_t, Text>& key) const {
+    return std::hash<std::string_view>{}(key.second) ^ (std::hash<std::int64_t>{}(key.first) * 0x9E3779B97F4A7C15u);
+  }
+};
+struct StemKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const std::pair<std::int64_t, A>& a, const std::pair<std::int64_t, B>& b) const {
+    return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+  }
+};
+
 // (track id, normalised database UUID) of every stem file found.
-using StemsIndex = std::set<std::pair<std::int64_t, std::string>>;
+using StemsIndex = std::unordered_set<std::pair<std::int64_t, std::string>, StemKeyHash, StemKeyEqual>;
 
 // Walks "Stems" of the library folder to any depth. A file counts when its
 // extension is exactly "stems", it is not empty, and its stem is a decimal
