@@ -11,6 +11,7 @@
 #include "library/connection_library_folder.hpp"
 #include "library/detail/work_ahead.hpp"
 #include "library/hot_cues.hpp"
+#include "library/page_cache.hpp"
 #include "library/positive_id.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
@@ -273,6 +274,8 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
+  // After a first statement, which has read the schema the setting needs.
+  enlarge_page_cache(connection);
   run.expected = static_cast<std::uint64_t>(*expected);
   // Most records are kept, with paths of their own: one allocation each
   // rather than repeated growth.
