@@ -6,7 +6,7 @@
 
 #include "common/json.hpp"
 #include "matching/track_list_text.hpp"
-#include "support/bounded_child.hpp"
+#include "support/forked_child.hpp"
 #include "support/preview_library.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/temp_dir.hpp"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/bounded_child.hpp"
+#include "support/forked_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::matching {
