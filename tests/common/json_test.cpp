@@ -52,7 +52,7 @@ TEST(AppendJsonString, WritesEveryCodePointAsNlohmannDoes) {
   std::string written;
   append_json_string(written, all);
   EXPECT_EQ(written, OrderedJson(all).dump());
-  for (const std::string invalid : {std::string("a\xFF" "b"), std::string("\xC3"), std::string("\xED\xA0\x80")}) {
+  for (const std::string& invalid : {std::string("a\xFF" "b"), std::string("\xC3"), std::string("\xED\xA0\x80")}) {
     std::string replaced;
     append_json_string(replaced, invalid);
     EXPECT_EQ(replaced, OrderedJson(invalid).dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
