@@ -16,23 +16,6 @@ namespace vaskel::library {
 
 namespace {
 
-// Every playlist with the number of its entries whose track is available,
-// counted by SQLite through the indexes Engine DJ keeps on the link columns.
-// The row order carries no meaning.
-constexpr std::string_view kBrowserSql =
-    "SELECT p.id, COALESCE(p.title, 'Untitled'), p.parentListId, p.isPersisted, p.nextListId,\n"
-    "    (\n"
-    "    SELECT COUNT(*) FROM PlaylistEntity e\n"
-    "    WHERE e.listId = p.id\n"
-    "    AND EXISTS (\n"
-    "    SELECT 1 FROM Track t\n"
-    "    WHERE t.originDatabaseUuid = e.databaseUuid\n"
-    "    AND t.originTrackId = e.trackId\n"
-    "    AND t.isAvailable = 1\n"
-    "    )\n"
-    "    )\n"
-    "    FROM Playlist p";
-
 constexpr std::string_view kStructureError = "Cannot read playlist structure: {}";
 
 constexpr std::int64_t kTopLevel = 0;  // parentListId of a top-level playlist
@@ -73,7 +56,7 @@ struct PlaylistRows {
 };
 
 Result<PlaylistRows> read_playlist_rows(const Connection& connection) {
-  auto statement = Statement::prepare(connection, kBrowserSql);
+  auto statement = Statement::prepare(connection, kPlaylistBrowserSql);
   if (!statement) return std::move(statement).error();
   PlaylistRows rows;
   for (;;) {
