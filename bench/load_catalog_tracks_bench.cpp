@@ -1,7 +1,8 @@
 // How long loading the track catalog of a large real-schema library takes,
 // and how much memory it needs: every import preview and every playlist
-// write loads it first. For comparison, the time the sqlite3 shell takes to
-// run the same SELECT on the same file.
+// write loads it first. The anchor, measured in the same run with the runs
+// alternating, is the sqlite3 shell running the same SELECT on the same
+// file; the goal is a median at most 1.5 times the shell's.
 //
 //   load_catalog_tracks_bench [MEDIA-ROOT]
 //
@@ -10,7 +11,6 @@
 // entries is made in a temporary folder first, measured by a fresh process
 // of this program (so that the generator's memory does not count), and
 // removed after.
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +28,7 @@
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
 #include "library/sqlite_setup.hpp"
+#include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
 
 extern char** environ;
@@ -37,25 +38,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRuns = 5;
+constexpr double kGoal = 1.5;  // times the shell's median
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program with stdout sent to /dev/null; its exit status or -1.
-int run_quietly(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 // Runs this program again on `root`, its output shown; its exit status.
@@ -77,18 +64,10 @@ int measure(const fs::path& root) {
     return 1;
   }
 
-  for (int run = 1; run <= 3; ++run) {
-    const auto started = Clock::now();
-    const int status = run_quietly({"sqlite3", "-readonly", database->string(),
-                                    std::string(library::kCatalogSql)});
-    if (status != 0) {
-      std::cerr << "the sqlite3 shell failed (status " << status << ")\n";
-      return 1;
-    }
-    std::printf("sqlite3 shell, same SELECT, run %d: %.3f s\n", run, seconds_since(started));
-  }
-
-  for (int run = 1; run <= 3; ++run) {
+  std::vector<double> anchor;
+  std::vector<double> product;
+  for (int run = 1; run <= kRuns; ++run) {
+    anchor.push_back(bench::time_sqlite_shell(*database, library::kCatalogSql));
     const auto started = Clock::now();
     auto connection = library::open_read_only(*database);
     if (!connection) {
@@ -99,13 +78,14 @@ int measure(const fs::path& root) {
     const auto catalog = library::load_catalog_tracks(
         *connection, [&](ProgressStage, std::uint64_t, std::uint64_t) { ++reports; });
     const double elapsed = seconds_since(started);
+    product.push_back(elapsed);
     if (!catalog) {
       std::cerr << catalog.error().message << '\n';
       return 1;
     }
-    std::printf("load_catalog_tracks run %d: %.3f s (records %llu, eligible %llu, streaming %llu, "
-                "unavailable %llu, resolved files %zu, %llu reports)\n",
-                run, elapsed, static_cast<unsigned long long>(catalog->total_records),
+    std::printf("run %d: sqlite3 shell, same SELECT, %.3f s; load_catalog_tracks %.3f s (records %llu, "
+                "eligible %llu, streaming %llu, unavailable %llu, resolved files %zu, %llu reports)\n",
+                run, anchor.back(), elapsed, static_cast<unsigned long long>(catalog->total_records),
                 static_cast<unsigned long long>(catalog->eligible_tracks),
                 static_cast<unsigned long long>(catalog->excluded_streaming),
                 static_cast<unsigned long long>(catalog->excluded_unavailable),
@@ -115,7 +95,12 @@ int measure(const fs::path& root) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory of the measuring process (max RSS): %.1f MB\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0);
-  return 0;
+  const double ratio = bench::median(product) / bench::median(anchor);
+  const bool met = ratio <= kGoal;
+  std::printf("load_catalog_tracks median %.3f s beside the sqlite3 shell's %.3f s: %.2fx, %s the goal of "
+              "%.1fx\n",
+              bench::median(product), bench::median(anchor), ratio, met ? "within" : "OVER", kGoal);
+  return met ? 0 : 1;
 }
 
 }  // namespace
@@ -126,7 +111,14 @@ int main(int argc, char** argv) {
     std::cerr << configured.error().message << '\n';
     return 2;
   }
-  if (argc > 1) return measure(argv[1]);
+  if (argc > 1) {
+    try {
+      return measure(argv[1]);
+    } catch (const std::exception& failure) {
+      std::cerr << "sqlite3 shell: " << failure.what() << '\n';
+      return 1;
+    }
+  }
 
   std::string pattern = (fs::temp_directory_path() / "vaskel-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 2;

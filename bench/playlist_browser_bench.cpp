@@ -6,15 +6,20 @@
 //
 // Without a media root a library of 100,000 tracks, 5,000 playlists and
 // 300,000 entries, one playlist holding 2,000 of them, is made in a
-// temporary folder first (and removed after). The playlist with the most
-// entries is read. Prints the time of three runs of each read, answer JSON
-// included, against its budget; exits 1 when a read fails.
+// temporary folder first (and removed after). The sidebar, answer JSON
+// included, is timed beside its anchor in the same run: the sqlite3 shell
+// running the plain statement that asks for every entry whether its track
+// is available (runs alternate, medians compared; the goal is at most 0.4
+// of the anchor). The shell on the product's own statement is shown too.
+// The playlist with the most entries is then read against its budget.
+// Exits 1 when a read fails or the sidebar misses its goal.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "library/locations.hpp"
 #include "library/playlist_browser.hpp"
@@ -22,6 +27,8 @@
 #include "library/read_only.hpp"
 #include "library/single_row.hpp"
 #include "library/sqlite_setup.hpp"
+#include "support/reference_browser_query.hpp"
+#include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -30,8 +37,9 @@ namespace fs = std::filesystem;
 using namespace vaskel;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kBrowserBudget = 2.0;  // seconds
-constexpr double kTracksBudget = 0.1;
+constexpr double kBrowserGoal = 0.4;  // of the anchor's time
+constexpr int kRounds = 5;
+constexpr double kTracksBudget = 0.1;  // seconds
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -56,21 +64,50 @@ Result<std::pair<std::int64_t, std::int64_t>> longest_playlist(const fs::path& r
   return std::pair{*id, *count};
 }
 
-int run(const fs::path& root) {
-  for (int round = 1; round <= 3; ++round) {
+// The sidebar beside the shell; false when a read fails or the goal is missed.
+bool compare_browser(const fs::path& root) {
+  const auto database = library::locate_library_database(root);
+  if (!database) {
+    std::cerr << database.error().message << '\n';
+    return false;
+  }
+  std::vector<double> anchor;
+  std::vector<double> shell_own;
+  std::vector<double> product;
+  for (int round = 1; round <= kRounds; ++round) {
+    anchor.push_back(bench::time_sqlite_shell(*database, testing::kReferenceBrowserSql));
+    shell_own.push_back(bench::time_sqlite_shell(*database, library::kPlaylistBrowserSql));
     const auto started = Clock::now();
     auto tree = library::load_playlist_browser(root);
     const std::string json = tree ? compact_json(OrderedJson(*tree)) : std::string();
-    const double elapsed = seconds_since(started);
+    product.push_back(seconds_since(started));
     if (!tree) {
       std::cerr << tree.error().message << '\n';
-      return 1;
+      return false;
     }
-    std::printf("load_playlist_browser run %d: %.3f s, %s the %.1f s budget (%zu roots, %llu "
-                "visible playlists, %zu bytes of JSON)\n",
-                round, elapsed, verdict(elapsed, kBrowserBudget), kBrowserBudget, tree->roots.size(),
-                static_cast<unsigned long long>(tree->playlist_count), json.size());
+    std::printf("round %d: load_playlist_browser %.3f s (%zu roots, %llu visible playlists, %zu bytes of "
+                "JSON); sqlite3 shell: plain statement %.3f s, the product's statement %.3f s\n",
+                round, product.back(), tree->roots.size(), static_cast<unsigned long long>(tree->playlist_count),
+                json.size(), anchor.back(), shell_own.back());
   }
+  const double ratio = bench::median(product) / bench::median(anchor);
+  const bool met = ratio <= kBrowserGoal;
+  std::printf("load_playlist_browser median %.3f s beside the sqlite3 shell's plain statement %.3f s "
+              "(its own statement %.3f s): %.2fx, %s the goal of %.1fx\n",
+              bench::median(product), bench::median(anchor), bench::median(shell_own), ratio,
+              met ? "within" : "OVER", kBrowserGoal);
+  return met;
+}
+
+int run(const fs::path& root) {
+  bool browser_met = false;
+  try {
+    browser_met = compare_browser(root);
+  } catch (const std::exception& failure) {
+    std::cerr << "sqlite3 shell: " << failure.what() << '\n';
+    return 1;
+  }
+  std::fflush(stdout);
 
   const auto longest = longest_playlist(root);
   if (!longest) {
@@ -93,7 +130,7 @@ int run(const fs::path& root) {
                 static_cast<long long>(playlist), static_cast<long long>(entries), tracks->size(),
                 json.size());
   }
-  return 0;
+  return browser_met ? 0 : 1;
 }
 
 }  // namespace
