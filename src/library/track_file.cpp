@@ -189,7 +189,7 @@ TrackFileResolver::TrackFileResolver(TrackFileContext context) : context_(std::m
 
 TrackFileResolver::~TrackFileResolver() = default;
 
-const std::optional<std::string>& TrackFileResolver::canonical_folder(const std::string& joined) {
+const std::optional<std::string>& TrackFileResolver::canonical_folder(const std::string& joined, int depth) {
   Folder* folder = nullptr;
   {
     const std::lock_guard lock(mutex_);
@@ -197,8 +197,31 @@ const std::optional<std::string>& TrackFileResolver::canonical_folder(const std:
     if (!known) known = std::make_unique<Folder>();
     folder = known.get();
   }
-  std::call_once(folder->found, [&] { folder->canonical = canonical_form(joined); });
+  std::call_once(folder->found, [&] { folder->canonical = find_canonical_folder(joined, depth); });
   return folder->canonical;
+}
+
+// canonical(parent/name) is canonical(parent)/name when name is an ordinary
+// component that names a folder rather than a link, which one lstat tells:
+// a library's thousands of artist folders then cost a call each instead of
+// a canonicalisation that reads every component of the path again. Past a
+// few dozen levels, and for "." and "..", the folder is canonicalised
+// whole; the result is the same either way.
+std::optional<std::string> TrackFileResolver::find_canonical_folder(const std::string& joined, int depth) {
+  constexpr int kLevelsAtMost = 64;
+  const std::size_t slash = joined.rfind('/');
+  const std::string_view name = std::string_view(joined).substr(slash + 1);
+  if (slash == std::string::npos || name.empty() || name == "." || name == ".." || depth >= kLevelsAtMost) {
+    return canonical_form(joined);
+  }
+  const std::optional<std::string>& parent = canonical_folder(joined.substr(0, std::max<std::size_t>(slash, 1)), depth + 1);
+  if (!parent) return std::nullopt;
+  std::string folder = *parent + (parent->ends_with('/') ? "" : "/");
+  folder += name;
+  const auto status = link_status(folder);
+  if (!status) return std::nullopt;
+  if (!S_ISDIR(status->st_mode)) return canonical_form(folder);  // a link, resolved as it points
+  return folder;
 }
 
 std::optional<std::string> TrackFileResolver::resolve(std::string_view path_text) {

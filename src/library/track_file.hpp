@@ -70,7 +70,8 @@ class TrackFileResolver {
   struct Folder;
   // The canonical form of a folder as joined (its text), or none when it
   // has none; found by the first thread that asks, waited for by the rest.
-  const std::optional<std::string>& canonical_folder(const std::string& joined);
+  const std::optional<std::string>& canonical_folder(const std::string& joined, int depth = 0);
+  std::optional<std::string> find_canonical_folder(const std::string& joined, int depth);
 
   TrackFileContext context_;
   std::mutex mutex_;

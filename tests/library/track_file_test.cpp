@@ -38,6 +38,8 @@ class TrackFileTest : public ::testing::Test {
         "drive/Music/link-in.mp3 -> a.mp3",
         "drive/Music/link-out.mp3 -> ../../outside/a.mp3",
         "drive/Music2/behind-folder-link.mp3=10",
+        "drive/Music2/deeper/below-folder-link.mp3=10",
+        "outside/deeper/a.mp3=10",
         "drive/Music/folder-link -> ../Music2",
         "drive/Music/folder-link-out -> ../../outside",
         "drive2/Music/a.mp3=10",
@@ -103,6 +105,11 @@ TEST_F(TrackFileTest, PathTextsResolveToFilesInsideTheMediaRoot) {
       {"../Music/link-in.mp3", music / "a.mp3"},
       {"../Music/folder-link/behind-folder-link.mp3",
        fs::canonical(root() / "Music2/behind-folder-link.mp3")},
+      // A link further up: the folders below it are where it points.
+      {"../Music/folder-link/deeper/below-folder-link.mp3",
+       fs::canonical(root() / "Music2/deeper/below-folder-link.mp3")},
+      {"../Music/folder-link/deeper/../behind-folder-link.mp3",
+       fs::canonical(root() / "Music2/behind-folder-link.mp3")},
       {"file://" + (root() / "Music/a%20b.mp3").string(), music / "a b.mp3"},
       {"file://localhost" + (root() / "Music/a.mp3").string(), music / "a.mp3"},
       {"file://LOCALHOST" + (root() / "Music/a.mp3").string(), music / "a.mp3"},
@@ -127,6 +134,8 @@ TEST_F(TrackFileTest, EverythingElseGivesNone) {
       "../../drive2/Music/a.mp3",
       "../Music/link-out.mp3",  // a link leading out
       "../Music/folder-link-out/a.mp3",
+      "../Music/folder-link-out/deeper/a.mp3",
+      "../Music/a.mp3/a.mp3",  // a file taken for a folder
       "../Music/video.m4v",
       "../Music/audio.wma",
       "../Music/empty.mp3",
