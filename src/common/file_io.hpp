@@ -1,11 +1,10 @@
-// Whole-file reads and writes with the system's own failure text, which the
+// Whole-file reads and file names with the system's own failure text, which the
 // callers embed in their messages.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/result.hpp"
 
@@ -14,11 +13,6 @@ namespace vaskel {
 // The file's bytes. The error's message is the failure's os_error_text
 // alone, e.g. "Is a directory (os error 21)" for a folder.
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
-
-// Creates the file or replaces its content with `bytes`. The error's message
-// is the failure's os_error_text alone; a failed write leaves whatever the
-// system left at the path.
-Result<void> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 // The last component of a path as text (lossy), ignoring trailing
 // separators and "." components; none for a path that ends in "..", a root

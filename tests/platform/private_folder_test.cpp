@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_io.hpp"
+#include "support/folder_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::platform {
@@ -46,7 +47,7 @@ TEST(PrivateFolder, RefusesFoldersThatOthersCouldChange) {
     std::string message;  // "{}" stands for the folder's path
   };
   const Case cases[] = {
-      {"a file in its place", [](const fs::path& p, const fs::path&) { ASSERT_TRUE(write_file_bytes(p, "x").ok()); },
+      {"a file in its place", [](const fs::path& p, const fs::path&) { testing::write_file(p, "x"); },
        "Not a directory (os error 20)"},
       {"a link to a folder", [](const fs::path& p, const fs::path& e) { fs::create_directory_symlink(e, p); },
        "{} is a symbolic link"},
@@ -87,7 +88,7 @@ TEST(PrivateFolder, RefusesAFolderOfAnotherUser) {
 TEST(PrivateFolder, CreatesNewFilesOnlyAndNeverFollowsALink) {
   const TempDir temp;
   const fs::path target = temp.path() / "target.txt";
-  ASSERT_TRUE(write_file_bytes(target, "keep").ok());
+  testing::write_file(target, "keep");
   auto folder = PrivateFolder::open(temp.path() / "vaskel");
   ASSERT_TRUE(folder.ok()) << folder.error().message;
   const fs::path in_folder = folder->path();

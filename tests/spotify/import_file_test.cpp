@@ -17,6 +17,7 @@
 #include "common/text.hpp"
 #include "matching/track_list_file.hpp"
 #include "matching/track_list_text.hpp"
+#include "support/folder_files.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -110,7 +111,7 @@ TEST_F(SpotifyImportFile, NamesTheFolderThatCannotBePrepared) {
   fs::create_directories(runtime_);
   {
     SCOPED_TRACE("a file named vaskel in place of the folder");
-    ASSERT_TRUE(write_file_bytes(folder, "").ok());
+    testing::write_file(folder, "");
     EXPECT_EQ(write_spotify_import_file(kId, kPlaylist).error().message,
               prepare + "Not a directory (os error 20)");
     fs::remove(folder);

@@ -20,6 +20,7 @@
 #include "common/file_io.hpp"
 #include "common/json.hpp"
 #include "spotify/capture_message.hpp"
+#include "support/folder_files.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
@@ -168,7 +169,7 @@ TEST_F(SpotifyImportCommand, AnswersEachFailureWithItsText) {
       {"a file where the data folder goes",
        [](CaptureHost& t) {
          fs::create_directories(t.data);
-         ASSERT_TRUE(write_file_bytes(t.data / "spotify-capture-webview", "x"));
+         testing::write_file(t.data / "spotify-capture-webview", "x");
        },
        kLink, "SPOTIFY_SCROLL_CACHE: Not a directory (os error 20)", 0, false, false},
       {"a window the shell cannot build",
@@ -194,7 +195,7 @@ TEST_F(SpotifyImportCommand, AnswersEachFailureWithItsText) {
       {"a temporary list that cannot be written",
        [](CaptureHost& t) {
          fs::create_directories(t.runtime);
-         ASSERT_TRUE(write_file_bytes(t.runtime / "vaskel", "x"));
+         testing::write_file(t.runtime / "vaskel", "x");
          t.windows.add_transcript({{kFirstTwo, kThird, kDone}});
        },
        kLink, "Nepodarilo sa pripraviť dočasný Spotify import: Not a directory (os error 20)", 4, true, true},

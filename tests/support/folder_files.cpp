@@ -16,6 +16,13 @@ std::string read_file_bytes(const fs::path& path) {
   return bytes.str();
 }
 
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 void make_tree(const fs::path& base, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     if (entry.ends_with("/")) {

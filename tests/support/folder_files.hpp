@@ -13,6 +13,9 @@ namespace vaskel::testing {
 
 std::string read_file_bytes(const std::filesystem::path& path);
 
+// Creates the file or replaces its content; throws when it cannot.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
 // Builds entries below `base`, making folders on the way: "a/b/" is a
 // folder, "x -> y" a symbolic link to y, "name=N" a file of N bytes,
 // anything else an empty file.
