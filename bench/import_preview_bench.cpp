@@ -48,7 +48,6 @@
 
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
-#include "library/read_only.hpp"
 #include "library/sqlite_setup.hpp"
 #include "common/fill.hpp"
 #include "matching/preview_command.hpp"
@@ -137,12 +136,7 @@ class StageTimer {
 // exactly as the tags say.
 Result<void> write_track_list(const fs::path& root, const fs::path& list,
                               const std::optional<testing::LineMix>& lines = std::nullopt) {
-  auto database = library::locate_library_database(root);
-  if (!database) return std::move(database).error();
-  auto connection = library::open_read_only(*database);
-  if (!connection) return std::move(connection).error();
-  const auto catalog =
-      library::load_catalog_tracks(*connection, [](ProgressStage, std::uint64_t, std::uint64_t) {});
+  const auto catalog = bench::read_synthetic_catalog(root);
   if (!catalog) return catalog.error();
   testing::LineMix mix;
   mix.exact = 0.85;

@@ -33,7 +33,6 @@
 
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
-#include "library/read_only.hpp"
 #include "library/sqlite_setup.hpp"
 #include "matching/track_list_text.hpp"
 #include "support/backup_bench_library.hpp"
@@ -80,12 +79,7 @@ std::vector<std::string> untitled_lines() {
 }
 
 Result<std::vector<std::string>> tagged_lines(const fs::path& root) {
-  auto database = library::locate_library_database(root);
-  if (!database) return std::move(database).error();
-  auto connection = library::open_read_only(*database);
-  if (!connection) return std::move(connection).error();
-  const auto catalog =
-      library::load_catalog_tracks(*connection, [](ProgressStage, std::uint64_t, std::uint64_t) {});
+  const auto catalog = bench::read_synthetic_catalog(root);
   if (!catalog) return catalog.error();
   std::vector<std::string> lines;
   for (const library::CatalogTrack& track : catalog->tracks) lines.push_back(track.artist + " - " + track.title);

@@ -12,6 +12,7 @@
 #include "common/fill.hpp"
 #include "library/connection.hpp"
 #include "library/locations.hpp"
+#include "library/read_only.hpp"
 #include "support/quick_cues.hpp"
 
 namespace vaskel::bench {
@@ -323,6 +324,14 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
     }
   }
   return path;
+}
+
+Result<library::TrackCatalog> read_synthetic_catalog(const std::filesystem::path& root) {
+  auto database = library::locate_library_database(root);
+  if (!database) return std::move(database).error();
+  auto connection = library::open_read_only(*database);
+  if (!connection) return std::move(connection).error();
+  return library::load_catalog_tracks(*connection, [](ProgressStage, std::uint64_t, std::uint64_t) {});
 }
 
 }  // namespace vaskel::bench

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "common/result.hpp"
+#include "library/catalog.hpp"
 
 namespace vaskel::bench {
 
@@ -50,5 +51,9 @@ Result<std::filesystem::path> make_synthetic_library(const std::filesystem::path
 // DJ adds one. Returns its Track.id.
 Result<std::int64_t> add_synthetic_track(const std::filesystem::path& root, std::string_view artist,
                                          std::string_view title);
+
+// The catalog of the library under `root`, read as the preview reads it,
+// for benchmarks that draw their track lists from the tags.
+Result<library::TrackCatalog> read_synthetic_catalog(const std::filesystem::path& root);
 
 }  // namespace vaskel::bench
