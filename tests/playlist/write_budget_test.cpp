@@ -33,18 +33,11 @@ TEST(WriteBudget, InterruptsEngineDJsInsertTriggerOnATreeItCannotFinish) {
     std::function<void(EngineLibrary&)> plant;
   } cases[] = {
       {"a playlist that is its own parent",
-       [](EngineLibrary& l) {
-         const auto child = l.add_playlist("Child", l.add_playlist("Top"));
-         l.db().set_triggers_enabled(false);
-         l.db().run("UPDATE Playlist SET parentListId = id WHERE id = ?", {child});
-       }},
+       [](EngineLibrary& l) { l.make_own_parent(l.add_playlist("Child", l.add_playlist("Top"))); }},
       {"two playlists naming each other as parent",
        [](EngineLibrary& l) {
          l.add_playlist("Top");
-         l.db().set_triggers_enabled(false);
-         l.db().exec(
-             "INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, lastEditTime, "
-             "isExplicitlyExported) VALUES (900, 'Loop A', 901, 1, 0, '', 1), (901, 'Loop B', 900, 1, 0, '', 1)");
+         l.add_parent_loop();
        }},
       {"a chain 100,000 deep", [](EngineLibrary& l) { l.add_playlist_chain(l.add_playlist("Top"), 100'000); }},
   };

@@ -167,6 +167,19 @@ std::int64_t EngineLibrary::add_playlist_chain(std::int64_t parent_id, std::int6
   return first + levels - 1;
 }
 
+void EngineLibrary::make_own_parent(std::int64_t playlist_id) {
+  db().set_triggers_enabled(false);
+  db().run("UPDATE Playlist SET parentListId = id WHERE id = ?", {playlist_id});
+  db().set_triggers_enabled(true);
+}
+
+void EngineLibrary::add_parent_loop() {
+  db().set_triggers_enabled(false);
+  db().exec("INSERT INTO Playlist (id, title, parentListId, isPersisted, nextListId, isExplicitlyExported) "
+            "VALUES (900, 'Loop A', 901, 1, 0, 1), (901, 'Loop B', 900, 1, 0, 1)");
+  db().set_triggers_enabled(true);
+}
+
 std::vector<std::int64_t> EngineLibrary::add_entries(std::int64_t playlist_id,
                                                      const std::vector<std::int64_t>& track_ids) {
   std::optional<std::int64_t> previous = db().integer(

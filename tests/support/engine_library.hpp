@@ -90,6 +90,11 @@ class EngineLibrary {
   // in one statement with the triggers off: Engine DJ's own would take time
   // quadratic in the depth.
   std::int64_t add_playlist_chain(std::int64_t parent_id, std::int64_t levels);
+  // Parent cycles that Engine DJ's own triggers never let in, planted with
+  // them off: `playlist_id` made its own parent, or two new top-level
+  // playlists ("Loop A", "Loop B") naming each other as parent.
+  void make_own_parent(std::int64_t playlist_id);
+  void add_parent_loop();
   // Appends entries for the given Track ids, linking nextEntityId in order
   // as Engine DJ's client code does; returns the entry ids.
   std::vector<std::int64_t> add_entries(std::int64_t playlist_id,
