@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -93,11 +94,18 @@ TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
   CrashBench bench;
   const std::string untouched = bench.recover();
 
-  // One write to the end: what a complete one leaves, and how long it takes.
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(bench.write().ok());
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  const std::string complete = bench.recover();
+  // Writes to the end: what a complete one leaves, and how long one takes.
+  // The quickest of three, since one write held up by a busy disk would
+  // stretch every kill's delay below.
+  std::chrono::microseconds took = std::chrono::microseconds::max();
+  std::string complete;
+  for (int i = 0; i < 3; ++i) {
+    bench.restore();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bench.write().ok());
+    took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+    complete = bench.recover();
+  }
   ASSERT_NE(complete, untouched);
 
   std::mt19937 random(20251216);
