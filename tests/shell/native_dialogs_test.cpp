@@ -84,6 +84,32 @@ struct ClosedAtExit {
   ~ClosedAtExit() { dialogs.close(); }
 };
 
+// The main window on the harness page, with data and cache folders of its
+// own. The page's command answers into window.__picked.
+struct HarnessWindow {
+  TempDir folders;
+  testing::ScopedEnvironment data{"XDG_DATA_HOME", (folders.path() / "data").string()};
+  testing::ScopedEnvironment cache{"XDG_CACHE_HOME", (folders.path() / "cache").string()};
+  const ApplicationContext context = build_app_context(testing::harness_assets());
+  MainWindow window{context, app::command_table()};
+  testing::LoadWatcher loads{window.view()};
+
+  // Shows the window; whether the page loaded and its bridge answers.
+  bool shown() {
+    window.show();
+    return loads.wait_for(1) && testing::wait_for_harness_bridge(window.view());
+  }
+
+  void pick_engine_media(const std::string& language) {
+    testing::run_in_page(window.view(), R"(
+      window.__picked = undefined;
+      globalThis.vaskelBridge.invoke("pick_engine_media", { language: ")" + language + R"(" })
+          .then((v) => window.__picked = v, (e) => window.__picked = { rejected: e });
+      return null;
+    )");
+  }
+};
+
 // The test's main thread turns the main loop, as the shell's does, while
 // commands wait for their dialogs on threads of their own. Every test works
 // in a fresh folder, where GTK's chooser opens.
@@ -227,23 +253,12 @@ TEST_F(NativeDialogsTest, OnTheMainThreadAnswersCancelledAtOnce) {
 // while the dialog, modal for the main window, takes the user's answer.
 TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
   fs::create_directory(folder() / "USB");
-  TempDir folders;
-  testing::ScopedEnvironment data("XDG_DATA_HOME", (folders.path() / "data").string());
-  testing::ScopedEnvironment cache("XDG_CACHE_HOME", (folders.path() / "cache").string());
-  const ApplicationContext context = build_app_context(testing::harness_assets());
-  MainWindow window(context, app::command_table());
-  testing::LoadWatcher loads(window.view());
-  window.show();
-  ASSERT_TRUE(loads.wait_for(1));
-  ASSERT_TRUE(testing::wait_for_harness_bridge(window.view()));
+  HarnessWindow page;
+  ASSERT_TRUE(page.shown());
+  MainWindow& window = page.window;
   const std::string title = "^Engine-DJ-USB-Laufwerk oder Engine-Library-Ordner auswählen$";
   const auto pick = [&](const std::function<bool()>& answer_the_dialog) {
-    testing::run_in_page(window.view(), R"(
-      window.__picked = undefined;
-      globalThis.vaskelBridge.invoke("pick_engine_media", { language: "de" })
-          .then((v) => window.__picked = v, (e) => window.__picked = { rejected: e });
-      return null;
-    )");
+    page.pick_engine_media("de");
     auto answered = std::async(std::launch::async, answer_the_dialog);
     EXPECT_TRUE(turn_until_ready(answered));
     EXPECT_TRUE(answered.get());
@@ -268,21 +283,10 @@ TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
 // The main window asks GTK for its dark variant: the file dialog a page's
 // command opens is dark like the page around it, not GTK's light grey.
 TEST_F(NativeDialogsTest, TheMainWindowsDialogsAreDarkLikeItsPage) {
-  TempDir folders;
-  testing::ScopedEnvironment data("XDG_DATA_HOME", (folders.path() / "data").string());
-  testing::ScopedEnvironment cache("XDG_CACHE_HOME", (folders.path() / "cache").string());
-  const ApplicationContext context = build_app_context(testing::harness_assets());
-  MainWindow window(context, app::command_table());
-  testing::LoadWatcher loads(window.view());
-  window.show();
-  ASSERT_TRUE(loads.wait_for(1));
-  ASSERT_TRUE(testing::wait_for_harness_bridge(window.view()));
-  testing::run_in_page(window.view(), R"(
-    window.__picked = undefined;
-    globalThis.vaskelBridge.invoke("pick_engine_media", { language: "en" })
-        .then((v) => window.__picked = v, (e) => window.__picked = { rejected: e });
-    return null;
-  )");
+  HarnessWindow page;
+  ASSERT_TRUE(page.shown());
+  MainWindow& window = page.window;
+  page.pick_engine_media("en");
   const std::string title = "^Select the Engine DJ USB drive or Engine Library folder$";
   auto shown = std::async(std::launch::async, [&] { return on_window(title, ""); });
   ASSERT_TRUE(turn_until_ready(shown));
