@@ -1,21 +1,22 @@
 #include "library/catalog.hpp"
 
 #include <deque>
+#include <exception>
 #include <future>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "common/fill.hpp"
 #include "library/connection_library_folder.hpp"
+#include "library/detail/catalog_record.hpp"
+#include "library/detail/hand_off.hpp"
 #include "library/detail/work_ahead.hpp"
-#include "library/hot_cues.hpp"
 #include "library/page_cache.hpp"
-#include "library/positive_id.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
-#include "library/streaming_track.hpp"
 #include "library/track_file.hpp"
 
 namespace vaskel::library {
@@ -26,40 +27,23 @@ constexpr std::string_view kCountSql =
     "SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL";
 constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
 
-// The columns of the catalog statement.
-enum Column {
-  kTrackId,
-  kOriginDatabaseUuid,
-  kOriginTrackId,
-  kArtist,
-  kTitle,  // the title, else the file name
-  kFilename,
-  kAlbum,
-  kPath,
-  kQuickCues,
-  kStreamingSource,
-  kUri,
-  kIsAvailable,
-  kTimeLastPlayed,
-};
+using detail::PendingRecord;
+using detail::Resolution;
 
-constexpr std::int64_t kAvailable = 1;
-
-// How far reading runs ahead of the records settled: enough to keep every
+// How far the settling runs behind the records read: enough to keep every
 // helper busy with file checks while the records are read.
 constexpr std::size_t kRecordsAhead = 1024;
+// Records pass from the reading thread to the settling one in chunks, and
+// a few chunks may wait: the reading thread gets ahead of a slow moment of
+// the settling one without holding much of the library in memory.
+constexpr std::size_t kRecordsPerChunk = 256;
+constexpr std::size_t kChunksWaiting = 8;
 // Path texts go to the helpers in batches, so that the threads meet once
 // per batch rather than once per file.
 constexpr std::size_t kChecksPerBatch = 64;
 
 // The audio files of a batch of path texts, in the batch's order.
 using CheckedFiles = std::vector<std::optional<std::string>>;
-
-// Where the one resolution of a path text is: the batch, and its place in it.
-struct Resolution {
-  std::size_t batch = 0;
-  std::size_t index = 0;
-};
 
 // What the catalog statement's loop works with.
 struct CatalogRun {
@@ -119,77 +103,14 @@ struct CatalogRun {
   CheckedFiles* settling = nullptr;
 };
 
-// A record as read, before its audio file is known. Failures to read it
-// are kept for their turn, when the records before it have been settled.
-struct PendingRecord {
-  enum class Kind { Unreadable, Streaming, Unavailable, Local };
-  Kind kind = Kind::Unreadable;
-  Error error;                       // unreadable, or a local track's kept columns unreadable
-  std::int64_t track_id = 0;         // of a local track, as the rest:
-  Resolution resolution;             // of its path text
-  std::optional<CatalogTrack> track;  // none when `error` says why its columns cannot be read
-};
-
-PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
-
-// The columns that only a kept track needs. They are read ahead for every
-// local track, and a failure counts only once the track's file is found.
-Result<CatalogTrack> read_kept_track(const Statement& row, std::string database_uuid,
-                                     std::int64_t origin_track_id, std::string path) {
-  CatalogTrack track;
-  track.database_uuid = std::move(database_uuid);
-  track.origin_track_id = origin_track_id;
-  track.path = std::move(path);
-  for (auto [column, field] : {std::pair{kArtist, &track.artist}, std::pair{kTitle, &track.title},
-                               std::pair{kFilename, &track.filename}, std::pair{kAlbum, &track.album}}) {
-    auto text = row.text(column);
-    if (!text) return std::move(text).error();
-    *field = std::move(*text);
-  }
-  const auto quick_cues = row.optional_blob(kQuickCues);
-  if (!quick_cues) return quick_cues.error();
-  track.cue_point_count = count_hot_cues(*quick_cues);
-  track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));
-  return track;
-}
-
-// Classifies one record as streaming, unavailable or local, and starts the
-// resolution of a local track's path text.
-PendingRecord read_record(CatalogRun& run, const Statement& row) {
-  const auto track_id = row.integer(kTrackId);
-  if (!track_id) return unreadable(track_id.error());
-  auto database_uuid = row.text(kOriginDatabaseUuid);
-  if (!database_uuid) return unreadable(std::move(database_uuid).error());
-  const auto origin_track_id = row.integer(kOriginTrackId);
-  if (!origin_track_id) return unreadable(origin_track_id.error());
-  auto path = row.text(kPath);
-  if (!path) return unreadable(std::move(path).error());
-  const auto streaming_source = row.text(kStreamingSource);
-  if (!streaming_source) return unreadable(streaming_source.error());
-  const auto uri = row.text(kUri);
-  if (!uri) return unreadable(uri.error());
-  if (is_streaming_track(*streaming_source, *uri, *path)) return {PendingRecord::Kind::Streaming};
-  const auto available = row.integer(kIsAvailable);
-  if (!available) return unreadable(available.error());
-  if (*available != kAvailable) return {PendingRecord::Kind::Unavailable};
-
-  PendingRecord record{PendingRecord::Kind::Local};
-  record.track_id = *track_id;
-  record.resolution = run.resolution_of(*path);
-  auto track = read_kept_track(row, std::move(*database_uuid), *origin_track_id, std::move(*path));
-  if (track) {
-    record.track = std::move(*track);
-  } else {
-    record.error = std::move(track).error();
-  }
-  return record;
-}
-
 // Counts or keeps one record, in the order of the rows, as if it had just
 // been read: its report first, then its verdict.
 Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t& records) {
+  // A failure to step follows the last row read: no report of its own.
+  if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
   run.progress(ProgressStage::Scanning, records, run.expected);
   switch (record.kind) {
+    case PendingRecord::Kind::StepFailed:
     case PendingRecord::Kind::Unreadable: return std::move(record.error);
     case PendingRecord::Kind::Streaming:
       ++records;
@@ -208,40 +129,75 @@ Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t
   }
   if (!record.track) return std::move(record.error);
   CatalogTrack& track = *record.track;
+  track.path = std::move(record.path);
   track.stems = has_stems(run.stems_index(), record.track_id, run.library_uuid, track.origin_track_id,
                           track.database_uuid);
   run.catalog.tracks.push_back(std::move(track));
   return {};
 }
 
-// The rows are read ahead of their verdicts, so that the file checks of
+// The catalog statement stepped on a thread of its own, its rows read into
+// records there: SQLite's work and the settling of the records (file
+// checks, stems, counts) then run side by side. Only that thread uses the
+// connection while it lives. It stops after the first record that ends
+// the load, and when the records are no longer taken.
+class RecordReader {
+ public:
+  explicit RecordReader(Statement& statement) : thread_([this, &statement] { read(statement); }) {}
+  ~RecordReader() { records_.leave(); }  // before the thread is joined
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // The next records in the order of the rows, or none after the last.
+  std::optional<std::vector<PendingRecord>> take() { return records_.take(); }
+
+ private:
+  void read(Statement& statement) {
+    try {
+      for (;;) {
+        auto row = statement.step();
+        if (!row) {
+          records_.give({PendingRecord::Kind::StepFailed, std::move(row).error()});
+          break;
+        }
+        if (!*row) break;
+        PendingRecord record = detail::read_catalog_record(statement);
+        const bool last = record.kind == PendingRecord::Kind::Unreadable;
+        if (!records_.give(std::move(record))) return;
+        if (last) break;
+      }
+      records_.finish();
+    } catch (...) {
+      records_.finish(std::current_exception());
+    }
+  }
+
+  detail::HandOff<PendingRecord> records_{kRecordsPerChunk, kChunksWaiting};
+  std::jthread thread_;  // last: started once the rest is ready
+};
+
+// The records are settled behind the reading, so that the file checks of
 // the next records run on the helpers while this thread settles the
 // records in order; a failure to step is answered in its turn too.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
   auto statement = Statement::prepare(connection, kCatalogSql);
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
+  RecordReader reader(*statement);
   std::deque<PendingRecord> ahead;
-  std::optional<Error> step_failure;
   std::uint64_t records = 0;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) {
-      step_failure = std::move(row).error();
-      break;
-    }
-    if (!*row) break;
-    ahead.push_back(read_record(run, *statement));
-    // The load ends at an unreadable record at the latest.
-    if (ahead.back().kind == PendingRecord::Kind::Unreadable) break;
-    if (ahead.size() > kRecordsAhead) {
-      if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
-      ahead.pop_front();
+  while (auto chunk = reader.take()) {
+    for (PendingRecord& record : *chunk) {
+      if (record.kind == PendingRecord::Kind::Local) record.resolution = run.resolution_of(record.path);
+      ahead.push_back(std::move(record));
+      if (ahead.size() > kRecordsAhead) {
+        if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
+        ahead.pop_front();
+      }
     }
   }
   for (; !ahead.empty(); ahead.pop_front()) {
     if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
   }
-  if (step_failure) return std::move(*step_failure);
   run.progress(ProgressStage::Scanning, records, run.expected);
   run.catalog.total_records = records;
   return {};
@@ -275,7 +231,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
   // After a first statement, which has read the schema the setting needs.
-  enlarge_page_cache(connection);
+  const EnlargedPageCache page_cache(connection);
   run.expected = static_cast<std::uint64_t>(*expected);
   // Most records are kept, with paths of their own: one allocation each
   // rather than repeated growth.

@@ -4,12 +4,25 @@
 
 #include <string>
 
+#include "library/single_row.hpp"
+
 namespace vaskel::library {
 
-void enlarge_page_cache(const Connection& connection) {
-  // A negative size counts kibibytes rather than pages.
-  const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kCatalogPageCacheKibibytes);
+namespace {
+
+void set_cache_size(const Connection& connection, std::int64_t size) {
+  const std::string pragma = "PRAGMA cache_size = " + std::to_string(size);
   sqlite3_exec(connection.handle(), pragma.c_str(), nullptr, nullptr, nullptr);
 }
+
+}  // namespace
+
+EnlargedPageCache::EnlargedPageCache(const Connection& connection) : connection_(connection) {
+  if (const auto size = query_integer(connection, "PRAGMA cache_size")) earlier_size_ = *size;
+  // A negative size counts kibibytes rather than pages.
+  set_cache_size(connection, -kCatalogPageCacheKibibytes);
+}
+
+EnlargedPageCache::~EnlargedPageCache() { set_cache_size(connection_, earlier_size_); }
 
 }  // namespace vaskel::library

@@ -4,6 +4,8 @@
 // times over through SQLite's default 2 MB.
 #pragma once
 
+#include <cstdint>
+
 #include "library/connection.hpp"
 
 namespace vaskel::library {
@@ -15,10 +17,25 @@ namespace vaskel::library {
 // gains nothing from it and keeps the default.
 inline constexpr int kCatalogPageCacheKibibytes = 64 * 1024;
 
-// Sets the connection's cache size; speed is all that depends on it. Call
-// it once a statement has run on the connection: the setting needs the
-// schema, which another program's lock could then make it wait for, and a
-// failure is simply left to the statements that follow.
-void enlarge_page_cache(const Connection& connection);
+// The larger cache while this lives; the size in force before comes back
+// after it, and SQLite frees the pages past that size, so that the matching
+// and the rest of a preview do not hold the cache beside their own memory.
+// Create it once a statement has run on the connection: the setting needs
+// the schema, which another program's lock could then make it wait for. A
+// setting that fails is left to the statements that follow: only speed
+// depends on it.
+class EnlargedPageCache {
+ public:
+  explicit EnlargedPageCache(const Connection& connection);
+  ~EnlargedPageCache();
+  EnlargedPageCache(const EnlargedPageCache&) = delete;
+  EnlargedPageCache& operator=(const EnlargedPageCache&) = delete;
+
+ private:
+  const Connection& connection_;
+  // As PRAGMA cache_size gives it; SQLite's default (2,000 KiB) when it
+  // could not be read.
+  std::int64_t earlier_size_ = -2000;
+};
 
 }  // namespace vaskel::library

@@ -34,7 +34,6 @@ std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
 
 MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::size_t workers)
     : tracks_(tracks),
-      pairs_(tracks.size()),
       texts_(tracks.size()),
       artist_forms_(tracks.size()),
       normal_titles_(tracks.size()) {
@@ -80,35 +79,39 @@ IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackText
 
 // The title texts' normal forms and cores, as distinct forms.
 void MatchCatalog::prepare_title_forms(std::size_t title_count, std::size_t workers) {
-  std::vector<std::string_view> forms;
-  forms.reserve(2 * title_count);
-  forms.insert(forms.end(), title_normal_forms_.begin(), title_normal_forms_.end());
-  forms.insert(forms.end(), title_cores_.begin(), title_cores_.end());
-  const KeyGroups<std::string_view> form_ids(std::move(forms));
-  full_form_of_.resize(title_count);
-  core_form_of_.resize(title_count);
-  for (std::size_t title = 0; title < title_count; ++title) {
-    full_form_of_[title] = form_ids.group_of(title);
-    core_form_of_[title] = form_ids.group_of(title_count + title);
+  std::vector<std::string_view> distinct;
+  {
+    std::vector<std::string_view> forms;
+    forms.reserve(2 * title_count);
+    forms.insert(forms.end(), title_normal_forms_.begin(), title_normal_forms_.end());
+    forms.insert(forms.end(), title_cores_.begin(), title_cores_.end());
+    const KeyGroups<std::string_view> form_ids(std::move(forms));
+    full_form_of_.resize(title_count);
+    core_form_of_.resize(title_count);
+    for (std::size_t title = 0; title < title_count; ++title) {
+      full_form_of_[title] = form_ids.group_of(title);
+      core_form_of_[title] = form_ids.group_of(title_count + title);
+    }
+    distinct.resize(form_ids.group_count());
+    for (std::uint32_t form = 0; form < distinct.size(); ++form) distinct[form] = form_ids.key_of_group(form);
   }
-  std::vector<std::string_view> distinct(form_ids.group_count());
-  for (std::uint32_t form = 0; form < distinct.size(); ++form) distinct[form] = form_ids.key_of_group(form);
   const FormWords words = intern_words(distinct, words_);
   title_forms_ = FormTable(distinct, words.ids, words.begin, words_.size(), workers);
   titles_by_full_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(full_form_of_[title]); });
   titles_by_core_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(core_form_of_[title]); });
 }
 
-void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
+void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
+  std::vector<std::optional<FileNamePair>> pairs(tracks_.size());
   parallel_for(tracks_.size(), workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) pairs_[i] = file_name_pair(tracks_[i]);
+    for (std::size_t i = begin; i < end; ++i) pairs[i] = file_name_pair(tracks_[i]);
   });
   // Tag texts first, then the file-name pairs' texts.
   const auto text_ids = [&](auto text_of_track, auto text_of_pair) {
     std::vector<std::string_view> views;
     views.reserve(2 * tracks_.size());
     for (const library::CatalogTrack& track : tracks_) views.push_back(text_of_track(track));
-    for (const std::optional<FileNamePair>& pair : pairs_) {
+    for (const std::optional<FileNamePair>& pair : pairs) {
       if (pair) views.push_back(text_of_pair(*pair));
     }
     return KeyGroups<std::string_view>(std::move(views));
@@ -117,7 +120,7 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
                               std::uint32_t TrackTexts::*pair) {
     for (std::size_t i = 0, next_pair = tracks_.size(); i < tracks_.size(); ++i) {
       texts_[i].*tag = ids.group_of(i);
-      if (pairs_[i]) texts_[i].*pair = ids.group_of(next_pair++);
+      if (pairs[i]) texts_[i].*pair = ids.group_of(next_pair++);
     }
   };
 
@@ -158,12 +161,18 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
       title_cores_[title] = title_core(text, title_normal_forms_[title]);
     }
   });
+}
+
+void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
+  // The pairs and the tables of distinct texts go before the forms are
+  // laid out, which on a large library would otherwise all be held at once.
+  normalize_distinct_texts(workers);
   const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
   const FormWords artist_words = intern_words(artist_forms, words_);
   artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
-  prepare_title_forms(title_ids.group_count(), workers);
-  artist_tracks_ = tracks_by_text(artists, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
-  title_tracks_ = tracks_by_text(title_ids.group_count(), &TrackTexts::tag_title, &TrackTexts::pair_title);
+  prepare_title_forms(title_normal_forms_.size(), workers);
+  artist_tracks_ = tracks_by_text(artist_forms.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
+  title_tracks_ = tracks_by_text(title_normal_forms_.size(), &TrackTexts::tag_title, &TrackTexts::pair_title);
 }
 
 }  // namespace vaskel::matching::detail

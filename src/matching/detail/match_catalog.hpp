@@ -1,7 +1,7 @@
-// The catalog as one call of the matcher sees it: each track's key id and
-// file-name pair, the two exact indexes over the normalised tags, and, once
-// a line needs the fuzzy search, every distinct artist and title text
-// normalised once, with the tracks that use each.
+// The catalog as one call of the matcher sees it: each track's key id, the
+// two exact indexes over the normalised tags, and, once a line needs the
+// fuzzy search, every distinct artist and title text of the tags and the
+// file-name pairs normalised once, with the tracks that use each.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,6 @@ class MatchCatalog {
   void prepare_fuzzy_search(std::size_t workers);
 
   std::span<const TrackTexts> texts() const { return texts_; }
-  const std::optional<FileNamePair>& pair(std::size_t track) const { return pairs_[track]; }
   const WordIds& words() const { return words_; }
   const FormTable& artists() const { return artists_; }
   // The tracks whose tags or file-name pair have this artist (title) text,
@@ -99,10 +98,12 @@ class MatchCatalog {
 
   // The tracks grouped by one kind of their text ids, tags and pairs.
   IdGroups tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag, std::uint32_t TrackTexts::*pair) const;
+  // The distinct artist and title texts of the tags and file-name pairs,
+  // their ids in `texts_`, and their normal forms and cores.
+  void normalize_distinct_texts(std::size_t workers);
   void prepare_title_forms(std::size_t title_count, std::size_t workers);
 
   std::span<const library::CatalogTrack> tracks_;
-  std::vector<std::optional<FileNamePair>> pairs_;
   std::vector<TrackTexts> texts_;
   std::size_t key_count_ = 0;
   std::vector<std::string> artist_forms_;   // normalize_artist of each track's artist
