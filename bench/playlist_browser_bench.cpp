@@ -10,7 +10,7 @@
 // included, is timed beside its anchor in the same run: the sqlite3 shell
 // running the plain statement that asks for every entry whether its track
 // is available (runs alternate, medians compared; the goal is at most 0.4
-// of the anchor). The shell on the product's own statement is shown too.
+// of the anchor).
 // The playlist with the most entries is then read against its budget.
 // Exits 1 when a read fails or the sidebar misses its goal.
 #include <chrono>
@@ -72,11 +72,9 @@ bool compare_browser(const fs::path& root) {
     return false;
   }
   std::vector<double> anchor;
-  std::vector<double> shell_own;
   std::vector<double> product;
   for (int round = 1; round <= kRounds; ++round) {
     anchor.push_back(bench::time_sqlite_shell(*database, testing::kReferenceBrowserSql));
-    shell_own.push_back(bench::time_sqlite_shell(*database, library::kPlaylistBrowserSql));
     const auto started = Clock::now();
     auto tree = library::load_playlist_browser(root);
     const std::string json = tree ? compact_json(OrderedJson(*tree)) : std::string();
@@ -86,16 +84,15 @@ bool compare_browser(const fs::path& root) {
       return false;
     }
     std::printf("round %d: load_playlist_browser %.3f s (%zu roots, %llu visible playlists, %zu bytes of "
-                "JSON); sqlite3 shell: plain statement %.3f s, the product's statement %.3f s\n",
+                "JSON); sqlite3 shell, the plain statement: %.3f s\n",
                 round, product.back(), tree->roots.size(), static_cast<unsigned long long>(tree->playlist_count),
-                json.size(), anchor.back(), shell_own.back());
+                json.size(), anchor.back());
   }
   const double ratio = bench::median(product) / bench::median(anchor);
   const bool met = ratio <= kBrowserGoal;
-  std::printf("load_playlist_browser median %.3f s beside the sqlite3 shell's plain statement %.3f s "
-              "(its own statement %.3f s): %.2fx, %s the goal of %.1fx\n",
-              bench::median(product), bench::median(anchor), bench::median(shell_own), ratio,
-              met ? "within" : "OVER", kBrowserGoal);
+  std::printf("load_playlist_browser median %.3f s beside the sqlite3 shell's plain statement %.3f s: "
+              "%.2fx, %s the goal of %.1fx\n",
+              bench::median(product), bench::median(anchor), ratio, met ? "within" : "OVER", kBrowserGoal);
   return met;
 }
 

@@ -9,6 +9,7 @@
 #include "common/chain_link.hpp"
 #include "common/fill.hpp"
 #include "library/connection.hpp"
+#include "library/detail/available_tracks.hpp"
 #include "library/locations.hpp"
 #include "library/playlist_order.hpp"
 
@@ -56,7 +57,7 @@ struct PlaylistRows {
 };
 
 Result<PlaylistRows> read_playlist_rows(const Connection& connection) {
-  auto statement = Statement::prepare(connection, kPlaylistBrowserSql);
+  auto statement = prepare_playlist_browser_statement(connection);
   if (!statement) return std::move(statement).error();
   PlaylistRows rows;
   for (;;) {
@@ -131,6 +132,11 @@ PlaylistNodes build_playlist_tree(const PlaylistGroups& groups) {
 }
 
 }  // namespace
+
+Result<Statement> prepare_playlist_browser_statement(const Connection& connection) {
+  if (auto defined = detail::define_available_track(connection); !defined) return std::move(defined).error();
+  return Statement::prepare(connection, kPlaylistBrowserSql);
+}
 
 Result<PlaylistTree> load_playlist_browser(const std::filesystem::path& root,
                                            const BusyBudget& budget) {
