@@ -8,12 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "common/progress_sink.hpp"
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
+#include "library/detail/work_ahead.hpp"
 #include "library/soundswitch_index.hpp"
 #include "library/track_file.hpp"
 
@@ -25,8 +28,9 @@ inline constexpr std::string_view kInvalidLibraryPathMessage = "Invalid library 
 // One run of the stage over the rows of a preview, which the caller walks
 // (matching/preview_metadata.hpp). Holds the library's file context, its
 // SoundSwitch index and the flags of every path text looked at; reports
-// through the caller's sink. Used by one thread; dropped with everything it
-// holds at the end of the run.
+// through the caller's sink. Used by one thread, which may have the files
+// of the texts it will look at read ahead on a few helpers; dropped with
+// everything it holds at the end of the run.
 class CatalogMetadata {
  public:
   // Finds the library folder of `connection` (a read-only connection to
@@ -38,6 +42,11 @@ class CatalogMetadata {
   // the report, with "Cannot resolve media root." after it.
   static Result<CatalogMetadata> start(const Connection& connection, const ResolvedFiles* resolved_files,
                                        const ProgressSink& progress, std::uint64_t total);
+
+  // Starts reading the tags of these path texts' files on helper threads,
+  // so that resolve_track_metadata finds them read. What is reported, and
+  // when, stays the same.
+  void read_ahead(std::vector<std::string> path_texts);
 
   // The flags of a path text: looked up when it was seen before; otherwise
   // its audio file (from the catalog's resolved files, else resolved anew)
@@ -52,17 +61,33 @@ class CatalogMetadata {
   std::uint64_t finish();
 
  private:
-  CatalogMetadata(TrackFileContext context, SoundSwitchIndex index, const ResolvedFiles* resolved_files,
-                  const ProgressSink& progress, std::uint64_t total);
-  // The catalog's file for the text, else the text resolved anew.
-  std::optional<std::filesystem::path> audio_file(const std::string& path_text) const;
+  // What reading one text's flags needs; on the heap, where the helpers
+  // find it wherever the run is moved.
+  struct FlagSource {
+    TrackFileContext context;
+    SoundSwitchIndex index;
+    const ResolvedFiles* resolved_files;  // not owned; none when null
+    // The catalog's file for the text, else the text resolved anew.
+    std::optional<std::filesystem::path> audio_file(const std::string& path_text) const;
+    SoundSwitchFlags flags_of(const std::string& path_text) const;
+  };
+  // The flags of a batch of texts read ahead, in the batch's order.
+  using FlagBatch = std::vector<SoundSwitchFlags>;
+  struct AheadPlace {
+    std::size_t batch = 0;
+    std::size_t index = 0;
+  };
 
-  TrackFileContext context_;
-  SoundSwitchIndex index_;
-  const ResolvedFiles* resolved_files_;  // not owned; none when null
-  const ProgressSink* progress_;         // not owned
+  CatalogMetadata(std::unique_ptr<const FlagSource> source, const ProgressSink& progress, std::uint64_t total);
+
+  std::unique_ptr<const FlagSource> source_;
+  const ProgressSink* progress_;  // not owned
   std::uint64_t total_;
   std::unordered_map<std::string, SoundSwitchFlags> cache_;
+  std::vector<std::string> ahead_texts_;  // read ahead, each once
+  std::unordered_map<std::string_view, AheadPlace> ahead_places_;  // views of ahead_texts_
+  // Last: its helpers stop before what they read from goes.
+  std::unique_ptr<detail::WorkAhead<FlagBatch>> ahead_;
 };
 
 }  // namespace vaskel::library

@@ -5,6 +5,7 @@
 #include "matching/preview_metadata.hpp"
 #include "matching/track_list_file.hpp"
 #include "matching/track_list_text.hpp"
+#include "platform/free_memory.hpp"
 
 namespace vaskel::matching {
 
@@ -63,6 +64,7 @@ Result<ImportPreviewBuild> build_import_preview(const library::Connection& conne
   if (!text) return std::move(text).error();
   auto catalog = library::load_catalog_tracks(connection, sink);
   if (!catalog) return std::move(catalog).error();
+  platform::return_free_memory();
   auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink);
   if (!rows) return std::move(rows).error();
   // The catalog has resolved every path it kept; the stage reuses them.

@@ -10,12 +10,17 @@
 #include "matching/detail/match_catalog.hpp"
 #include "matching/detail/parallel_for.hpp"
 #include "matching/track_list_text.hpp"
+#include "platform/free_memory.hpp"
 
 namespace vaskel::matching {
 
 namespace {
 
 using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
+
+// The scratches of all line workers together: eight at 100,000 tracks,
+// three at 300,000.
+constexpr std::size_t kFuzzyScratchBudget = 64u << 20;
 
 // The track that an ambiguous row holds for itself: its lock's when that is
 // still free, else its first free candidate.
@@ -96,9 +101,18 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
   const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
       queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
-  if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
+  if (fuzzy_lines > 0) {
+    catalog.prepare_fuzzy_search(workers);
+    platform::return_free_memory();  // what the preparation built and dropped
+  }
 
-  const std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
+  std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
+  // Each worker that meets a fuzzy line takes a scratch of its own; on the
+  // largest libraries fewer workers search rather than all hold one.
+  if (fuzzy_lines > 0) {
+    const std::size_t affordable = kFuzzyScratchBudget / std::max<std::size_t>(1, FuzzyScratch::bytes_for(catalog));
+    line_workers = std::clamp<std::size_t>(affordable, 1, line_workers);
+  }
   std::vector<std::unique_ptr<FuzzyScratch>> scratches(line_workers);
   LinePipeline pipeline(lines.size(), line_workers, [&](std::size_t line, std::size_t worker) {
     FuzzyScratch* scratch = nullptr;

@@ -1,6 +1,6 @@
 #include "matching/preview_metadata.hpp"
 
-#include <set>
+#include <unordered_set>
 #include <string_view>
 
 namespace vaskel::matching {
@@ -23,22 +23,30 @@ void copy_cached_flags(const library::CatalogMetadata& metadata, library::Catalo
 
 }  // namespace
 
-std::uint64_t count_preview_paths(std::span<const PreviewLine> rows) {
-  std::set<std::string_view> paths;
+std::vector<std::string> preview_paths(std::span<const PreviewLine> rows) {
+  std::vector<std::string> paths;
+  std::unordered_set<std::string_view> seen;
+  const auto meet = [&](const std::string& path) {
+    if (seen.insert(path).second) paths.push_back(path);
+  };
   for (const PreviewLine& row : rows) {
-    if (row.matched_track) paths.insert(row.matched_track->path);
-    for (const CandidateTrack& candidate : row.candidate_tracks) paths.insert(candidate.path);
+    if (row.matched_track) meet(row.matched_track->path);
+    for (const CandidateTrack& candidate : row.candidate_tracks) meet(candidate.path);
   }
-  return paths.size();
+  return paths;
 }
+
+std::uint64_t count_preview_paths(std::span<const PreviewLine> rows) { return preview_paths(rows).size(); }
 
 Result<std::uint64_t> attach_catalog_metadata(const library::Connection& connection,
                                               std::vector<PreviewLine>& rows,
                                               const library::ResolvedFiles* resolved_files,
                                               const ProgressSink& progress) {
-  auto metadata =
-      library::CatalogMetadata::start(connection, resolved_files, progress, count_preview_paths(rows));
+  std::vector<std::string> paths = preview_paths(rows);
+  auto metadata = library::CatalogMetadata::start(connection, resolved_files, progress, paths.size());
   if (!metadata) return std::move(metadata).error();
+  // The walk below meets the texts in this very order.
+  metadata->read_ahead(std::move(paths));
   for (PreviewLine& row : rows) {
     if (row.matched_track) {
       set_flags(*row.matched_track, metadata->resolve_track_metadata(row.matched_track->path));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/progress_sink.hpp"
@@ -14,9 +15,10 @@
 
 namespace vaskel::matching {
 
-// The number of distinct path texts among the rows' matched tracks and
-// candidates (an empty text counts as one); the rows' catalog copies are
-// not counted.
+// The distinct path texts among the rows' matched tracks and candidates (an
+// empty text counts as one), in the order the rows show them first; the
+// rows' catalog copies are not counted.
+std::vector<std::string> preview_paths(std::span<const PreviewLine> rows);
 std::uint64_t count_preview_paths(std::span<const PreviewLine> rows);
 
 // Sets soundSwitch and soundSwitchAvailable of each row's matched track and

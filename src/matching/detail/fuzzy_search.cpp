@@ -318,6 +318,15 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
       seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), 0),
       best_(catalog.key_count()) {}
 
+std::size_t FuzzyScratch::bytes_for(const MatchCatalog& catalog) {
+  const std::size_t artists = catalog.artists().size();
+  const std::size_t forms = catalog.title_forms().size();
+  const std::size_t per_artist = 2 * sizeof(double) + sizeof(std::uint32_t);
+  const std::size_t per_form = 3 * sizeof(double) + 2 * sizeof(std::uint32_t);
+  return artists * per_artist + forms * per_form + std::max(artists, forms) * sizeof(std::uint32_t) +
+         catalog.key_count() * sizeof(std::uint32_t);
+}
+
 namespace {
 
 // Admits one track by its artist similarities (tags, file name; kBelow

@@ -34,6 +34,8 @@ LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optiona
 class FuzzyScratch {
  public:
   explicit FuzzyScratch(const MatchCatalog& catalog);
+  // What one scratch for `catalog` holds: about 20 MB at 300,000 tracks.
+  static std::size_t bytes_for(const MatchCatalog& catalog);
 
  private:
   friend std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog&, const LineRequest&,
