@@ -1,6 +1,7 @@
 #include "common/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vaskel {
 
@@ -66,6 +67,12 @@ std::size_t last_code_point_start(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Most texts are mostly ASCII: eight such bytes at a time.
+    std::uint64_t word = 0;
+    if (bytes.size() >= sizeof word && (std::memcpy(&word, bytes.data(), sizeof word), word & 0x8080808080808080ull) == 0) {
+      bytes.remove_prefix(sizeof word);
+      continue;
+    }
     const int length = sequence_length(bytes);
     if (length < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(length));
