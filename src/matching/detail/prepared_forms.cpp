@@ -92,7 +92,9 @@ std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
 #if defined(__SSE2__)
   const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
   const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
-  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(x[0], y[0]), _mm_sad_epu8(x[1], y[1]));
+  // Unaligned loads: the histograms are packed, a third smaller than aligned.
+  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                     _mm_sad_epu8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
   const auto differences = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else
@@ -121,8 +123,8 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
   for (std::size_t slot = 0; slot < count; ++slot) {
     const std::uint32_t id = by_length_.ids[slot];
     slot_of_[id] = static_cast<std::uint32_t>(slot);
-    entries_[slot].chars_begin = chars;
-    entries_[slot].words_begin = words;
+    entries_[slot].chars_begin = static_cast<std::uint32_t>(chars);
+    entries_[slot].words_begin = static_cast<std::uint32_t>(words);
     chars += lengths[id];
     words += word_begin[id + 1] - word_begin[id];
   }

@@ -42,7 +42,7 @@ class WordIds {
 // Code points counted in 32 buckets (saturating): the counts of two texts
 // bound their edit distance from below.
 struct Histogram {
-  alignas(16) std::array<std::uint8_t, 32> counts{};
+  std::array<std::uint8_t, 32> counts{};
   std::uint32_t total = 0;  // of the counts
 };
 
@@ -88,9 +88,10 @@ class FormTable {
   std::span<const std::uint32_t> with_word(std::uint32_t word) const;
 
  private:
+  // Offsets of 32 bits: 2^32 code points would take 16 GB of forms.
   struct Entry {
-    std::size_t chars_begin = 0;
-    std::size_t words_begin = 0;
+    std::uint32_t chars_begin = 0;
+    std::uint32_t words_begin = 0;
     std::uint32_t chars_size = 0;
     std::uint32_t words_size = 0;
   };
