@@ -33,8 +33,8 @@ using detail::Resolution;
 // How far the settling runs behind the records read: enough to keep every
 // helper busy with file checks while the records are read.
 constexpr std::size_t kRecordsAhead = 1024;
-// Records pass from the reading thread to the settling one in chunks, and
-// a few chunks may wait: the reading thread gets ahead of a slow moment of
+// Rows pass from the reading thread to the settling one in chunks, and a
+// few chunks may wait: the reading thread gets ahead of a slow moment of
 // the settling one without holding much of the library in memory.
 constexpr std::size_t kRecordsPerChunk = 256;
 constexpr std::size_t kChunksWaiting = 8;
@@ -136,20 +136,27 @@ Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t
   return {};
 }
 
-// The catalog statement stepped on a thread of its own, its rows read into
-// records there: SQLite's work and the settling of the records (file
-// checks, stems, counts) then run side by side. Only that thread uses the
-// connection while it lives. It stops after the first record that ends
-// the load, and when the records are no longer taken.
-class RecordReader {
- public:
-  explicit RecordReader(Statement& statement) : thread_([this, &statement] { read(statement); }) {}
-  ~RecordReader() { records_.leave(); }  // before the thread is joined
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
+// A row as the reading thread passes it on, or the failure to step that
+// ended the rows.
+struct ReadRow {
+  detail::CatalogRow row;
+  std::optional<Error> step_failure;
+};
 
-  // The next records in the order of the rows, or none after the last.
-  std::optional<std::vector<PendingRecord>> take() { return records_.take(); }
+// The catalog statement stepped on a thread of its own, each row copied
+// out as it comes: SQLite's work and everything done with the rows (their
+// columns read, file checks, stems, counts) then run side by side. Only
+// that thread uses the connection while it lives. It stops after the last
+// row, a failure to step, or when the rows are no longer taken.
+class RowReader {
+ public:
+  explicit RowReader(Statement& statement) : thread_([this, &statement] { read(statement); }) {}
+  ~RowReader() { rows_.leave(); }  // before the thread is joined
+  RowReader(const RowReader&) = delete;
+  RowReader& operator=(const RowReader&) = delete;
+
+  // The next rows in their order, or none after the last.
+  std::optional<std::vector<ReadRow>> take() { return rows_.take(); }
 
  private:
   void read(Statement& statement) {
@@ -157,42 +164,54 @@ class RecordReader {
       for (;;) {
         auto row = statement.step();
         if (!row) {
-          records_.give({PendingRecord::Kind::StepFailed, std::move(row).error()});
+          rows_.give({{}, std::move(row).error()});
           break;
         }
         if (!*row) break;
-        PendingRecord record = detail::read_catalog_record(statement);
-        const bool last = record.kind == PendingRecord::Kind::Unreadable;
-        if (!records_.give(std::move(record))) return;
-        if (last) break;
+        if (!rows_.give({detail::CatalogRow(statement), std::nullopt})) return;
       }
-      records_.finish();
+      rows_.finish();
     } catch (...) {
-      records_.finish(std::current_exception());
+      rows_.finish(std::current_exception());
     }
   }
 
-  detail::HandOff<PendingRecord> records_{kRecordsPerChunk, kChunksWaiting};
+  detail::HandOff<ReadRow> rows_{kRecordsPerChunk, kChunksWaiting};
   std::jthread thread_;  // last: started once the rest is ready
 };
 
+// The record of a row as it was read: a failure to step is answered in its
+// turn too.
+PendingRecord record_of(const ReadRow& read, const detail::CatalogColumnNames& names) {
+  if (read.step_failure) return {PendingRecord::Kind::StepFailed, *read.step_failure};
+  return detail::read_catalog_record(read.row, names);
+}
+
 // The records are settled behind the reading, so that the file checks of
 // the next records run on the helpers while this thread settles the
-// records in order; a failure to step is answered in its turn too.
+// records in order. The load ends at an unreadable record at the latest:
+// no row after it is looked at.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
   auto statement = Statement::prepare(connection, kCatalogSql);
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
-  RecordReader reader(*statement);
+  const detail::CatalogColumnNames names = detail::catalog_column_names(*statement);
+  RowReader reader(*statement);
   std::deque<PendingRecord> ahead;
   std::uint64_t records = 0;
-  while (auto chunk = reader.take()) {
-    for (PendingRecord& record : *chunk) {
+  bool ended = false;
+  while (!ended) {
+    auto rows = reader.take();
+    if (!rows) break;
+    for (const ReadRow& read : *rows) {
+      PendingRecord record = record_of(read, names);
+      ended = record.kind == PendingRecord::Kind::Unreadable || record.kind == PendingRecord::Kind::StepFailed;
       if (record.kind == PendingRecord::Kind::Local) record.resolution = run.resolution_of(record.path);
       ahead.push_back(std::move(record));
       if (ahead.size() > kRecordsAhead) {
         if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
         ahead.pop_front();
       }
+      if (ended) break;
     }
   }
   for (; !ahead.empty(); ahead.pop_front()) {

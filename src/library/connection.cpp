@@ -6,6 +6,7 @@
 
 #include "common/fill.hpp"
 #include "common/text.hpp"
+#include "library/column_values.hpp"
 
 namespace vaskel::library {
 
@@ -128,25 +129,12 @@ std::string Statement::column_name(int column) const {
   return name ? lossy_utf8(name) : std::string();
 }
 
-Error Statement::column_type_error(int column) const {
-  return fail(fill_in("Invalid column type {} at index: {}, name: {}",
-                      storage_class_name(storage_class(column)), column, column_name(column)));
-}
-
 Result<std::int64_t> Statement::integer(int column) const {
-  if (storage_class(column) != StorageClass::Integer) return column_type_error(column);
-  return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+  return integer_value(value(column), column, [&] { return column_name(column); });
 }
 
 Result<std::string> Statement::text(int column) const {
-  if (storage_class(column) != StorageClass::Text) return column_type_error(column);
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
-  std::string value(bytes ? bytes : "", bytes ? size : 0);
-  if (!is_valid_utf8(value)) {
-    return fail(fill_in("Invalid UTF-8 text at index: {}, name: {}", column, column_name(column)));
-  }
-  return value;
+  return text_value(value(column), column, [&] { return column_name(column); });
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
@@ -164,12 +152,7 @@ Result<std::optional<std::string>> Statement::optional_text(int column) const {
 }
 
 Result<std::optional<std::span<const std::uint8_t>>> Statement::optional_blob(int column) const {
-  using Bytes = std::optional<std::span<const std::uint8_t>>;
-  switch (storage_class(column)) {
-    case StorageClass::Null: return Bytes();
-    case StorageClass::Blob: return Bytes(blob_bytes(column));
-    default: return column_type_error(column);
-  }
+  return optional_blob_value(value(column), column, [&] { return column_name(column); });
 }
 
 ColumnValue Statement::value(int column) const {
@@ -203,6 +186,20 @@ Result<void> execute(const Connection& connection, std::string_view sql) {
     if (!row) return std::move(row).error();
     if (!*row) return {};
   }
+}
+
+StorageClass storage_class_of(const ColumnValue& value) {
+  constexpr StorageClass kKinds[] = {StorageClass::Null, StorageClass::Integer, StorageClass::Real,
+                                     StorageClass::Text, StorageClass::Blob};
+  return kKinds[value.index()];
+}
+
+Error column_type_error(StorageClass kind, int column, std::string_view name) {
+  return fail(fill_in("Invalid column type {} at index: {}, name: {}", storage_class_name(kind), column, name));
+}
+
+Error invalid_text_error(int column, std::string_view name) {
+  return fail(fill_in("Invalid UTF-8 text at index: {}, name: {}", column, name));
 }
 
 }  // namespace vaskel::library

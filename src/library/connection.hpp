@@ -118,7 +118,6 @@ class Statement {
  private:
   Statement(sqlite3_stmt* statement, sqlite3* connection) noexcept
       : statement_(statement), connection_(connection) {}
-  Error column_type_error(int column) const;
   std::span<const std::uint8_t> blob_bytes(int column) const;
 
   sqlite3_stmt* statement_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "library/column_values.hpp"
 #include "library/hot_cues.hpp"
 #include "library/positive_id.hpp"
 #include "library/streaming_track.hpp"
@@ -27,12 +28,35 @@ enum Column {
   kTimeLastPlayed,
 };
 
+static_assert(kTimeLastPlayed + 1 == kCatalogColumns);
+
 constexpr std::int64_t kAvailable = 1;
+
+// The row's typed readers, with the column names for their messages.
+class TypedRow {
+ public:
+  TypedRow(const CatalogRow& row, const CatalogColumnNames& names) : row_(row), names_(names) {}
+  Result<std::int64_t> integer(int column) const { return integer_value(row_.value(column), column, name(column)); }
+  Result<std::string> text(int column) const { return text_value(row_.value(column), column, name(column)); }
+  Result<std::optional<std::span<const std::uint8_t>>> optional_blob(int column) const {
+    return optional_blob_value(row_.value(column), column, name(column));
+  }
+  ColumnValue value(int column) const { return row_.value(column); }
+
+ private:
+  struct ColumnName {
+    const std::string& text;
+    const std::string& operator()() const { return text; }
+  };
+  ColumnName name(int column) const { return {names_[static_cast<std::size_t>(column)]}; }
+  const CatalogRow& row_;
+  const CatalogColumnNames& names_;
+};
 
 PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
 
 // The columns that only a kept track needs.
-Result<CatalogTrack> read_kept_track(const Statement& row, std::string database_uuid,
+Result<CatalogTrack> read_kept_track(const TypedRow& row, std::string database_uuid,
                                      std::int64_t origin_track_id) {
   CatalogTrack track;
   track.database_uuid = std::move(database_uuid);
@@ -52,7 +76,49 @@ Result<CatalogTrack> read_kept_track(const Statement& row, std::string database_
 
 }  // namespace
 
-PendingRecord read_catalog_record(const Statement& row) {
+CatalogRow::CatalogRow(const Statement& statement) {
+  bytes_.reserve(256);  // the texts of most rows
+  for (int column = 0; column < kCatalogColumns; ++column) {
+    Cell& cell = cells_[static_cast<std::size_t>(column)];
+    const ColumnValue value = statement.value(column);
+    cell.kind = storage_class_of(value);
+    std::string_view bytes;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
+    if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
+    if (const auto* text = std::get_if<SqlTextBytes>(&value)) bytes = text->bytes;
+    if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
+      bytes = std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
+    }
+    cell.begin = static_cast<std::uint32_t>(bytes_.size());
+    cell.size = static_cast<std::uint32_t>(bytes.size());
+    bytes_.append(bytes);
+  }
+}
+
+ColumnValue CatalogRow::value(int column) const {
+  const Cell& cell = cells_[static_cast<std::size_t>(column)];
+  const char* bytes = bytes_.data() + cell.begin;
+  switch (cell.kind) {
+    case StorageClass::Null: return nullptr;
+    case StorageClass::Integer: return cell.integer;
+    case StorageClass::Real: return cell.real;
+    case StorageClass::Text: return SqlTextBytes{std::string_view(bytes, cell.size)};
+    case StorageClass::Blob:
+      return SqlBlobBytes{std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes), cell.size)};
+  }
+  return nullptr;
+}
+
+CatalogColumnNames catalog_column_names(const Statement& statement) {
+  CatalogColumnNames names;
+  for (int column = 0; column < kCatalogColumns; ++column) {
+    names[static_cast<std::size_t>(column)] = statement.column_name(column);
+  }
+  return names;
+}
+
+PendingRecord read_catalog_record(const CatalogRow& copied, const CatalogColumnNames& names) {
+  const TypedRow row(copied, names);
   const auto track_id = row.integer(kTrackId);
   if (!track_id) return unreadable(track_id.error());
   auto database_uuid = row.text(kOriginDatabaseUuid);
