@@ -36,7 +36,7 @@ constexpr std::size_t kRecordsAhead = 1024;
 // Rows pass from the reading thread to the settling one in chunks, and a
 // few chunks may wait: the reading thread gets ahead of a slow moment of
 // the settling one without holding much of the library in memory.
-constexpr std::size_t kRecordsPerChunk = 256;
+constexpr std::size_t kRowsPerChunk = 256;
 constexpr std::size_t kChunksWaiting = 8;
 // Path texts go to the helpers in batches, so that the threads meet once
 // per batch rather than once per file.
@@ -176,7 +176,7 @@ class RowReader {
     }
   }
 
-  detail::HandOff<ReadRow> rows_{kRecordsPerChunk, kChunksWaiting};
+  detail::HandOff<ReadRow> rows_{kRowsPerChunk, kChunksWaiting};
   std::jthread thread_;  // last: started once the rest is ready
 };
 
