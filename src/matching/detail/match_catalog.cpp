@@ -133,20 +133,22 @@ void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
                [](const FileNamePair& pair) { return pair.title; });
   assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
 
+  const std::size_t titles = title_ids.group_count();
   artist_forms_of_texts_.resize(artist_ids.group_count());
-  title_normal_forms_.resize(title_ids.group_count());
-  title_cores_.resize(title_ids.group_count());
-  // A text first met as a track's tag was normalised for the indexes. The
-  // artist form and the core are normal forms themselves, which
-  // normalize_text leaves as they are.
+  // A title text first met as a track's tag was normalised for the
+  // indexes, and most titles are their own core: only the other forms are
+  // made here, and kept once.
+  std::vector<std::string> made_normal(titles), made_core(titles);
+  std::vector<std::uint8_t> own_normal(titles, 0), own_core(titles, 0);
   const auto tag_of = [&](const KeyGroups<std::string_view>& ids, std::size_t group) -> std::optional<std::size_t> {
     const std::uint32_t first = ids.members(static_cast<std::uint32_t>(group)).front();
     return first < tracks_.size() ? std::optional<std::size_t>(first) : std::nullopt;
   };
   // One range of work over the artists, then the titles, so that the
-  // threads share both.
+  // threads share both. The artist form and the core are normal forms
+  // themselves, which normalize_text leaves as they are.
   const std::size_t artists = artist_ids.group_count();
-  parallel_for(artists + title_ids.group_count(), workers, [&](std::size_t begin, std::size_t end) {
+  parallel_for(artists + titles, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (i < artists) {
         const auto tag = tag_of(artist_ids, i);
@@ -157,10 +159,28 @@ void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
       const std::size_t title = i - artists;
       const auto tag = tag_of(title_ids, title);
       const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
-      title_normal_forms_[title] = tag ? normal_titles_[*tag] : normalize_text(text);
-      title_cores_[title] = title_core(text, title_normal_forms_[title]);
+      if (!tag) {
+        made_normal[title] = normalize_text(text);
+        own_normal[title] = 1;
+      }
+      const std::string_view normal = tag ? std::string_view(normal_titles_[*tag]) : made_normal[title];
+      std::string core = title_core(text, normal);
+      if (core != normal) {
+        made_core[title] = std::move(core);
+        own_core[title] = 1;
+      }
     }
   });
+  title_normal_forms_.resize(titles);
+  title_cores_.resize(titles);
+  for (std::size_t title = 0; title < titles; ++title) {
+    const auto tag = tag_of(title_ids, title);
+    title_normal_forms_[title] =
+        own_normal[title] ? std::string_view(owned_forms_.emplace_back(std::move(made_normal[title])))
+                          : std::string_view(normal_titles_[*tag]);
+    title_cores_[title] = own_core[title] ? std::string_view(owned_forms_.emplace_back(std::move(made_core[title])))
+                                          : title_normal_forms_[title];
+  }
 }
 
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,7 +115,9 @@ class MatchCatalog {
   // Of each distinct artist text: its normalize_artist form; of each
   // distinct title text: its normal form and its title_core. The word ids
   // and the distinct title forms view these texts.
-  std::vector<std::string> artist_forms_of_texts_, title_normal_forms_, title_cores_;
+  std::vector<std::string> artist_forms_of_texts_;
+  std::vector<std::string_view> title_normal_forms_, title_cores_;  // of normal_titles_ or owned_forms_
+  std::deque<std::string> owned_forms_;  // the forms no track's tags gave; a deque, so they stay put
   WordIds words_;
   FormTable artists_;
   IdGroups artist_tracks_;
