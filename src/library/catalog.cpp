@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 #include "common/fill.hpp"
 #include "library/connection_library_folder.hpp"
@@ -17,6 +16,7 @@
 #include "library/page_cache.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
+#include "library/text_numbers.hpp"
 #include "library/track_file.hpp"
 
 namespace vaskel::library {
@@ -55,7 +55,8 @@ struct CatalogRun {
   std::optional<StemsIndex> stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
-  std::unordered_map<std::string, Resolution> resolutions;  // every distinct path text met
+  TextNumbers path_texts;                // every distinct path text met
+  std::vector<Resolution> resolutions;   // of each, by its number
   std::vector<std::string> batch;     // path texts not yet handed to the helpers
   std::size_t batches_handed = 0;     // the number of the batch being filled
   detail::WorkAhead<CheckedFiles> checks{detail::file_check_helpers()};  // after `files`
@@ -63,13 +64,13 @@ struct CatalogRun {
 
   // Where the path text's resolution will be, started when the text is new.
   Resolution resolution_of(const std::string& path_text) {
-    auto [known, added] = resolutions.try_emplace(path_text);
+    const auto [number, added] = path_texts.add(path_text);
     if (added) {
-      known->second = {batches_handed, batch.size()};
+      resolutions.push_back({batches_handed, batch.size()});
       batch.push_back(path_text);
       if (batch.size() == kChecksPerBatch) hand_over();
     }
-    return known->second;
+    return resolutions[number];
   }
 
   void hand_over() {
@@ -222,14 +223,16 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   return {};
 }
 
-// The path texts that named an audio file, with that file; the texts move
-// over rather than being copied.
+// The path texts that named an audio file, with that file; each file's
+// own text goes once it is copied.
 ResolvedFiles resolved_files(CatalogRun& run) {
   ResolvedFiles resolved;
-  resolved.reserve(run.resolutions.size());
-  while (!run.resolutions.empty()) {
-    auto met = run.resolutions.extract(run.resolutions.begin());
-    if (auto& file = run.file_of(met.mapped())) resolved.emplace(std::move(met.key()), std::move(*file));
+  resolved.reserve(run.path_texts.size());
+  for (std::uint32_t number = 0; number < run.path_texts.size(); ++number) {
+    if (auto& file = run.file_of(run.resolutions[number])) {
+      resolved.emplace(run.path_texts.text(number), *file);
+      file.reset();
+    }
   }
   return resolved;
 }
@@ -255,6 +258,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   // Most records are kept, with paths of their own: one allocation each
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
+  run.path_texts.reserve(run.expected);
   run.resolutions.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 

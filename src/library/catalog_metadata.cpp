@@ -68,8 +68,7 @@ SoundSwitchFlags CatalogMetadata::resolve_track_metadata(const std::string& path
 
 std::optional<fs::path> CatalogMetadata::FlagSource::audio_file(const std::string& path_text) const {
   if (resolved_files != nullptr) {
-    const auto resolved = resolved_files->find(path_text);
-    if (resolved != resolved_files->end()) return resolved->second;
+    if (const auto resolved = resolved_files->find(path_text)) return fs::path(*resolved);
   }
   return resolve_track_path(context, path_text);
 }

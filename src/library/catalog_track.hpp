@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/track_key.hpp"
+#include "library/resolved_files.hpp"
 
 namespace vaskel::library {
 
@@ -29,12 +29,6 @@ struct CatalogTrack {
 
   TrackKey key() const { return {database_uuid, origin_track_id}; }
 };
-
-// Path text as stored to the canonical path of the audio file it names, as
-// text: a hundred thousand paths split into their components, and a tree
-// of them ordered by text, cost the catalog load time and memory for a map
-// that is only ever looked up.
-using ResolvedFiles = std::unordered_map<std::string, std::string>;
 
 struct TrackCatalog {
   std::vector<CatalogTrack> tracks;  // in the order of the catalog statement's rows

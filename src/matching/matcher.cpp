@@ -18,9 +18,10 @@ namespace {
 
 using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 
-// The scratches of all line workers together: eight at 100,000 tracks,
-// three at 300,000.
-constexpr std::size_t kFuzzyScratchBudget = 64u << 20;
+// The scratches of all line workers together: six at 100,000 tracks, two
+// at 300,000, where each is 21.6 MB and more would push a preview's peak
+// past what a desktop program should take.
+constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
 
 // The track that an ambiguous row holds for itself: its lock's when that is
 // still free, else its first free candidate.

@@ -11,7 +11,8 @@ namespace vaskel::matching::detail {
 
 struct IdGroups {
   std::vector<std::uint32_t> ids;
-  std::vector<std::size_t> begin;  // of each key in `ids`, and the end
+  // Of each key in `ids`, and the end: 32 bits, as the ids themselves are.
+  std::vector<std::uint32_t> begin;
 
   std::size_t key_count() const { return begin.empty() ? 0 : begin.size() - 1; }
   std::span<const std::uint32_t> of(std::size_t key) const {
@@ -30,7 +31,7 @@ IdGroups group_ids(std::size_t id_count, std::size_t key_count, KeysOf keys_of) 
   }
   for (std::size_t k = 0; k < key_count; ++k) groups.begin[k + 1] += groups.begin[k];
   groups.ids.resize(groups.begin[key_count]);
-  std::vector<std::size_t> filled(groups.begin.begin(), groups.begin.end() - 1);
+  std::vector<std::uint32_t> filled(groups.begin.begin(), groups.begin.end() - 1);
   for (std::size_t id = 0; id < id_count; ++id) {
     keys_of(id, [&](std::size_t key) { groups.ids[filled[key]++] = static_cast<std::uint32_t>(id); });
   }

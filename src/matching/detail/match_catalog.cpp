@@ -1,5 +1,7 @@
 #include "matching/detail/match_catalog.hpp"
 
+#include <utility>
+
 #include "matching/detail/code_points.hpp"
 #include "matching/detail/parallel_for.hpp"
 #include "matching/text_normalization.hpp"
@@ -33,23 +35,27 @@ std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
 }  // namespace
 
 MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::size_t workers)
-    : tracks_(tracks),
-      texts_(tracks.size()),
-      artist_forms_(tracks.size()),
-      normal_titles_(tracks.size()) {
-  parallel_for(tracks.size(), workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      artist_forms_[i] = normalize_artist(tracks[i].artist);
-      normal_titles_[i] = normalize_text(tracks[i].title);
+    : tracks_(tracks), texts_(tracks.size()), artist_form_of_(tracks.size()), normal_title_of_(tracks.size()) {
+  {
+    std::vector<std::string> artists(tracks.size()), titles(tracks.size());
+    parallel_for(tracks.size(), workers, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        artists[i] = normalize_artist(tracks[i].artist);
+        titles[i] = normalize_text(tracks[i].title);
+      }
+    });
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      artist_form_of_[i] = artist_forms_.add(artists[i]).first;
+      normal_title_of_[i] = normal_titles_.add(titles[i]).first;
     }
-  });
+  }
   std::vector<KeyView> keys(tracks.size());
   std::vector<std::string_view> titles(tracks.size());
   std::vector<ArtistTitle> artist_titles(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     keys[i] = {tracks[i].database_uuid, tracks[i].origin_track_id};
-    titles[i] = normal_titles_[i];
-    artist_titles[i] = {artist_forms_[i], normal_titles_[i]};
+    titles[i] = normal_title(i);
+    artist_titles[i] = {artist_form(i), normal_title(i)};
   }
   const KeyGroups<KeyView, KeyViewHash> key_ids(std::move(keys));
   for (std::size_t i = 0; i < tracks.size(); ++i) texts_[i].key = key_ids.group_of(i);
@@ -78,13 +84,14 @@ IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackText
 }
 
 // The title texts' normal forms and cores, as distinct forms.
-void MatchCatalog::prepare_title_forms(std::size_t title_count, std::size_t workers) {
+void MatchCatalog::prepare_title_forms(const TitleForms& titles, std::size_t workers) {
+  const std::size_t title_count = titles.normal.size();
   std::vector<std::string_view> distinct;
   {
     std::vector<std::string_view> forms;
     forms.reserve(2 * title_count);
-    forms.insert(forms.end(), title_normal_forms_.begin(), title_normal_forms_.end());
-    forms.insert(forms.end(), title_cores_.begin(), title_cores_.end());
+    forms.insert(forms.end(), titles.normal.begin(), titles.normal.end());
+    forms.insert(forms.end(), titles.core.begin(), titles.core.end());
     const KeyGroups<std::string_view> form_ids(std::move(forms));
     full_form_of_.resize(title_count);
     core_form_of_.resize(title_count);
@@ -101,7 +108,7 @@ void MatchCatalog::prepare_title_forms(std::size_t title_count, std::size_t work
   titles_by_core_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(core_form_of_[title]); });
 }
 
-void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
+MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t workers) {
   std::vector<std::optional<FileNamePair>> pairs(tracks_.size());
   parallel_for(tracks_.size(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) pairs[i] = file_name_pair(tracks_[i]);
@@ -153,7 +160,7 @@ void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
       if (i < artists) {
         const auto tag = tag_of(artist_ids, i);
         artist_forms_of_texts_[i] =
-            tag ? artist_forms_[*tag] : normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
+            tag ? std::string(artist_form(*tag)) : normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
         continue;
       }
       const std::size_t title = i - artists;
@@ -163,7 +170,7 @@ void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
         made_normal[title] = normalize_text(text);
         own_normal[title] = 1;
       }
-      const std::string_view normal = tag ? std::string_view(normal_titles_[*tag]) : made_normal[title];
+      const std::string_view normal = tag ? normal_title(*tag) : std::string_view(made_normal[title]);
       std::string core = title_core(text, normal);
       if (core != normal) {
         made_core[title] = std::move(core);
@@ -171,28 +178,32 @@ void MatchCatalog::normalize_distinct_texts(std::size_t workers) {
       }
     }
   });
-  title_normal_forms_.resize(titles);
-  title_cores_.resize(titles);
+  // The made forms are all kept before any is viewed: the buffer that
+  // keeps them may move while it grows.
+  std::vector<std::uint32_t> normal_number(titles), core_number(titles);
   for (std::size_t title = 0; title < titles; ++title) {
-    const auto tag = tag_of(title_ids, title);
-    title_normal_forms_[title] =
-        own_normal[title] ? std::string_view(owned_forms_.emplace_back(std::move(made_normal[title])))
-                          : std::string_view(normal_titles_[*tag]);
-    title_cores_[title] = own_core[title] ? std::string_view(owned_forms_.emplace_back(std::move(made_core[title])))
-                                          : title_normal_forms_[title];
+    if (own_normal[title]) normal_number[title] = owned_forms_.add(std::exchange(made_normal[title], {})).first;
+    if (own_core[title]) core_number[title] = owned_forms_.add(std::exchange(made_core[title], {})).first;
   }
+  TitleForms forms{std::vector<std::string_view>(titles), std::vector<std::string_view>(titles)};
+  for (std::size_t title = 0; title < titles; ++title) {
+    forms.normal[title] =
+        own_normal[title] ? owned_forms_.text(normal_number[title]) : normal_title(*tag_of(title_ids, title));
+    forms.core[title] = own_core[title] ? owned_forms_.text(core_number[title]) : forms.normal[title];
+  }
+  return forms;
 }
 
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
-  normalize_distinct_texts(workers);
+  const TitleForms titles = normalize_distinct_texts(workers);
   const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
   const FormWords artist_words = intern_words(artist_forms, words_);
   artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
-  prepare_title_forms(title_normal_forms_.size(), workers);
+  prepare_title_forms(titles, workers);
   artist_tracks_ = tracks_by_text(artist_forms.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
-  title_tracks_ = tracks_by_text(title_normal_forms_.size(), &TrackTexts::tag_title, &TrackTexts::pair_title);
+  title_tracks_ = tracks_by_text(titles.normal.size(), &TrackTexts::tag_title, &TrackTexts::pair_title);
 }
 
 }  // namespace vaskel::matching::detail

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "library/catalog_track.hpp"
+#include "library/text_numbers.hpp"
 #include "matching/detail/file_name_pair.hpp"
 #include "matching/detail/id_groups.hpp"
 #include "matching/detail/key_groups.hpp"
@@ -99,25 +99,36 @@ class MatchCatalog {
 
   // The tracks grouped by one kind of their text ids, tags and pairs.
   IdGroups tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag, std::uint32_t TrackTexts::*pair) const;
+  // Of each distinct title text: its normal form and its title_core, views
+  // of normal_titles_ or owned_forms_; needed only while the title forms
+  // are laid out.
+  struct TitleForms {
+    std::vector<std::string_view> normal, core;
+  };
   // The distinct artist and title texts of the tags and file-name pairs,
-  // their ids in `texts_`, and their normal forms and cores.
-  void normalize_distinct_texts(std::size_t workers);
-  void prepare_title_forms(std::size_t title_count, std::size_t workers);
+  // their ids in `texts_`, the artists' forms, and the titles' normal forms
+  // and cores.
+  TitleForms normalize_distinct_texts(std::size_t workers);
+  void prepare_title_forms(const TitleForms& titles, std::size_t workers);
 
   std::span<const library::CatalogTrack> tracks_;
   std::vector<TrackTexts> texts_;
   std::size_t key_count_ = 0;
-  std::vector<std::string> artist_forms_;   // normalize_artist of each track's artist
-  std::vector<std::string> normal_titles_;  // normalize_text of each track's title
+  std::string_view artist_form(std::size_t track) const { return artist_forms_.text(artist_form_of_[track]); }
+  std::string_view normal_title(std::size_t track) const { return normal_titles_.text(normal_title_of_[track]); }
+
+  // normalize_artist of the tracks' artists and normalize_text of their
+  // titles, each distinct form once, and each track's by number.
+  library::TextNumbers artist_forms_, normal_titles_;
+  std::vector<std::uint32_t> artist_form_of_, normal_title_of_;
   std::optional<KeyGroups<std::string_view>> title_index_;
   std::optional<KeyGroups<ArtistTitle, ArtistTitleHash>> artist_title_index_;
 
-  // Of each distinct artist text: its normalize_artist form; of each
-  // distinct title text: its normal form and its title_core. The word ids
-  // and the distinct title forms view these texts.
+  // Of each distinct artist text: its normalize_artist form. The word ids
+  // and the distinct title forms view these, the tracks' normal titles and
+  // owned_forms_.
   std::vector<std::string> artist_forms_of_texts_;
-  std::vector<std::string_view> title_normal_forms_, title_cores_;  // of normal_titles_ or owned_forms_
-  std::deque<std::string> owned_forms_;  // the forms no track's tags gave; a deque, so they stay put
+  library::TextNumbers owned_forms_;  // the title forms no track's tags gave
   WordIds words_;
   FormTable artists_;
   IdGroups artist_tracks_;
