@@ -90,9 +90,11 @@ std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
   // The two surpluses add up to the sum of the differences bucket by
   // bucket, and differ by the difference of the totals.
 #if defined(__SSE2__)
-  // Unaligned loads: the histograms are packed.
-  const __m128i sums = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.counts.data())),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.counts.data())));
+  const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
+  const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
+  // Unaligned loads: the histograms are packed, a third smaller than aligned.
+  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                     _mm_sad_epu8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
   const auto differences = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else

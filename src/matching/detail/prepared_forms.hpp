@@ -39,11 +39,10 @@ class WordIds {
   std::vector<std::uint32_t> slots_;     // ids, kEmpty for none; a power of two long
 };
 
-// Code points counted in 16 buckets (saturating): the counts of two texts
-// bound their edit distance from below. Twice as many buckets bound it a
-// little more tightly but take a third more of a large catalog's memory.
+// Code points counted in 32 buckets (saturating): the counts of two texts
+// bound their edit distance from below.
 struct Histogram {
-  std::array<std::uint8_t, 16> counts{};
+  std::array<std::uint8_t, 32> counts{};
   std::uint32_t total = 0;  // of the counts
 };
 
