@@ -3,16 +3,15 @@
 #include <deque>
 #include <exception>
 #include <future>
-#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "common/fill.hpp"
 #include "library/connection_library_folder.hpp"
+#include "library/detail/batched_work.hpp"
 #include "library/detail/catalog_record.hpp"
 #include "library/detail/hand_off.hpp"
-#include "library/detail/work_ahead.hpp"
 #include "library/page_cache.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
@@ -28,7 +27,6 @@ constexpr std::string_view kCountSql =
 constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
 
 using detail::PendingRecord;
-using detail::Resolution;
 
 // How far the settling runs behind the records read: enough to keep every
 // helper busy with file checks while the records are read.
@@ -38,12 +36,8 @@ constexpr std::size_t kRecordsAhead = 1024;
 // the settling one without holding much of the library in memory.
 constexpr std::size_t kRowsPerChunk = 256;
 constexpr std::size_t kChunksWaiting = 8;
-// Path texts go to the helpers in batches, so that the threads meet once
-// per batch rather than once per file.
+// Path texts per batch of file checks.
 constexpr std::size_t kChecksPerBatch = 64;
-
-// The audio files of a batch of path texts, in the batch's order.
-using CheckedFiles = std::vector<std::optional<std::string>>;
 
 // What the catalog statement's loop works with.
 struct CatalogRun {
@@ -55,53 +49,28 @@ struct CatalogRun {
   std::optional<StemsIndex> stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
-  TextNumbers path_texts;                // every distinct path text met
-  std::vector<Resolution> resolutions;   // of each, by its number
-  std::vector<std::string> batch;     // path texts not yet handed to the helpers
-  std::size_t batches_handed = 0;     // the number of the batch being filled
-  detail::WorkAhead<CheckedFiles> checks{detail::file_check_helpers()};  // after `files`
+  TextNumbers path_texts;                   // every distinct path text met
+  std::vector<detail::WorkPlace> checked;  // where each one's audio file will be, by its number
+  // After `files`, which the helpers use.
+  detail::BatchedWork<std::optional<std::string>> checks{
+      kChecksPerBatch, [this](const std::string& text) { return files.resolve(text); }};
   TrackCatalog catalog;
 
-  // Where the path text's resolution will be, started when the text is new.
-  Resolution resolution_of(const std::string& path_text) {
+  // Where the path text's audio file will be, its check started when the
+  // text is new.
+  detail::WorkPlace resolution_of(const std::string& path_text) {
     const auto [number, added] = path_texts.add(path_text);
-    if (added) {
-      resolutions.push_back({batches_handed, batch.size()});
-      batch.push_back(path_text);
-      if (batch.size() == kChecksPerBatch) hand_over();
-    }
-    return resolutions[number];
-  }
-
-  void hand_over() {
-    checks.add([this, texts = std::move(batch)] {
-      CheckedFiles found;
-      found.reserve(texts.size());
-      for (const std::string& text : texts) found.push_back(files.resolve(text));
-      return found;
-    });
-    batch.clear();
-    ++batches_handed;
+    if (added) checked.push_back(checks.add(path_text));
+    return checked[number];
   }
 
   // The audio file of a resolution, waiting for it as needed.
-  std::optional<std::string>& file_of(const Resolution& resolution) {
-    if (resolution.batch != settling_batch) {
-      if (resolution.batch == batches_handed) hand_over();
-      settling = &checks.wait(resolution.batch);
-      settling_batch = resolution.batch;
-    }
-    return (*settling)[resolution.index];
-  }
+  std::optional<std::string>& file_of(const detail::WorkPlace& resolution) { return checks.result(resolution); }
 
   const StemsIndex& stems_index() {
     if (!stems) stems = stems_scan.get();
     return *stems;
   }
-
-  // The batch of the records being settled, most of which share it.
-  std::size_t settling_batch = std::numeric_limits<std::size_t>::max();
-  CheckedFiles* settling = nullptr;
 };
 
 // Counts or keeps one record, in the order of the rows, as if it had just
@@ -229,7 +198,7 @@ ResolvedFiles resolved_files(CatalogRun& run) {
   ResolvedFiles resolved;
   resolved.reserve(run.path_texts.size());
   for (std::uint32_t number = 0; number < run.path_texts.size(); ++number) {
-    if (auto& file = run.file_of(run.resolutions[number])) {
+    if (auto& file = run.file_of(run.checked[number])) {
       resolved.emplace(run.path_texts.text(number), *file);
       file.reset();
     }
@@ -259,7 +228,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
   run.path_texts.reserve(run.expected);
-  run.resolutions.reserve(run.expected);
+  run.checked.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);

@@ -1,7 +1,5 @@
 #include "library/catalog_metadata.hpp"
 
-#include <algorithm>
-#include <span>
 #include <utility>
 
 #include "library/catalog.hpp"
@@ -13,8 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Texts go to the helpers in batches, so that the threads meet once per
-// batch rather than once per file.
+// Texts per batch of tag reads: fewer than for the catalog's file checks,
+// since a preview shows only a few thousand and each read takes longer.
 constexpr std::size_t kTextsPerBatch = 16;
 
 }  // namespace
@@ -38,28 +36,21 @@ CatalogMetadata::CatalogMetadata(std::unique_ptr<const FlagSource> source, const
     : source_(std::move(source)), progress_(&progress), total_(total) {}
 
 void CatalogMetadata::read_ahead(std::vector<std::string> path_texts) {
-  ahead_texts_ = std::move(path_texts);
-  ahead_places_.reserve(ahead_texts_.size());
-  ahead_ = std::make_unique<detail::WorkAhead<FlagBatch>>(detail::file_check_helpers());
-  for (std::size_t begin = 0; begin < ahead_texts_.size(); begin += kTextsPerBatch) {
-    const std::size_t end = std::min(begin + kTextsPerBatch, ahead_texts_.size());
-    for (std::size_t i = begin; i < end; ++i) {
-      ahead_places_.try_emplace(ahead_texts_[i], AheadPlace{begin / kTextsPerBatch, i - begin});
-    }
-    ahead_->add([source = source_.get(), texts = std::span<const std::string>(ahead_texts_).subspan(begin, end - begin)] {
-      FlagBatch flags;
-      flags.reserve(texts.size());
-      for (const std::string& text : texts) flags.push_back(source->flags_of(text));
-      return flags;
-    });
+  ahead_ = std::make_unique<detail::BatchedWork<SoundSwitchFlags>>(
+      kTextsPerBatch, [source = source_.get()](const std::string& text) { return source->flags_of(text); });
+  ahead_places_.reserve(path_texts.size());
+  for (std::string& text : path_texts) {
+    const detail::WorkPlace place = ahead_->add(text);
+    ahead_places_.try_emplace(std::move(text), place);
   }
+  ahead_->start_filled();
 }
 
 SoundSwitchFlags CatalogMetadata::resolve_track_metadata(const std::string& path_text) {
   if (const auto known = cached(path_text)) return *known;
   const auto ahead = ahead_places_.find(path_text);
   const SoundSwitchFlags flags = ahead != ahead_places_.end()
-                                     ? ahead_->wait(ahead->second.batch)[ahead->second.index]
+                                     ? ahead_->result(ahead->second)
                                      : source_->flags_of(path_text);
   cache_.emplace(path_text, flags);
   (*progress_)(ProgressStage::Metadata, cache_.size(), total_);

@@ -16,7 +16,7 @@
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
-#include "library/detail/work_ahead.hpp"
+#include "library/detail/batched_work.hpp"
 #include "library/soundswitch_index.hpp"
 #include "library/track_file.hpp"
 
@@ -71,12 +71,6 @@ class CatalogMetadata {
     std::optional<std::filesystem::path> audio_file(const std::string& path_text) const;
     SoundSwitchFlags flags_of(const std::string& path_text) const;
   };
-  // The flags of a batch of texts read ahead, in the batch's order.
-  using FlagBatch = std::vector<SoundSwitchFlags>;
-  struct AheadPlace {
-    std::size_t batch = 0;
-    std::size_t index = 0;
-  };
 
   CatalogMetadata(std::unique_ptr<const FlagSource> source, const ProgressSink& progress, std::uint64_t total);
 
@@ -84,10 +78,9 @@ class CatalogMetadata {
   const ProgressSink* progress_;  // not owned
   std::uint64_t total_;
   std::unordered_map<std::string, SoundSwitchFlags> cache_;
-  std::vector<std::string> ahead_texts_;  // read ahead, each once
-  std::unordered_map<std::string_view, AheadPlace> ahead_places_;  // views of ahead_texts_
+  std::unordered_map<std::string, detail::WorkPlace> ahead_places_;  // of the texts read ahead
   // Last: its helpers stop before what they read from goes.
-  std::unique_ptr<detail::WorkAhead<FlagBatch>> ahead_;
+  std::unique_ptr<detail::BatchedWork<SoundSwitchFlags>> ahead_;
 };
 
 }  // namespace vaskel::library

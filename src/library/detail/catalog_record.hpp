@@ -12,15 +12,9 @@
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
+#include "library/detail/batched_work.hpp"
 
 namespace vaskel::library::detail {
-
-// Where the one resolution of a path text is: the batch of file checks,
-// and its place in it.
-struct Resolution {
-  std::size_t batch = 0;
-  std::size_t index = 0;
-};
 
 // A record's kind and what its verdict needs. Failures are kept for their
 // turn, when the records before it have been settled.
@@ -36,7 +30,7 @@ struct PendingRecord {
   Error error;                        // as above, or a local track's kept columns unreadable
   std::int64_t track_id = 0;          // of a local track, as the rest:
   std::string path;                   // its path text as stored
-  Resolution resolution;              // of `path`, given by the settling side
+  WorkPlace resolution;               // of `path`'s file check, given by the settling side
   std::optional<CatalogTrack> track;  // none when `error` says why its columns cannot be read
 };
 
