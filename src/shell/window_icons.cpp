@@ -30,7 +30,7 @@ void set_window_icons(GtkWindow* window) {
   // The name first: setting a name drops the images given before it. The
   // images win where both are set, so the window has its icon even where
   // no icon theme holds the name (a program run from its build tree).
-  gtk_window_set_icon_name(window, std::string(app::kApplicationIdentifier).c_str());
+  gtk_window_set_icon_name(window, std::string(app::kDesktopIdentifier).c_str());
   GList* images = nullptr;
   for (std::span<const unsigned char> png : icon_images()) {
     if (GdkPixbuf* pixbuf = decode_png(png)) images = g_list_append(images, pixbuf);

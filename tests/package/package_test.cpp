@@ -1,6 +1,5 @@
-// The Debian package as a user gets it: built by CPack from this build tree,
-// its control fields and files, its desktop files checked by the desktop's
-// own validators, and the program started from a throw-away root that the
+// The Debian package as a user gets it: its control fields, its files and
+// dependencies, and the program started from a throw-away root that the
 // package was unpacked into, with its window and its page.
 #include <gtest/gtest.h>
 
@@ -9,13 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "app/product.hpp"
+#include "package/debian_package.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/x_windows.hpp"
 #include "support/temp_dir.hpp"
@@ -34,67 +31,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kId(app::kApplicationIdentifier);
+using testing::DebianPackage;
+using testing::file_text;
+using testing::quoted;
+using testing::Ran;
+using testing::run;
+using testing::trimmed;
 
-struct Ran {
-  int status = -1;
-  std::string output;  // standard output and error
-};
-
-std::string quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-Ran run(const std::string& command) {
-  Ran ran;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return ran;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.output.append(buffer, count);
-  const int status = pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// "Field<separator>value" lines; a line that begins with a blank continues
-// a value.
-std::map<std::string, std::string> fields_of(const std::string& text, char separator = ':') {
-  std::map<std::string, std::string> fields;
-  std::istringstream lines(text);
-  std::string line;
-  std::string last;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.front() == ' ' && !last.empty()) {
-      fields[last] += "\n" + line;
-    } else if (const auto colon = line.find(separator); colon != std::string::npos) {
-      last = line.substr(0, colon);
-      fields[last] = trimmed(line.substr(colon + 1));
-    }
-  }
-  return fields;
-}
+const std::string kDesktopId(app::kDesktopIdentifier);
+// The per-user folder of every version so far: users' language files and
+// the page's stored language lie in it, so no version may look elsewhere.
+const std::string kDataFolder = "org.vaskel.EnginePlaylistEditor.App";
 
 // The package names of a Depends field: "a (>= 1), b | c" gives a, b and c.
 std::set<std::string> package_names(const std::string& field) {
@@ -106,88 +53,6 @@ std::set<std::string> package_names(const std::string& field) {
   }
   return names;
 }
-
-// The sizes of icons/icon-<n>.png: every size the program has.
-std::vector<int> icon_sizes() {
-  std::vector<int> sizes;
-  const std::regex name("icon-([0-9]+)\\.png");
-  for (const auto& entry : fs::directory_iterator(fs::path(VASKEL_SOURCE_DIR) / "icons")) {
-    std::smatch match;
-    const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, match, name)) sizes.push_back(std::stoi(match[1]));
-  }
-  std::sort(sizes.begin(), sizes.end());
-  return sizes;
-}
-
-std::string icon_folder(int size) {
-  return "usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
-}
-
-// Width and height from a PNG file's header.
-std::pair<int, int> png_size(const std::string& png) {
-  if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0) return {0, 0};
-  const auto number = [&](std::size_t at) {
-    int value = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-      value = value * 256 + static_cast<unsigned char>(png[i]);
-    }
-    return value;
-  };
-  return {number(16), number(20)};
-}
-
-// One package for the whole suite: building it is the slow part.
-struct BuiltPackage {
-  testing::TempDir folder;
-  fs::path deb;
-  fs::path root;  // where the package was unpacked
-  std::string failure;
-};
-
-class DebianPackage : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    built_ = new BuiltPackage;
-    const fs::path out = built_->folder.path() / "out";
-    const Ran cpack = run(quoted(VASKEL_CPACK_COMMAND) + " -G DEB --config " +
-                          quoted(std::string(VASKEL_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
-                          quoted(out.string()));
-    if (cpack.status != 0) {
-      built_->failure = "cpack failed:\n" + cpack.output;
-      return;
-    }
-    for (const auto& entry : fs::directory_iterator(out)) {
-      if (entry.path().extension() == ".deb") built_->deb = entry.path();
-    }
-    if (built_->deb.empty()) {
-      built_->failure = "cpack made no .deb:\n" + cpack.output;
-      return;
-    }
-    built_->root = built_->folder.path() / "root";
-    const Ran unpacked = run("dpkg -x " + quoted(built_->deb.string()) + " " +
-                             quoted(built_->root.string()));
-    if (unpacked.status != 0) built_->failure = "dpkg -x failed:\n" + unpacked.output;
-  }
-
-  static void TearDownTestSuite() {
-    delete built_;
-    built_ = nullptr;
-  }
-
-  void SetUp() override { ASSERT_EQ(built_->failure, ""); }
-
-  static const fs::path& deb() { return built_->deb; }
-  static const fs::path& root() { return built_->root; }
-  static std::map<std::string, std::string> control() {
-    return fields_of(run("dpkg-deb -f " + quoted(deb().string())).output);
-  }
-
- private:
-  static BuiltPackage* built_;
-};
-
-BuiltPackage* DebianPackage::built_ = nullptr;
 
 TEST_F(DebianPackage, IsNamedAndVersionedAsTheBuildAndTheUpdateCheckExpect) {
   const std::string version = trimmed(file_text(fs::path(VASKEL_SOURCE_DIR) / "VERSION"));
@@ -206,7 +71,7 @@ TEST_F(DebianPackage, IsNamedAndVersionedAsTheBuildAndTheUpdateCheckExpect) {
       << fields.at("Description");
 }
 
-TEST_F(DebianPackage, HoldsTheTwoProgramsAndTheDesktopFilesOnly) {
+TEST_F(DebianPackage, HoldsTheTwoProgramsTheirDocumentsAndTheDesktopFilesOnly) {
   // mode and owner of every entry that is not a folder
   std::map<std::string, std::string> files;
   std::istringstream lines(run("dpkg-deb -c " + quoted(deb().string())).output);
@@ -218,14 +83,19 @@ TEST_F(DebianPackage, HoldsTheTwoProgramsAndTheDesktopFilesOnly) {
   std::map<std::string, std::string> expected = {
       {"./usr/bin/vaskel", "-rwxr-xr-x root/root"},
       {"./usr/bin/vaskel-invoke", "-rwxr-xr-x root/root"},
-      {"./usr/share/applications/" + kId + ".desktop", "-rw-r--r-- root/root"},
-      {"./usr/share/metainfo/" + kId + ".metainfo.xml", "-rw-r--r-- root/root"},
+      {"./usr/share/man/man1/vaskel.1.gz", "-rw-r--r-- root/root"},
+      {"./usr/share/man/man1/vaskel-invoke.1.gz", "-rw-r--r-- root/root"},
+      {"./usr/share/doc/vaskel/copyright", "-rw-r--r-- root/root"},
+      {"./usr/share/doc/vaskel/changelog.gz", "-rw-r--r-- root/root"},
+      {"./usr/share/applications/" + kDesktopId + ".desktop", "-rw-r--r-- root/root"},
+      {"./usr/share/metainfo/" + kDesktopId + ".metainfo.xml", "-rw-r--r-- root/root"},
   };
-  for (const int size : icon_sizes()) {
-    expected["./" + icon_folder(size) + "/" + kId + ".png"] = "-rw-r--r-- root/root";
+  for (const int size : testing::icon_sizes()) {
+    expected["./" + testing::icon_folder(size) + "/" + kDesktopId + ".png"] =
+        "-rw-r--r-- root/root";
   }
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(icon_sizes(), (std::vector<int>{16, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(testing::icon_sizes(), (std::vector<int>{16, 32, 48, 64, 128, 256}));
 }
 
 TEST_F(DebianPackage, DependsOnThePackagesOfEveryLibraryItsProgramsLink) {
@@ -275,57 +145,6 @@ TEST_F(DebianPackage, DependsOnThePackagesOfEveryLibraryItsProgramsLink) {
   }
 }
 
-TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsAccept) {
-  const fs::path entry = root() / "usr/share/applications" / (kId + ".desktop");
-  const fs::path metainfo = root() / "usr/share/metainfo" / (kId + ".metainfo.xml");
-
-  const Ran entry_check = run("desktop-file-validate " + quoted(entry.string()));
-  EXPECT_EQ(entry_check.status, 0) << entry_check.output;
-  EXPECT_EQ(entry_check.output.find("error"), std::string::npos) << entry_check.output;
-  EXPECT_EQ(entry_check.output.find("warning"), std::string::npos) << entry_check.output;
-  const Ran metainfo_check = run("appstreamcli validate --no-net " + quoted(metainfo.string()));
-  EXPECT_EQ(metainfo_check.status, 0) << metainfo_check.output;
-
-  const auto fields = fields_of(file_text(entry), '=');
-  EXPECT_EQ(fields.at("Type"), "Application");
-  EXPECT_EQ(fields.at("Name"), "Vaskel");
-  // The window carries the same icon name (see the window icon's test).
-  EXPECT_EQ(fields.at("Icon"), kId);
-  EXPECT_EQ(fields.at("Exec"), "vaskel");
-  // The window's class, as GTK takes it from the program's name (see the
-  // started program's case): how a desktop finds the window's entry.
-  EXPECT_EQ(fields.at("StartupWMClass"), "vaskel");
-  EXPECT_TRUE(fs::exists(root() / "usr/bin/vaskel"));
-  EXPECT_EQ(fields.at("Categories"), "Audio;AudioVideo;");
-
-  const std::string component = file_text(metainfo);
-  EXPECT_NE(component.find("<id>" + kId + "</id>"), std::string::npos);
-  EXPECT_NE(component.find("<launchable type=\"desktop-id\">" + kId + ".desktop</launchable>"),
-            std::string::npos);
-}
-
-TEST_F(DebianPackage, InstallsTheIconAtEverySizeWhereTheIconThemeFindsItsName) {
-  VASKEL_REQUIRE_GTK();
-  GtkIconTheme* theme = gtk_icon_theme_new();
-  const std::string icons = (root() / "usr/share/icons").string();
-  const gchar* search_path[] = {icons.c_str(), "/usr/share/icons"};
-  gtk_icon_theme_set_search_path(theme, search_path, 2);
-  for (const int size : icon_sizes()) {
-    SCOPED_TRACE(size);
-    const fs::path installed = root() / icon_folder(size) / (kId + ".png");
-    const std::string png = file_text(installed);
-    EXPECT_EQ(png, file_text(fs::path(VASKEL_SOURCE_DIR) / "icons" /
-                             ("icon-" + std::to_string(size) + ".png")));
-    EXPECT_EQ(png_size(png), std::make_pair(size, size));
-    GtkIconInfo* found =
-        gtk_icon_theme_lookup_icon(theme, kId.c_str(), size, GTK_ICON_LOOKUP_NO_SVG);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(fs::path(gtk_icon_info_get_filename(found)), installed);
-    g_object_unref(found);
-  }
-  g_object_unref(theme);
-}
-
 TEST_F(DebianPackage, InstallsTheSameFilesUnderAnyPrefix) {
   testing::TempDir prefix;
   const Ran installed = run(quoted(VASKEL_CMAKE_COMMAND) + " --install " + quoted(VASKEL_BINARY_DIR) +
@@ -359,13 +178,14 @@ bool some_file_holds(const fs::path& folder, const std::string& text) {
 
 // The unpacked program runs from its root: its window opens with its icon,
 // and its page, embedded in the program, runs and calls a command: a first
-// start with an installation language stores that language.
+// start with an installation language, in the per-user folder that earlier
+// versions used, stores that language there.
 TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
   VASKEL_REQUIRE_GTK();
   testing::TempDir home;
   const fs::path data = home.path() / "data";
-  fs::create_directories(data / kId);
-  std::ofstream(data / kId / "installer-language.txt") << "hu\n";
+  fs::create_directories(data / kDataFolder);
+  std::ofstream(data / kDataFolder / "installer-language.txt") << "hu\n";
   const std::string program = (root() / "usr/bin/vaskel").string();
   const pid_t child = fork();
   if (child == 0) {
@@ -390,7 +210,7 @@ TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool stored = false;
-  while (!(stored = some_file_holds(data / kId / "webview", "vaskel-language")) &&
+  while (!(stored = some_file_holds(data / kDataFolder / "webview", "vaskel-language")) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }

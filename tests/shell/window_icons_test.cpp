@@ -21,7 +21,7 @@ TEST(WindowIcons, NamesTheDesktopEntrysIconAndCarriesTheImagesOfEverySize) {
 
   const gchar* name = gtk_window_get_icon_name(window);
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(std::string(name), app::kApplicationIdentifier);
+  EXPECT_EQ(std::string(name), app::kDesktopIdentifier);
   std::vector<std::pair<int, int>> sizes;
   GList* images = gtk_window_get_icon_list(window);
   for (GList* item = images; item != nullptr; item = item->next) {
