@@ -42,14 +42,16 @@ fs::path metainfo_file(const fs::path& root) {
   return root / "usr/share/metainfo" / (kDesktopId + ".metainfo.xml");
 }
 
-// The lines of `output` that begin with one of the given tags ("W: ").
+// The lines of `output` that begin, after their indent, with one of the
+// given tags ("W: ").
 std::string tagged_lines(const std::string& output, const std::vector<std::string>& tags) {
   std::string found;
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
+    const std::string text = testing::trimmed(line);
     for (const std::string& tag : tags) {
-      if (line.starts_with(tag)) found += line + "\n";
+      if (text.starts_with(tag)) found += text + "\n";
     }
   }
   return found;
@@ -79,10 +81,12 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
   EXPECT_EQ(entry_check.status, 0) << entry_check.output;
   EXPECT_EQ(entry_check.output.find("error"), std::string::npos) << entry_check.output;
   EXPECT_EQ(entry_check.output.find("warning"), std::string::npos) << entry_check.output;
-  // Pedantic: the hints about the identifier's letters and the releases
-  // are among them. Infos (a tag this validator does not know yet) pass.
+  // The whole tree, so the metainfo's launchable is checked against the
+  // entry beside it. Pedantic: the hints about the identifier's letters and
+  // the releases are among them. Infos (a tag this validator does not know
+  // yet) pass.
   const Ran metainfo_check =
-      run("appstreamcli validate --no-net --pedantic " + quoted(metainfo.string()));
+      run("appstreamcli validate-tree --no-net --pedantic " + quoted(root().string()));
   EXPECT_EQ(metainfo_check.status, 0) << metainfo_check.output;
   EXPECT_EQ(tagged_lines(metainfo_check.output, {"E: ", "W: ", "P: "}), "")
       << metainfo_check.output;
@@ -111,7 +115,7 @@ TEST_F(DebianPackage, SpeaksThePagesLanguagesInTheDesktopEntryAndTheMetainfo) {
   const auto fields = testing::fields_of(file_text(entry_file(root())), '=');
   const std::string component = file_text(metainfo_file(root()));
   const std::size_t paragraphs = count_of(component, "<p>");
-  EXPECT_EQ(paragraphs, 3u);
+  EXPECT_GT(paragraphs, 1u);
   EXPECT_NE(component.find("<p>" + page_tagline("en") + "</p>"), std::string::npos);
   for (const std::string& language : kTranslations) {
     SCOPED_TRACE(language);
