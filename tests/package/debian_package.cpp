@@ -105,8 +105,8 @@ void DebianPackage::SetUpTestSuite() {
     return;
   }
   built_->root = built_->folder.path() / "root";
-  const Ran unpacked = run("dpkg -x " + quoted(built_->deb.string()) + " " +
-                           quoted(built_->root.string()));
+  const Ran unpacked =
+      run("dpkg -x " + quoted(built_->deb.string()) + " " + quoted(built_->root.string()));
   if (unpacked.status != 0) built_->failure = "dpkg -x failed:\n" + unpacked.output;
 }
 

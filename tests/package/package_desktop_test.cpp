@@ -105,8 +105,9 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
 
   const std::string component = file_text(metainfo);
   EXPECT_NE(component.find("<id>" + kDesktopId + "</id>"), std::string::npos);
-  EXPECT_NE(component.find("<launchable type=\"desktop-id\">" + kDesktopId + ".desktop</launchable>"),
-            std::string::npos);
+  EXPECT_NE(
+      component.find("<launchable type=\"desktop-id\">" + kDesktopId + ".desktop</launchable>"),
+      std::string::npos);
   EXPECT_NE(component.find("<developer_name>"), std::string::npos);
   EXPECT_NE(component.find("<developer id="), std::string::npos);
 }
@@ -163,8 +164,8 @@ std::vector<std::string> shapes_of(const std::string& svg) {
   std::vector<std::string> shapes;
   const std::regex shape(R"re(<(path|circle)\b([^>]*)>)re");
   const std::regex attribute(R"re(\b(d|cx|cy|r)="([^"]*)")re");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), shape);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), shape); it != std::sregex_iterator();
+       ++it) {
     std::string values;
     const std::string attributes = (*it)[2];
     for (auto at = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
@@ -209,8 +210,7 @@ TEST_F(DebianPackage, DrawsThePagesLogoOnItsMarkWithTheThemesMarginsAtEverySize)
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
         const Pixel pixel = at(x, y);
-        const bool in_margin =
-            std::min({x, y, size - 1 - x, size - 1 - y}) < margin;
+        const bool in_margin = std::min({x, y, size - 1 - x, size - 1 - y}) < margin;
         if (in_margin && pixel.alpha != 0) ++visible_in_margin;
         if (pixel.alpha == 255 && pixel.green < 0x40) ++ink;
       }
@@ -218,8 +218,9 @@ TEST_F(DebianPackage, DrawsThePagesLogoOnItsMarkWithTheThemesMarginsAtEverySize)
     EXPECT_EQ(visible_in_margin, 0);
     EXPECT_GT(ink, 0) << "no dark ink of the logo";
     // The mark's green, from the margin inwards, half-way down each side.
-    for (const auto& [x, y] : {std::pair{margin, size / 2}, std::pair{size - 1 - margin, size / 2},
-                               std::pair{size / 2, margin}, std::pair{size / 2, size - 1 - margin}}) {
+    for (const auto& [x, y] :
+         {std::pair{margin, size / 2}, std::pair{size - 1 - margin, size / 2},
+          std::pair{size / 2, margin}, std::pair{size / 2, size - 1 - margin}}) {
       const Pixel pixel = at(x, y);
       EXPECT_EQ(pixel.alpha, 255) << x << "," << y;
       EXPECT_NEAR(pixel.red, 0x22, 2) << x << "," << y;

@@ -4,12 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/product.hpp"
 #include "package/debian_package.hpp"
@@ -86,7 +85,8 @@ TEST_F(DebianPackage, CarriesAMachineReadableCopyrightOfEveryBundledPackage) {
       ASSERT_TRUE(paragraph.contains("License")) << paragraph.at("Files");
       std::istringstream patterns(paragraph.at("Files"));
       std::string pattern;
-      while (patterns >> pattern) licenses_of_files[pattern] = license_names(paragraph.at("License"));
+      while (patterns >> pattern)
+        licenses_of_files[pattern] = license_names(paragraph.at("License"));
     } else if (paragraph.contains("License")) {
       texts.insert(trimmed(paragraph.at("License").substr(0, paragraph.at("License").find('\n'))));
     }
@@ -101,11 +101,12 @@ TEST_F(DebianPackage, CarriesAMachineReadableCopyrightOfEveryBundledPackage) {
 
   // Debian's names for the licenses npm states.
   const std::map<std::string, std::string> debian_names = {{"MIT", "Expat"}, {"ISC", "ISC"}};
-  const auto lock = nlohmann::json::parse(
-      file_text(fs::path(VASKEL_SOURCE_DIR) / "ui/package-lock.json"));
+  const auto lock =
+      nlohmann::json::parse(file_text(fs::path(VASKEL_SOURCE_DIR) / "ui/package-lock.json"));
   int bundled = 0;
   for (const auto& [path, package] : lock.at("packages").items()) {
-    if (path.empty() || package.value("dev", false) || package.value("devOptional", false)) continue;
+    if (path.empty() || package.value("dev", false) || package.value("devOptional", false))
+      continue;
     SCOPED_TRACE(path);
     ++bundled;
     const std::string pattern = "ui/" + path + "/*";
@@ -118,7 +119,8 @@ TEST_F(DebianPackage, CarriesAMachineReadableCopyrightOfEveryBundledPackage) {
 }
 
 std::string changelog_field(const fs::path& changelog, const std::string& field) {
-  return trimmed(run("dpkg-parsechangelog -l " + quoted(changelog.string()) + " -S " + field).output);
+  return trimmed(
+      run("dpkg-parsechangelog -l " + quoted(changelog.string()) + " -S " + field).output);
 }
 
 // The release the package is, in its changelog, its metainfo and its
@@ -141,7 +143,8 @@ TEST_F(DebianPackage, CarriesTheChangelogOfItsVersionSignedByItsMaintainer) {
             std::string::npos)
       << metainfo;
   for (const std::string program : {"vaskel", "vaskel-invoke"}) {
-    const Ran page = run("gzip -dc " + quoted((root() / "usr/share/man/man1" / (program + ".1.gz")).string()));
+    const Ran page =
+        run("gzip -dc " + quoted((root() / "usr/share/man/man1" / (program + ".1.gz")).string()));
     EXPECT_NE(page.output.find("\"" + date + "\" \"Vaskel " + version() + "\""), std::string::npos)
         << page.output;
   }
@@ -158,15 +161,15 @@ TEST_F(DebianPackage, InstallsManualPagesThatManFindsAndRendersWithoutWarnings) 
     EXPECT_EQ(found.status, 0) << found.output;
     EXPECT_EQ(trimmed(found.output), page.string());
 
-    const Ran warnings = run(manpath + "MANWIDTH=80 man --warnings -l " + quoted(page.string()) +
-                             " > /dev/null");
+    const Ran warnings =
+        run(manpath + "MANWIDTH=80 man --warnings -l " + quoted(page.string()) + " > /dev/null");
     EXPECT_EQ(warnings.status, 0) << warnings.output;
     EXPECT_EQ(warnings.output, "");
     const Ran shown = run(manpath + "MANWIDTH=80 man " + program);
     EXPECT_EQ(shown.status, 0) << shown.output;
-    EXPECT_NE(shown.output.find("NAME\n       " + program + " "), std::string::npos) << shown.output;
-    EXPECT_NE(shown.output.find("SYNOPSIS\n       " + program), std::string::npos)
+    EXPECT_NE(shown.output.find("NAME\n       " + program + " "), std::string::npos)
         << shown.output;
+    EXPECT_NE(shown.output.find("SYNOPSIS\n       " + program), std::string::npos) << shown.output;
   }
 }
 
