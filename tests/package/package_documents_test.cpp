@@ -59,7 +59,7 @@ std::set<std::string> license_names(const std::string& field) {
 }
 
 TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
-  const Ran lintian = run("lintian --no-tag-display-limit " + quoted(deb().string()));
+  const Ran lintian = run("lintian --tag-display-limit 0 " + quoted(deb().string()));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   std::istringstream lines(lintian.output);
   std::string line;
