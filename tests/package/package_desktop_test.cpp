@@ -108,8 +108,14 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
   EXPECT_NE(
       component.find("<launchable type=\"desktop-id\">" + kDesktopId + ".desktop</launchable>"),
       std::string::npos);
-  EXPECT_NE(component.find("<developer_name>"), std::string::npos);
-  EXPECT_NE(component.find("<developer id="), std::string::npos);
+  // The developer as the page's About box names the author.
+  const std::string sites = file_text(fs::path(VASKEL_SOURCE_DIR) / "ui/src/about/about-sites.ts");
+  std::smatch author;
+  ASSERT_TRUE(std::regex_search(sites, author, std::regex("kAuthorName = \"([^\"]+)\"")));
+  EXPECT_NE(component.find("<developer_name>" + author[1].str() + "</developer_name>"),
+            std::string::npos);
+  EXPECT_NE(component.find("<name>" + author[1].str() + "</name>\n  </developer>"),
+            std::string::npos);
 }
 
 TEST_F(DebianPackage, SpeaksThePagesLanguagesInTheDesktopEntryAndTheMetainfo) {
