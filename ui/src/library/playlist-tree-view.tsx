@@ -128,8 +128,10 @@ export function PlaylistTreeView({ tree, forceOpen, selectedId, onSelect, labell
   const height = view.height || window.innerHeight;
   const first = Math.max(0, Math.floor(view.top / kRowHeight) - kOverscan);
   const last = Math.min(rows.length, Math.ceil((view.top + height) / kRowHeight) + kOverscan);
+  // In the tree's order, the Tab stop too, so that the rows read in order.
   const drawn = rows.slice(first, last).map((row, offset) => ({ row, index: first + offset }));
-  if (rows[stop] && (stop < first || stop >= last)) drawn.push({ row: rows[stop], index: stop });
+  if (rows[stop] && stop < first) drawn.unshift({ row: rows[stop], index: stop });
+  if (rows[stop] && stop >= last) drawn.push({ row: rows[stop], index: stop });
 
   return (
     <div className="playlist-tree" ref={scroller} onScroll={measure}>
