@@ -26,7 +26,10 @@ function onKeyDown(event: KeyboardEvent) {
     top.escape.current();
     return;
   }
-  if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+  // WebKitGTK names Shift+Tab's key (ISO_Left_Tab) "Unidentified"; its
+  // code still names the Tab key.
+  const tab = event.key === "Tab" || event.code === "Tab";
+  if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
   event.preventDefault();
   const stops = tabbableElements(top.container);
   const at = stops.indexOf(document.activeElement as HTMLElement);
