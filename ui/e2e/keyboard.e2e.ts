@@ -150,6 +150,28 @@ describe.skipIf(!sharedFixturesPresent)("the page by keyboard", () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
+  it("rings the keyboard's focus in the accent, the logo's ring whole inside the shell", async () => {
+    await page().locator(".language-switcher select").focus();
+    await page().keyboard.press("Shift+Tab");
+    const ring = await page().evaluate(() => {
+      const logo = document.activeElement!;
+      const style = getComputedStyle(logo);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      const shell = document.querySelector(".app-shell")!.getBoundingClientRect();
+      return {
+        focused: logo.className,
+        outline: `${style.outlineStyle} ${style.outlineColor}`,
+        room: logo.getBoundingClientRect().left - reach - shell.left,
+      };
+    });
+    expect(ring.focused).toBe("brand-mark");
+    expect(ring.outline).toBe("solid rgb(117, 241, 193)");
+    expect(ring.room).toBeGreaterThanOrEqual(0);
+    await page().keyboard.press("Tab");
+    expect(await page().evaluate(() => getComputedStyle(document.activeElement!).outlineColor)).toBe("rgb(117, 241, 193)");
+    await page().screenshot({ path: join(artifacts, "keyboard-logo-focus.png"), clip: { x: 0, y: 0, width: 500, height: 90 } });
+  });
+
   it("keeps the keyboard in the About dialog, closes it by Escape and gives the focus back to the logo", async () => {
     await page().locator(".brand-mark").focus();
     await page().keyboard.press("Enter");
