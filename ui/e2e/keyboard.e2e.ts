@@ -18,6 +18,7 @@ import {
   makeFixtureLibrary,
   sharedFixturesPresent,
 } from "./fixture-libraries";
+import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
@@ -223,12 +224,30 @@ describe.skipIf(!sharedFixturesPresent)("the page by keyboard", () => {
     expect(await pageBehindInert()).toEqual([false, false, false]);
   });
 
-  it("holds the focus in the progress overlay and the backup splash, and gives it back to the wizard", async () => {
+  it("holds the focus in the progress overlays and the backup splash, and gives it back to the wizard", async () => {
     await button("Pridať playlist").click();
     await page().getByLabel("Názov playlistu").fill("Overlay Test");
     await button("Pokračovať").click();
-    await page().getByRole("tab", { name: "TXT súbor" }).click();
     const wizardInert = () => page().evaluate(() => document.querySelector(".wizard")!.closest("[inert]") !== null);
+
+    // The capture window reports one of two tracks and waits.
+    const message = (kind: "batch" | "done", tracks: CapturedTrack[] = []) => captureTitle(kind, "Held", 2, tracks);
+    await bridge.post("/__test/capture-transcript", {
+      titles: [message("batch", [[1, "Eric Prydz", "Opus"]])],
+      keepOpen: true,
+    });
+    await page().getByLabel("Spotify odkaz").fill("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M");
+    await page().keyboard.press("Enter");
+    await expect.poll(() => page().locator(".spotify-loading-splash p").textContent()).toBe("Načítané 1 z 2 skladieb");
+    expect(await wizardInert()).toBe(true);
+    expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^div /)));
+    expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^div /)));
+    await bridge.post("/__test/capture-titles", { titles: [message("batch", [[2, "Nobody", "Nothing"]]), message("done")] });
+    await page().waitForSelector(".import-summary");
+    expect(await wizardInert()).toBe(false);
+    expect(await focused(".wizard")).not.toMatch(/^outside/);
+    await button("Iný zdroj").click();
+    await page().getByRole("tab", { name: "TXT súbor" }).click();
 
     const releasePreview = await holdCommand("preview_playlist_import");
     await scriptDialogs([listPath]);
