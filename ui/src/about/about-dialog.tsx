@@ -1,23 +1,26 @@
 // The About box, opened by the logo button of the top bar: name, tagline,
 // version, year and the two sites.
 import { Info, X } from "lucide-react";
-import type { MouseEvent } from "react";
+import { type MouseEvent, useRef } from "react";
 
 import { APP_VERSION } from "../app/version";
 import { AppLogo } from "../components/app-logo";
+import { useModalFocus } from "../components/use-modal-focus";
 import { authorSite, kAuthorName, productSite } from "./about-sites";
 import { ExternalLink } from "./external-link";
 
 export type AboutDialogProps = { onClose: () => void };
 
 export function AboutDialog({ onClose }: AboutDialogProps) {
+  const dialog = useRef<HTMLElement>(null);
+  useModalFocus(dialog, onClose);
   // Only a press on the backdrop itself, outside the dialog, closes it.
   const pressBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) onClose();
   };
   return (
     <div className="about-backdrop" role="presentation" onMouseDown={pressBackdrop}>
-      <section className="about-dialog" role="dialog" aria-modal="true" aria-labelledby="about-title">
+      <section ref={dialog} tabIndex={-1} className="about-dialog" role="dialog" aria-modal="true" aria-labelledby="about-title">
         <button type="button" className="modal-close" aria-label="Zavrieť" title="Zavrieť" onClick={onClose}>
           <X size={20} aria-hidden="true" />
         </button>

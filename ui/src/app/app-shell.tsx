@@ -3,10 +3,11 @@
 import { useCallback, useEffect, useState } from "react";
 
 import { AboutDialog } from "../about/about-dialog";
+import { PageLayer } from "../components/page-layer";
 import { DriveScreen } from "../drives/drive-screen";
 import type { Language } from "../i18n/languages";
 import { storeLanguage } from "../i18n/stored-language";
-import { ImportOverlays } from "../import/import-overlays";
+import { ImportOverlays, showsImportOverlay } from "../import/import-overlays";
 import { ImportWizard } from "../import/import-wizard";
 import { createProgressStore } from "../import/progress-store";
 import { useImportWizard } from "../import/use-import-wizard";
@@ -77,62 +78,80 @@ export function AppShell() {
   const openDrive = useCallback((media: DetectedMedia) => void openLibrary(media.root), [openLibrary]);
 
   if (!shellReady) return <BootScreen />;
+  // The modal layers from the bottom up: each one makes everything below
+  // it inert. The busy line belongs to none: it is no control and tells
+  // what the layer above waits for.
+  const wizardShown = library.inspection !== null && wizard.wizardOpen;
+  const overlayShown = showsImportOverlay(busyState);
+  const restoreShown = Boolean(restore.restoreInfo || restore.restoreError || restore.restoreResult);
+  const aboveOverlay = restoreShown || aboutOpen;
+  const aboveWizard = overlayShown || aboveOverlay;
+  const abovePage = wizardShown || aboveWizard;
   return (
     <main className="app-shell">
-      <TopBar
-        language={currentLanguage}
-        onLanguageChange={changeLanguage}
-        editable={library.inspection?.editable === true}
-        onOpenAbout={openAbout}
-      />
-      <UpdatePanel />
+      <PageLayer inert={abovePage}>
+        <TopBar
+          language={currentLanguage}
+          onLanguageChange={changeLanguage}
+          editable={library.inspection?.editable === true}
+          onOpenAbout={openAbout}
+        />
+        <UpdatePanel />
+      </PageLayer>
       {busyText && <BusyLine text={busyText} />}
-      {notice.globalError && <GlobalErrorNotice message={notice.globalError} />}
-      {library.inspection ? (
-        <LibraryScreen
-          inspection={library.inspection}
-          playlistBrowser={library.playlistBrowser}
-          filteredTree={library.filteredTree}
-          selectedPlaylist={library.selectedPlaylist}
-          playlistTracks={library.playlistTracks}
-          playlistSearch={library.playlistSearch}
-          onSearchChange={library.setPlaylistSearch}
-          busy={isBusy}
-          onBack={library.returnToDrives}
-          onOpenPlaylist={library.openPlaylist}
-          onImport={wizard.startImport}
+      <PageLayer inert={abovePage}>
+        {notice.globalError && <GlobalErrorNotice message={notice.globalError} />}
+        {library.inspection ? (
+          <LibraryScreen
+            inspection={library.inspection}
+            playlistBrowser={library.playlistBrowser}
+            filteredTree={library.filteredTree}
+            selectedPlaylist={library.selectedPlaylist}
+            playlistTracks={library.playlistTracks}
+            playlistSearch={library.playlistSearch}
+            onSearchChange={library.setPlaylistSearch}
+            busy={isBusy}
+            onBack={library.returnToDrives}
+            onOpenPlaylist={library.openPlaylist}
+            onImport={wizard.startImport}
+          />
+        ) : (
+          <DriveScreen
+            candidates={library.mediaCandidates}
+            detected={library.detected}
+            busy={isBusy}
+            onDetect={detectMedia}
+            onChoose={library.pickMediaManually}
+            onSelect={openDrive}
+            onRestore={restore.chooseBackupArchive}
+          />
+        )}
+        <AppFooter />
+      </PageLayer>
+      <PageLayer inert={aboveWizard}>{wizardShown && <ImportWizard {...wizard.props} busy={isBusy} />}</PageLayer>
+      <PageLayer inert={aboveOverlay}>
+        <ImportOverlays
+          busyState={busyState}
+          language={currentLanguage}
+          progressStore={progressStore}
+          spotifyProgress={spotifyProgress}
         />
-      ) : (
-        <DriveScreen
-          candidates={library.mediaCandidates}
-          busy={isBusy}
-          onDetect={detectMedia}
-          onChoose={library.pickMediaManually}
-          onSelect={openDrive}
-          onRestore={restore.chooseBackupArchive}
-        />
-      )}
-      {library.inspection && wizard.wizardOpen && <ImportWizard {...wizard.props} busy={isBusy} />}
-      <ImportOverlays
-        busyState={busyState}
-        language={currentLanguage}
-        progressStore={progressStore}
-        spotifyProgress={spotifyProgress}
-      />
-      <AppFooter />
-      {(restore.restoreInfo || restore.restoreError || restore.restoreResult) && (
-        <RestoreDialog
-          info={restore.restoreInfo}
-          target={restore.restoreTargetPath}
-          result={restore.restoreResult}
-          error={restore.restoreError}
-          busy={busyState === "restoring"}
-          onChooseBackup={restore.chooseBackupArchive}
-          onChooseTarget={restore.chooseRestoreTarget}
-          onRestore={restore.runRestore}
-          onClose={restore.closeRestoreDialog}
-        />
-      )}
+      </PageLayer>
+      <PageLayer inert={aboutOpen}>
+        {restoreShown && (
+          <RestoreDialog
+            info={restore.restoreInfo}
+            target={restore.restoreTargetPath}
+            result={restore.restoreResult}
+            error={restore.restoreError}
+            busy={busyState === "restoring"}
+            onChooseBackup={restore.chooseBackupArchive}
+            onChooseTarget={restore.chooseRestoreTarget}
+            onRestore={restore.runRestore}
+            onClose={restore.closeRestoreDialog}
+          />
+        )}
+      </PageLayer>
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
     </main>
   );

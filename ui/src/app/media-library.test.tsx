@@ -70,12 +70,14 @@ describe("drive screen", () => {
     expect(document.querySelector(".no-drives")).toBeNull();
   });
 
-  it("shows the empty panel before the first answer and when nothing is found", async () => {
+  it("says nothing was found only once the first detection has answered so", async () => {
     const detection = backend.hold<unknown[]>("detect_engine_media");
     await boot();
-    expect(document.querySelector(".no-drives h2")!.textContent).toBe("Nenašlo sa žiadne Engine DJ médium");
+    expect(document.querySelector(".no-drives")).toBeNull();
+    expect(cards()).toEqual([]);
+    expect(document.querySelector(".global-status")!.textContent).toBe("Hľadám pripojené Engine DJ médiá…");
     await act(async () => detection.resolve([]));
-    expect(document.querySelector(".no-drives")).not.toBeNull();
+    expect(document.querySelector(".no-drives h2")!.textContent).toBe("Nenašlo sa žiadne Engine DJ médium");
     expect(cards()).toEqual([]);
   });
 
@@ -209,6 +211,21 @@ describe("opening a library with a wanted playlist", () => {
       expect(result.current.selectedPlaylist!.id).toBe(selected);
       expect(backend.callsOf("load_playlist_tracks").map((call) => call.args)).toEqual([{ root: kDrive, playlistId: selected }]);
       expect(result.current.playlistList.map((node) => node.id)).toEqual([4, 7, 9]);
+    });
+  }
+
+  // The search survives openings, but never hides the playlist asked for.
+  const searches: { name: string; search: string; wanted: number | undefined; kept: string }[] = [
+    { name: "keeps a search that finds the wanted playlist", search: "bang", wanted: 7, kept: "bang" },
+    { name: "gives up a search that hides the wanted playlist", search: "warm", wanted: 7, kept: "" },
+    { name: "keeps a search that hides the first playlist when none is wanted", search: "warm", wanted: undefined, kept: "warm" },
+  ];
+  for (const { name, search, wanted, kept } of searches) {
+    it(name, async () => {
+      const { result } = renderHook(useLibrary);
+      act(() => result.current.setPlaylistSearch(search));
+      await act(() => result.current.openLibrary(kDrive, wanted));
+      expect(result.current.playlistSearch).toBe(kept);
     });
   }
 });

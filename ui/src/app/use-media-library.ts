@@ -30,6 +30,9 @@ export function useMediaLibrary(
 ) {
   const { showError, clearError } = notice;
   const [mediaCandidates, setMediaCandidates] = useState<DetectedMedia[]>([]);
+  // False until the first detection has answered: until then the drive
+  // screen cannot say that nothing was found.
+  const [detected, setDetected] = useState(false);
   // Null while no library is open: the drive screen shows.
   const [inspection, setInspection] = useState<MediaInspection | null>(null);
   const [playlistBrowser, setPlaylistBrowser] = useState<PlaylistTree | null>(null);
@@ -62,6 +65,8 @@ export function useMediaLibrary(
         } catch (error) {
           setMediaCandidates([]);
           showError(error);
+        } finally {
+          setDetected(true);
         }
       }),
     [runBusy, showError, clearError, closeLibrary],
@@ -87,6 +92,16 @@ export function useMediaLibrary(
           const nodes = flattenPlaylistTree(tree.roots);
           const chosen = nodes.find((node) => node.id === wantedPlaylistId) ?? nodes[0];
           if (!chosen) return;
+          // The playlist asked for (the one just written) must not open
+          // hidden behind a search that does not find it: such a search
+          // is given up, one that finds it stays.
+          if (chosen.id === wantedPlaylistId) {
+            setPlaylistSearch((search) =>
+              flattenPlaylistTree(filterPlaylistTree(tree.roots, search)).some((node) => node.id === chosen.id)
+                ? search
+                : "",
+            );
+          }
           setSelectedPlaylist(chosen);
           setPlaylistTracks(await loadPlaylistTracks(root, chosen.id));
         } catch (error) {
@@ -136,6 +151,7 @@ export function useMediaLibrary(
 
   return {
     mediaCandidates,
+    detected,
     inspection,
     playlistBrowser,
     selectedPlaylist,

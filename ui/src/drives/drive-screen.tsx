@@ -8,6 +8,9 @@ import { DriveCard } from "./drive-card";
 
 export type DriveScreenProps = {
   candidates: readonly DetectedMedia[];
+  // False until the first detection has answered: the busy line tells
+  // that it runs, and neither cards nor "nothing found" show yet.
+  detected: boolean;
   busy: boolean;
   onDetect: () => void;
   onChoose: () => void;
@@ -15,7 +18,7 @@ export type DriveScreenProps = {
   onRestore: () => void;
 };
 
-export function DriveScreen({ candidates, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
+export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
   return (
     <section className="drive-screen">
       <div className="drive-hero">
@@ -40,13 +43,14 @@ export function DriveScreen({ candidates, busy, onDetect, onChoose, onSelect, on
           </button>
         </div>
       </div>
-      {candidates.length > 0 ? (
+      {candidates.length > 0 && (
         <div className="drive-grid">
           {candidates.map((media) => (
             <DriveCard key={media.root} media={media} busy={busy} onSelect={onSelect} />
           ))}
         </div>
-      ) : (
+      )}
+      {candidates.length === 0 && detected && (
         <div className="no-drives">
           <div className="drive-illustration">
             <HardDrive size={52} strokeWidth={1.45} aria-hidden="true" />

@@ -5,6 +5,10 @@ import type { SpotifyProgress } from "../platform/records";
 import { BackupSplash, ImportProgressOverlay, SpotifyProgressOverlay } from "./progress-overlays";
 import type { ProgressStore } from "./progress-store";
 
+const kOverlayStates: ReadonlySet<BusyState> = new Set(["reading-spotify", "reading-list", "backing-up"]);
+
+export const showsImportOverlay = (busyState: BusyState) => kOverlayStates.has(busyState);
+
 export function ImportOverlays(props: {
   busyState: BusyState;
   language: Language;

@@ -1,8 +1,9 @@
 // The modal import wizard: it draws the import state of the shell and
 // reports the user's actions; the shell's handlers call the backend.
 import { TriangleAlert, X } from "lucide-react";
-import { memo, useId } from "react";
+import { memo, useId, useRef } from "react";
 
+import { useModalFocus } from "../components/use-modal-focus";
 import { BackupStep } from "./backup-step";
 import { NameStep } from "./name-step";
 import { PreviewStep } from "./preview-step";
@@ -49,9 +50,12 @@ function StepContent(props: ImportWizardProps) {
 export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps) {
   const titleId = useId();
   const n = stepNumbers[props.step];
+  // Only its buttons close the wizard: Escape does not.
+  const dialog = useRef<HTMLDivElement>(null);
+  useModalFocus(dialog);
   return (
     <div className="modal-backdrop">
-      <div className="wizard" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div ref={dialog} tabIndex={-1} className="wizard" role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <div className="wizard-header">
           <div>
             <span className="eyebrow">{props.step === "report" ? "HOTOVO" : `KROK ${n} Z ${kStepCount}`}</span>

@@ -1,6 +1,8 @@
 // The full-window overlays of the import's long operations.
 import { HardDrive, LoaderCircle, Music2, ShieldCheck } from "lucide-react";
-import { useEffect, useId, useState, useSyncExternalStore } from "react";
+import { useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
+
+import { useModalFocus } from "../components/use-modal-focus";
 
 import type { Language } from "../i18n/languages";
 import { spotifyOverlayTexts } from "../i18n/spotify-overlay-texts";
@@ -10,6 +12,13 @@ import { type ProgressStore, stageText, toProgressView } from "./progress-store"
 
 const kTickMs = 500;
 const kPatienceSeconds = 15;
+
+// An overlay has no control: it holds the focus itself until it goes.
+function useHeldFocus() {
+  const panel = useRef<HTMLDivElement>(null);
+  useModalFocus(panel);
+  return panel;
+}
 
 // Seconds since the overlay was first drawn.
 function useElapsedSeconds(): number {
@@ -28,11 +37,14 @@ export function ImportProgressOverlay(props: { language: Language; store: Progre
   const snapshot = useSyncExternalStore(store.subscribe, store.getSnapshot);
   const seconds = useElapsedSeconds();
   const titleId = useId();
+  const panel = useHeldFocus();
   const view = toProgressView(snapshot);
   const stage = translateText(stageText(snapshot.stage), language);
   return (
     <div className="spotify-loading-backdrop">
       <div
+        ref={panel}
+        tabIndex={-1}
         className="spotify-loading-splash import-loading-splash"
         role="dialog"
         aria-modal="true"
@@ -79,9 +91,10 @@ export function SpotifyProgressOverlay(props: { language: Language; progress: Sp
   const determinate = expected > 0;
   const percent = determinate ? Math.min(100, Math.round((loaded / expected) * 100)) : 0;
   const texts = spotifyOverlayTexts(props.language, loaded, expected);
+  const panel = useHeldFocus();
   return (
     <div className="spotify-loading-backdrop" aria-live="polite">
-      <div className="spotify-loading-splash">
+      <div ref={panel} tabIndex={-1} className="spotify-loading-splash">
         <div className="spotify-loading-icon" aria-hidden="true">
           <Music2 size={36} />
         </div>
@@ -110,9 +123,10 @@ export function SpotifyProgressOverlay(props: { language: Language; progress: Sp
 }
 
 export function BackupSplash() {
+  const panel = useHeldFocus();
   return (
     <div className="backup-splash-backdrop" aria-live="assertive">
-      <div className="backup-splash">
+      <div ref={panel} tabIndex={-1} className="backup-splash">
         <div className="backup-animation" aria-hidden="true">
           <span className="backup-orbit" />
           <span className="backup-orbit second" />

@@ -1,4 +1,5 @@
 import { Search } from "lucide-react";
+import { useId } from "react";
 
 import type { PlaylistTreeNode } from "../platform/records";
 import { PlaylistTreeView } from "./playlist-tree-view";
@@ -16,11 +17,12 @@ export type PlaylistSidebarProps = {
 // The search box and the tree stay usable while an operation runs.
 export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, selectedId, onSelect }: PlaylistSidebarProps) {
   const searching = search.trim() !== "";
+  const headingId = useId();
   return (
     <aside className="playlist-sidebar">
       <div className="panel-heading">
         <span className="eyebrow">PLAYLISTY</span>
-        <strong>Celá štruktúra</strong>
+        <strong id={headingId}>Celá štruktúra</strong>
         <span className="count-pill">{playlistCount}</span>
       </div>
       <label className="search-box">
@@ -33,7 +35,13 @@ export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, s
         />
       </label>
       <TreeIconSymbols />
-      <PlaylistTreeView tree={tree} forceOpen={searching} selectedId={selectedId} onSelect={onSelect} />
+      <PlaylistTreeView
+        tree={tree}
+        forceOpen={searching}
+        selectedId={selectedId}
+        onSelect={onSelect}
+        labelledBy={headingId}
+      />
     </aside>
   );
 }

@@ -43,20 +43,24 @@ export type TreeRow = {
   depth: number; // 0 for a top-level node
   hasChildren: boolean;
   open: boolean;
+  parent: number; // the index of its parent's row, -1 for a top-level node
+  position: number; // from 1, among its siblings
+  siblings: number; // how many it has, itself included
 };
 
 // The items the tree shows, from the top: each node, then, when it is
 // open, its children's items.
 export function visibleTreeRows(nodes: readonly PlaylistTreeNode[], isOpen: (node: PlaylistTreeNode) => boolean): TreeRow[] {
   const rows: TreeRow[] = [];
-  const visit = (level: readonly PlaylistTreeNode[], depth: number) => {
-    for (const node of level) {
+  const visit = (level: readonly PlaylistTreeNode[], depth: number, parent: number) => {
+    level.forEach((node, index) => {
       const hasChildren = node.children.length > 0;
       const open = hasChildren && isOpen(node);
-      rows.push({ node, depth, hasChildren, open });
-      if (open) visit(node.children, depth + 1);
-    }
+      const at = rows.length;
+      rows.push({ node, depth, hasChildren, open, parent, position: index + 1, siblings: level.length });
+      if (open) visit(node.children, depth + 1, at);
+    });
   };
-  visit(nodes, 0);
+  visit(nodes, 0, -1);
   return rows;
 }

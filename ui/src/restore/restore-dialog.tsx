@@ -3,6 +3,9 @@
 // own names, never translated.
 import { CircleCheck, FileUp, FolderOpen, LoaderCircle, RotateCcw, TriangleAlert, X } from "lucide-react";
 
+import { useId, useRef } from "react";
+
+import { useModalFocus } from "../components/use-modal-focus";
 import { formatBytes } from "../format/format-bytes";
 import type { BackupInspection, RestoreResult } from "../platform/records";
 import { formatCreatedAt } from "./created-at";
@@ -19,12 +22,16 @@ export type RestoreDialogProps = {
   onClose: () => void;
 };
 
-// Clicks on the backdrop do nothing: only the close button closes.
+// Clicks on the backdrop do nothing: the close button and Escape close,
+// but not while the restore runs.
 export function RestoreDialog(props: RestoreDialogProps) {
   const { result, error, busy, onClose } = props;
+  const titleId = useId();
+  const dialog = useRef<HTMLElement>(null);
+  useModalFocus(dialog, busy ? undefined : onClose);
   return (
     <div className="restore-backdrop" role="presentation">
-      <section className="restore-dialog" role="dialog" aria-modal="true">
+      <section ref={dialog} tabIndex={-1} className="restore-dialog" role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <button type="button" className="modal-close" aria-label="Zavrieť" disabled={busy} onClick={onClose}>
           <X size={20} aria-hidden="true" />
         </button>
@@ -32,7 +39,7 @@ export function RestoreDialog(props: RestoreDialogProps) {
           <RotateCcw size={32} aria-hidden="true" />
         </div>
         <span className="eyebrow">OBNOVENIE ZO ZÁLOHY</span>
-        <h2>{result ? "Obsah zdroja bol obnovený" : "Obnoviť pôvodný obsah zdroja"}</h2>
+        <h2 id={titleId}>{result ? "Obsah zdroja bol obnovený" : "Obnoviť pôvodný obsah zdroja"}</h2>
         {result ? <RestoreSuccess result={result} /> : <RestoreChoices {...props} />}
         {error && (
           <div className="notice error restore-error" role="alert">

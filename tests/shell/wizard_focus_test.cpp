@@ -1,0 +1,134 @@
+// The import wizard in the product's window, worked by the keyboard of the
+// test display as a DJ would: Tab and Shift+Tab go round the wizard's own
+// controls and never reach the page behind its backdrop. The keys go to
+// the focused window of the shared display, so this runs alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_table.hpp"
+#include "shell/gtk_session.hpp"
+#include "shell/main_window.hpp"
+#include "shell/product_assets.hpp"
+#include "shell/screen_pictures.hpp"
+#include "shell/x_windows.hpp"
+#include "support/engine_library.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/shared_fixtures.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::shell {
+namespace {
+
+using nlohmann::json;
+using testing::run_in_page;
+using testing::turn_main_loop_until;
+
+// The folder that the folder picker answers: the library the test made.
+std::string g_picked_root;
+
+// The product's commands, the folder picker answering without a dialog.
+std::vector<app::Command> commands_picking_the_library() {
+  std::vector<app::Command> table(app::command_table().begin(), app::command_table().end());
+  for (app::Command& command : table) {
+    if (command.name == "pick_engine_media") {
+      command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
+    }
+  }
+  return table;
+}
+
+class WizardFocusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VASKEL_REQUIRE_GTK();
+    VASKEL_REQUIRE_SHARED_FIXTURES();
+  }
+
+  json page(const std::string& body) { return run_in_page(window_->view(), body); }
+  bool page_until(const std::string& condition) {
+    return turn_main_loop_until([&] { return page("return " + condition + ";") == true; });
+  }
+
+  // Presses `keys` (one key, or one with modifiers, "shift+Tab") on the
+  // display and waits until the page has seen each of them go up; answers
+  // where the focus is then.
+  std::string press(const std::string& keys) {
+    const int before = page("return window.__keysUp;").get<int>();
+    const auto count = 1 + std::count(keys.begin(), keys.end(), '+');
+    EXPECT_EQ(std::system(("timeout 60 xdotool key --clearmodifiers " + keys).c_str()), 0) << keys;
+    EXPECT_TRUE(page_until("window.__keysUp >= " + std::to_string(before + count))) << keys << " never reached the page";
+    return page(R"(
+      const element = document.activeElement;
+      const what = [element.tagName.toLowerCase(), ...element.classList].join(".");
+      return element.closest(".wizard") ? what : "outside: " + what;
+    )").get<std::string>();
+  }
+
+  testing::TempDir folders_;
+  testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
+  testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
+  const std::vector<app::Command> table_ = commands_picking_the_library();
+  std::optional<ApplicationContext> context_;
+  std::optional<MainWindow> window_;
+};
+
+TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  for (int i = 1; i <= 40; ++i) library.add_playlist("Gig " + std::to_string(i));
+  library.close();
+  g_picked_root = library.root().string();
+
+  context_.emplace(build_app_context(product_assets()));
+  window_.emplace(*context_, table_);
+  testing::LoadWatcher loads(window_->view());
+  window_->show();
+  ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
+  ASSERT_TRUE(page_until("document.querySelector('.hero-actions') !== null"));
+  page(R"(
+    window.__keysUp = 0;
+    document.addEventListener("keyup", () => window.__keysUp++, true);
+    localStorage.setItem("vaskel-language", "sk");
+    return null;
+  )");
+  ASSERT_TRUE(page_until("document.querySelector('.global-status') === null"));
+
+  // "Vybrať ručne" opens the library; "Pridať playlist" the wizard.
+  page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
+  ASSERT_TRUE(page_until(
+      "[...document.querySelectorAll('.library-toolbar .button')].some((b) => !b.disabled)"));
+  page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
+
+  const std::string window = testing::visible_window("--name '^Vaskel$'", std::chrono::seconds(10));
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(std::system(("timeout 60 xdotool windowfocus --sync " + window).c_str()), 0);
+  ASSERT_TRUE(turn_main_loop_until([&] { return gtk_window_has_toplevel_focus(window_->window()); }));
+  EXPECT_EQ(page("return document.querySelector('.topbar').closest('[inert]') !== null;"), true);
+
+  // "Zrušiť", "Pokračovať", the close button, the name field.
+  const std::vector<std::string> stops = {"button.button.secondary", "button.button.primary", "button.modal-close",
+                                          "input"};
+  std::vector<std::string> forward;
+  for (int i = 0; i < 10; ++i) forward.push_back(press("Tab"));
+  for (std::size_t i = 0; i < forward.size(); ++i) EXPECT_EQ(forward[i], stops[i % stops.size()]) << i;
+  // Back from where Tab left the focus, the other way round.
+  std::vector<std::string> backward;
+  for (int i = 0; i < 10; ++i) backward.push_back(press("shift+Tab"));
+  const std::size_t n = stops.size();
+  const std::size_t last = (forward.size() - 1) % n;
+  for (std::size_t i = 0; i < backward.size(); ++i) {
+    EXPECT_EQ(backward[i], stops[(last + 4 * n - 1 - i) % n]) << i;
+  }
+  GdkPixbuf* shot = testing::picture_of(GTK_WIDGET(window_->window()));
+  testing::save_picture(shot, "wizard-focus.png");
+  if (shot != nullptr) g_object_unref(shot);
+}
+
+}  // namespace
+}  // namespace vaskel::shell
