@@ -246,7 +246,7 @@ BrowsedLibrary browsed_library(EngineSchema schema) {
                   .dump();
   made.with_gap = a1;
   made.hidden = h;
-  made.listed = {10, 30};
+  made.listed = {30, 10};  // the stored order around the unavailable entry
   return made;
 }
 
