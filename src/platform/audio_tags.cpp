@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
@@ -112,39 +113,65 @@ class ItemCollector {
   std::vector<std::string> texts_;
 };
 
-// Opens the file as the format its extension names and hands its tags to
-// the collector. ID3v1 tags hold no custom items and are passed over.
-void collect_by_extension(const fs::path& file, std::string_view extension, ItemCollector& items) {
-  BoundedFileStream stream(file.c_str(), kReadBudget);
-  if (!stream.isOpen()) return;
-  constexpr bool kReadProperties = false;
+enum class AudioFormat { Mpeg, Mp4, Wave, Aiff, Flac, Vorbis, Opus };
+
+std::optional<AudioFormat> format_named(std::string_view extension) {
   const std::string lower = ascii_lower(extension);
-  if (lower == "mp3" || lower == "aac") {
-    bound_mpeg_search(stream);
-    TagLib::MPEG::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
-    if (!audio.isValid()) return;
-    items.add(audio.ID3v2Tag(false));
-    items.add(audio.APETag(false));
-  } else if (lower == "mp4" || lower == "m4a" || lower == "alac") {
-    TagLib::MP4::File audio(&stream, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
-  } else if (lower == "wav" || lower == "wave") {
-    TagLib::RIFF::WAV::File audio(&stream, kReadProperties);
-    if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.ID3v2Tag());
-  } else if (lower == "aif" || lower == "aiff") {
-    TagLib::RIFF::AIFF::File audio(&stream, kReadProperties);
-    if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.tag());
-  } else if (lower == "flac") {
-    TagLib::FLAC::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
-    if (!audio.isValid()) return;
-    items.add(audio.xiphComment(false));
-    items.add(audio.ID3v2Tag(false));
-  } else if (lower == "ogg") {
-    TagLib::Ogg::Vorbis::File audio(&stream, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
-  } else if (lower == "opus") {
-    TagLib::Ogg::Opus::File audio(&stream, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
+  if (lower == "mp3" || lower == "aac") return AudioFormat::Mpeg;
+  if (lower == "mp4" || lower == "m4a" || lower == "alac") return AudioFormat::Mp4;
+  if (lower == "wav" || lower == "wave") return AudioFormat::Wave;
+  if (lower == "aif" || lower == "aiff") return AudioFormat::Aiff;
+  if (lower == "flac") return AudioFormat::Flac;
+  if (lower == "ogg") return AudioFormat::Vorbis;
+  if (lower == "opus") return AudioFormat::Opus;
+  return std::nullopt;
+}
+
+// Reads the file as `format` and hands its tags to the collector. ID3v1
+// tags hold no custom items and are passed over.
+void collect_tags(BoundedFileStream& stream, AudioFormat format, ItemCollector& items) {
+  constexpr bool kReadProperties = false;
+  switch (format) {
+    case AudioFormat::Mpeg: {
+      bound_mpeg_search(stream);
+      TagLib::MPEG::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
+      if (!audio.isValid()) return;
+      items.add(audio.ID3v2Tag(false));
+      items.add(audio.APETag(false));
+      return;
+    }
+    case AudioFormat::Mp4: {
+      TagLib::MP4::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Wave: {
+      TagLib::RIFF::WAV::File audio(&stream, kReadProperties);
+      if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.ID3v2Tag());
+      return;
+    }
+    case AudioFormat::Aiff: {
+      TagLib::RIFF::AIFF::File audio(&stream, kReadProperties);
+      if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Flac: {
+      TagLib::FLAC::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
+      if (!audio.isValid()) return;
+      items.add(audio.xiphComment(false));
+      items.add(audio.ID3v2Tag(false));
+      return;
+    }
+    case AudioFormat::Vorbis: {
+      TagLib::Ogg::Vorbis::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Opus: {
+      TagLib::Ogg::Opus::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
   }
 }
 
@@ -156,8 +183,13 @@ std::vector<std::string> custom_tag_texts(const fs::path& file, std::string_view
   const std::string name = file.filename().native();
   const auto extension = name_extension(name);
   if (!extension) return {};
+  // A name of no known format is never opened.
+  const auto format = format_named(*extension);
+  if (!format) return {};
+  BoundedFileStream stream(file.c_str(), kReadBudget);
+  if (!stream.isOpen()) return {};
   ItemCollector items(key);
-  collect_by_extension(file, *extension, items);
+  collect_tags(stream, *format, items);
   return std::move(items).texts();
 }
 
