@@ -57,7 +57,7 @@ try {
   makeLibrary(root);
   writeFileSync(list, Array.from({ length: kTitles }, (_, i) => `Song ${i + 1}`).join("\n") + "\n");
   bridge = await startBridge(buildDir, root, folder);
-  browser = await openPage(folder, bridge.origin, "sk");
+  browser = await openPage(folder, bridge.url, "sk");
   const { page, errors } = browser;
   await page.locator(".drive-card").click();
   await page.waitForSelector(".library-toolbar");
@@ -66,7 +66,7 @@ try {
   await page.locator(".name-step input").fill("Bench");
   await page.locator(".wizard-footer .button.primary").click();
   await page.locator(".source-tabs button").nth(1).click();
-  await fetch(`${bridge.origin}/__test/dialogs`, { method: "POST", body: JSON.stringify({ answers: [list] }) });
+  await bridge.post("/__test/dialogs", { answers: [list] });
 
   const all = (selected) => `${kTitles} riadkov · Vybrané ${selected} z ${kCandidates} možností`;
   const previewMs = await timeToPaint(page, () => page.locator(".wizard-footer .button.primary").click(), countLine, all(kTitles));

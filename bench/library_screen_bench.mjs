@@ -120,7 +120,7 @@ try {
   console.log(`making a library of ${kPlaylists} playlists and ${kTracks} tracks, ${kShownTracks} shown in one playlist…`);
   makeLibrary(root);
   bridge = await startBridge(buildDir, root, folder);
-  browser = await openPage(folder, bridge.origin, language);
+  browser = await openPage(folder, bridge.url, language);
   const { page, errors } = browser;
 
   // The longest task that blocked the page since the last reset.

@@ -92,7 +92,11 @@ Timed timed(Run run) {
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   result.cpu = cpu_seconds() - cpu_start;
   result.peak = peak_mib();
-  result.rows = rows ? compact_json(OrderedJson(*rows)) : "error: " + rows.error().message;
+  if (rows) {
+    matching::append_rows_json(result.rows, *rows);
+  } else {
+    result.rows = "error: " + rows.error().message;
+  }
   if (rows) result.unsure = unsure_share(*rows);
   return result;
 }

@@ -1,5 +1,6 @@
 #include "tools/dev_bridge.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -8,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/random.h>
+
 #include <libsoup/soup.h>
 
 #include "app/page_bridge.hpp"
 #include "app/page_wire.hpp"
+#include "common/bounded_json.hpp"
 #include "common/json.hpp"
 #include "app/process_setup.hpp"
 #include "common/text.hpp"
@@ -30,6 +34,45 @@ namespace vaskel::tools {
 namespace {
 
 using nlohmann::json;
+
+constexpr std::string_view kTokenParameter = "token";
+constexpr std::string_view kTokenHeader = "X-Vaskel-Token";
+constexpr std::string_view kTokenCookie = "vaskel_bridge_token";
+
+// 128 random bits in hexadecimal; none when the system gives no randomness.
+std::optional<std::string> random_token() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return std::nullopt;
+  std::string token;
+  for (const unsigned char byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    token += kDigits[byte >> 4];
+    token += kDigits[byte & 0xF];
+  }
+  return token;
+}
+
+// Compares in time that does not depend on where the texts differ.
+bool same_token(std::string_view given, std::string_view token) {
+  if (given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < token.size(); ++i) difference |= given[i] ^ token[i];
+  return difference == 0;
+}
+
+// The value of cookie `name` in a Cookie header, or none.
+std::optional<std::string_view> cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    const std::size_t end = std::min(header.find(';'), header.size());
+    std::string_view pair = header.substr(0, end);
+    header.remove_prefix(std::min(end + 1, header.size()));
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
 
 // One page's event stream: the response of its GET /__ipc/stream, kept
 // open. Messages for a page whose stream has ended are dropped.
@@ -93,8 +136,12 @@ class BridgeApp final : public app::AppHandle {
 class DevBridge {
  public:
   DevBridge(shell::ApplicationContext context, std::span<const app::Command> table,
-            std::vector<std::filesystem::path> media_roots)
-      : context_(std::move(context)), table_(table), app_(*this), drive_roots_(std::move(media_roots)) {
+            std::vector<std::filesystem::path> media_roots, std::string token)
+      : context_(std::move(context)),
+        table_(table),
+        app_(*this),
+        drive_roots_(std::move(media_roots)),
+        token_(std::move(token)) {
     app_.identifier = context_.configuration.identifier;
   }
 
@@ -125,7 +172,8 @@ class DevBridge {
     g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
                    this);
     g_io_channel_unref(input);
-    std::cout << "LISTENING " << origin_ << "/" << std::endl;
+    // The address the browser opens carries the run's token.
+    std::cout << "LISTENING " << origin_ << "/?" << kTokenParameter << "=" << token_ << std::endl;
     g_main_loop_run(loop_);
   }
 
@@ -200,8 +248,40 @@ class DevBridge {
            (origin == nullptr || origin == origin_);
   }
 
+  // Any local process can reach the port, so every request must show the
+  // token printed at the start: the tests' own requests in a header, the
+  // page's first load in the query of its address, and the page's later
+  // requests in the cookie that load sets.
+  bool carries_token(SoupServerMessage* message) const {
+    if (const char* given = header(message, kTokenHeader.data())) return same_token(given, token_);
+    if (const char* cookies = header(message, "Cookie")) {
+      if (const auto given = cookie_value(cookies, kTokenCookie)) return same_token(*given, token_);
+    }
+    return query_token_matches(message);
+  }
+
+  bool query_token_matches(SoupServerMessage* message) const {
+    const char* query = g_uri_get_query(soup_server_message_get_uri(message));
+    if (query == nullptr) return false;
+    GHashTable* parameters = soup_form_decode(query);
+    const auto* given =
+        static_cast<const char*>(g_hash_table_lookup(parameters, kTokenParameter.data()));
+    const bool matches = given != nullptr && same_token(given, token_);
+    g_hash_table_unref(parameters);
+    return matches;
+  }
+
+  void set_token_cookie(SoupServerMessage* message) const {
+    const std::string cookie =
+        std::string(kTokenCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
+    soup_message_headers_append(soup_server_message_get_response_headers(message), "Set-Cookie",
+                                cookie.c_str());
+  }
+
   void handle(SoupServerMessage* message, const std::string& path) {
-    if (!is_own_request(message)) return respond(message, SOUP_STATUS_FORBIDDEN);
+    if (!is_own_request(message) || !carries_token(message)) {
+      return respond(message, SOUP_STATUS_FORBIDDEN);
+    }
     const std::string method = soup_server_message_get_method(message);
     if (method == "POST") return handle_post(message, path);
     if (method != "GET" && method != "HEAD") return respond(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
@@ -210,12 +290,15 @@ class DevBridge {
     if (path == "/__test/dialogs") return respond_json(message, shown_dialogs());
     if (path == "/__test/opened-urls") return respond_json(message, browser_.opened());
     if (path == "/__test/capture-windows") return respond_json(message, capture_windows());
+    if (query_token_matches(message)) set_token_cookie(message);
     serve_asset(message);
   }
 
   void handle_post(SoupServerMessage* message, const std::string& path) {
     if (path == "/__ipc/call") return take_call(message);
-    const auto body = json::parse(request_body(message), nullptr, false);
+    const auto parsed = parse_bounded_json(request_body(message));
+    if (!parsed) return respond(message, SOUP_STATUS_BAD_REQUEST, "text/plain", parsed.error().message);
+    const json& body = *parsed;
     if (path == "/__test/dialogs" && body.is_object() && body.contains("answers") &&
         body["answers"].is_array()) {
       for (const json& answer : body["answers"]) {
@@ -367,6 +450,7 @@ class DevBridge {
   GMainLoop* loop_ = nullptr;
   guint port_ = 0;
   std::string origin_;
+  const std::string token_;
   // Last: joined before the pages that its commands answer through go.
   app::CommandWorkers workers_;
 };
@@ -408,7 +492,13 @@ int run_dev_bridge(int argc, char** argv, shell::EmbeddedAssetTable assets,
     std::cerr << prepared.error().message << '\n';
     return 2;
   }
-  DevBridge bridge(shell::build_app_context(std::move(assets)), table, std::move(media_roots));
+  auto token = random_token();
+  if (!token) {
+    std::cerr << "vaskel-dev-bridge: the system gives no random bytes for the run's token\n";
+    return 1;
+  }
+  DevBridge bridge(shell::build_app_context(std::move(assets)), table, std::move(media_roots),
+                   std::move(*token));
   if (!bridge.listen()) return 1;
   bridge.run();
   return 0;

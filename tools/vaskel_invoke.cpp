@@ -25,6 +25,7 @@
 #include "app/page_wire.hpp"
 #include "app/product.hpp"
 #include "app/task_pool.hpp"
+#include "common/bounded_json.hpp"
 #include "common/json.hpp"
 #include "app/process_setup.hpp"
 #include "platform/drive_roots.hpp"
@@ -153,11 +154,9 @@ int main(int argc, char** argv) {
 
   nlohmann::json args = nlohmann::json::object();
   if (positional.size() == 2) {
-    try {
-      args = nlohmann::json::parse(positional[1]);
-    } catch (const nlohmann::json::exception& error) {
-      return usage(std::string("JSON-ARGS is not JSON: ") + error.what());
-    }
+    auto parsed = parse_bounded_json(positional[1]);
+    if (!parsed) return usage("JSON-ARGS is not JSON: " + parsed.error().message);
+    args = std::move(*parsed);
   }
 
   std::promise<Outcome> promise;

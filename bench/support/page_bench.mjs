@@ -17,20 +17,29 @@ export async function startBridge(buildDir, root, home) {
     stdio: ["pipe", "pipe", "inherit"],
     env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
   });
-  const origin = await new Promise((resolveOrigin, reject) => {
+  const [origin, token] = await new Promise((resolveStart, reject) => {
     child.once("exit", (code) => reject(new Error(`vaskel-dev-bridge exited with ${code}`)));
     createInterface({ input: child.stdout }).on("line", (line) => {
-      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
-      if (match) resolveOrigin(match[1]);
+      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/\?token=([0-9a-f]+)$/.exec(line);
+      if (match) resolveStart([match[1], match[2]]);
     });
   });
-  return { origin, stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())) };
+  // `url` carries the run's token for the browser; `post` sends it in the
+  // header that the bench's own requests need.
+  const post = (path, body) =>
+    fetch(`${origin}${path}`, { method: "POST", headers: { "X-Vaskel-Token": token }, body: JSON.stringify(body) });
+  return {
+    origin,
+    url: `${origin}/?token=${token}`,
+    post,
+    stop: () => new Promise((r) => (child.once("exit", r), child.stdin.end())),
+  };
 }
 
 // Headless chromium with its profile under `home`, showing the bridge at
-// `origin` in `language` once the drive cards are drawn. `errors` collects
+// `url` in `language` once the drive cards are drawn. `errors` collects
 // the page's errors; close() ends the browser.
-export async function openPage(home, origin, language) {
+export async function openPage(home, url, language) {
   const context = await chromium.launchPersistentContext(join(home, "profile"), {
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -42,7 +51,7 @@ export async function openPage(home, origin, language) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   try {
-    await page.goto(`${origin}/`);
+    await page.goto(url);
     await page.evaluate((code) => localStorage.setItem("vaskel-language", code), language);
     await page.reload();
     await page.waitForSelector(".drive-card");

@@ -277,6 +277,14 @@ Result<std::int64_t> add_synthetic_track(const fs::path& root, std::string_view 
   return id;
 }
 
+Result<fs::path> make_one_track_library(const fs::path& root, std::string_view artist,
+                                        std::string_view title) {
+  const SyntheticLibrarySize size{.tracks = 0, .playlists = 0, .entries = 0, .longest_playlist = 0};
+  if (auto made = make_synthetic_library(root, size); !made) return made.error();
+  if (auto added = add_synthetic_track(root, artist, title); !added) return added.error();
+  return root / "Music" / std::string(artist) / fill_in("{} - {}.mp3", artist, title);
+}
+
 fs::path default_schema_dump() {
   return fs::path(VASKEL_BENCH_SHARED_DIR) / "fixtures" / "engine-schemas" / "m.db-3.0.2.sql";
 }

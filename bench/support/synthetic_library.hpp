@@ -52,6 +52,11 @@ Result<std::filesystem::path> make_synthetic_library(const std::filesystem::path
 Result<std::int64_t> add_synthetic_track(const std::filesystem::path& root, std::string_view artist,
                                          std::string_view title);
 
+// A library under `root` that holds only the track `artist` - `title`, made
+// as above. Returns the path of its audio file.
+Result<std::filesystem::path> make_one_track_library(const std::filesystem::path& root,
+                                                     std::string_view artist, std::string_view title);
+
 // The catalog of the library under `root`, read as the preview reads it,
 // for benchmarks that draw their track lists from the tags.
 Result<library::TrackCatalog> read_synthetic_catalog(const std::filesystem::path& root);

@@ -123,7 +123,9 @@ constexpr Command kCommands[] = {
        request.locked_tracks = args.read_track_selections_argument("lockedTracks");
        platform::SystemFileSystem files;
        const platform::SystemWallClock clock;
-       return answer(playlist::create_playlist_from_txt({{files, clock, kVersion}}, request));
+       auto created = playlist::create_playlist_from_txt({{files, clock, kVersion}}, request);
+       if (!created) return std::move(created).error();
+       return Answer::written(playlist::creation_report_json(std::move(created).value()));
      }},
     {"save_not_found_track_list", CommandMode::Sync,
      [](Arguments& args) -> Answer {

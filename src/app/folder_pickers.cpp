@@ -1,33 +1,33 @@
 #include "app/folder_pickers.hpp"
 
 #include "app/dialog_titles.hpp"
-#include "common/text.hpp"
+#include "common/path_names.hpp"
 
 namespace vaskel::app {
 
 namespace {
 
 // A bare folder picker: no filter, no proposed name, no start folder.
-std::optional<std::string> pick_folder(platform::DialogService& dialogs, std::string_view title) {
+Result<std::optional<std::string>> pick_folder(platform::DialogService& dialogs,
+                                               std::string_view title) {
   const auto chosen = dialogs.show({.kind = platform::DialogKind::PickFolder,
                                     .title = std::string(title)});
-  if (!chosen) return std::nullopt;
-  return path_text(*chosen);
+  return chosen_path_text(chosen);
 }
 
 }  // namespace
 
-std::optional<std::string> pick_engine_media(platform::DialogService& dialogs,
-                                             const std::optional<std::string>& language) {
+Result<std::optional<std::string>> pick_engine_media(platform::DialogService& dialogs,
+                                                     const std::optional<std::string>& language) {
   return pick_folder(dialogs, dialog_title(language, "media"));
 }
 
-std::optional<std::string> pick_backup_folder(platform::DialogService& dialogs) {
+Result<std::optional<std::string>> pick_backup_folder(platform::DialogService& dialogs) {
   return pick_folder(dialogs, "Select a folder on your computer for the backup");
 }
 
-std::optional<std::string> pick_restore_target(platform::DialogService& dialogs,
-                                               const std::optional<std::string>& language) {
+Result<std::optional<std::string>> pick_restore_target(platform::DialogService& dialogs,
+                                                       const std::optional<std::string>& language) {
   return pick_folder(dialogs, dialog_title(language, "restoreTarget"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/page_wire.hpp"
 
+#include "common/bounded_json.hpp"
 #include "common/json.hpp"
 
 namespace vaskel::app {
@@ -13,8 +14,9 @@ std::string json_text(std::string_view text) { return compact_json(OrderedJson(t
 }  // namespace
 
 std::optional<PageCall> read_page_call(std::string_view text) {
-  const auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!message.is_object()) return std::nullopt;
+  const auto parsed = parse_bounded_json(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const nlohmann::json& message = *parsed;
   const auto id = message.find("id");
   if (id == message.end() || !id->is_number_unsigned()) return std::nullopt;
 

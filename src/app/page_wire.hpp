@@ -26,7 +26,8 @@ struct PageCall {
 };
 
 // The call in `text`; none when it names no id a reply could go to (not
-// JSON, not an object, no non-negative integer id): such text is dropped.
+// JSON, nested deeper than kJsonNestingLimit, not an object, no
+// non-negative integer id): such text is dropped.
 // Absent arguments are an empty object.
 std::optional<PageCall> read_page_call(std::string_view text);
 

@@ -205,16 +205,16 @@ Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& envir
                              .created_at = created_at};
 }
 
-std::optional<std::string> pick_backup_archive_path(platform::DialogService& dialogs,
-                                                    const platform::WallClock& clock, std::string_view title,
-                                                    const fs::path& root, BackupMode mode) {
+Result<std::optional<std::string>> pick_backup_archive_path(platform::DialogService& dialogs,
+                                                            const platform::WallClock& clock,
+                                                            std::string_view title, const fs::path& root,
+                                                            BackupMode mode) {
   const auto chosen = dialogs.show({.kind = platform::DialogKind::SaveFile,
                                     .title = std::string(title),
                                     .filter = platform::FileFilter{"Vaskel backup", std::string(kArchiveExtension)},
                                     .proposed_name = proposed_archive_name(backup_source_name(root), mode,
                                                                            clock.now())});
-  if (!chosen) return std::nullopt;
-  return path_text(*chosen);
+  return chosen_path_text(chosen);
 }
 
 }  // namespace vaskel::backup

@@ -61,9 +61,12 @@ std::filesystem::path temporary_archive_path(const std::filesystem::path& canoni
 
 // Asks for the archive's destination in a save dialog titled `title`,
 // proposing a name from `root` as given (not canonicalised) and the clock.
-// The chosen path as text, or none when cancelled. Never fails.
-std::optional<std::string> pick_backup_archive_path(platform::DialogService& dialogs,
-                                                    const platform::WallClock& clock, std::string_view title,
-                                                    const std::filesystem::path& root, BackupMode mode);
+// The chosen path as text, or none when cancelled; fails as
+// exact_path_text on a name that is not valid UTF-8.
+Result<std::optional<std::string>> pick_backup_archive_path(platform::DialogService& dialogs,
+                                                            const platform::WallClock& clock,
+                                                            std::string_view title,
+                                                            const std::filesystem::path& root,
+                                                            BackupMode mode);
 
 }  // namespace vaskel::backup

@@ -6,6 +6,7 @@
 #include "backup/archive_creation.hpp"
 #include "backup/detail/archive_reader.hpp"
 #include "common/fill.hpp"
+#include "common/path_names.hpp"
 #include "common/text.hpp"
 
 namespace vaskel::backup {
@@ -85,13 +86,13 @@ Result<BackupInspection> inspect_backup_archive(platform::FileSystem& files, con
                           .database_integrity = std::move(manifest->database_integrity)};
 }
 
-std::optional<std::string> pick_backup_archive(platform::DialogService& dialogs, std::string_view title) {
+Result<std::optional<std::string>> pick_backup_archive(platform::DialogService& dialogs,
+                                                       std::string_view title) {
   const auto chosen =
       dialogs.show({.kind = platform::DialogKind::OpenFile,
                     .title = std::string(title),
                     .filter = platform::FileFilter{"Vaskel backup", std::string(kArchiveExtension)}});
-  if (!chosen) return std::nullopt;
-  return path_text(*chosen);
+  return chosen_path_text(chosen);
 }
 
 }  // namespace vaskel::backup

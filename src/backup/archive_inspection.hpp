@@ -50,7 +50,9 @@ Result<BackupManifest> read_backup_manifest(platform::FileSystem& files, const s
 Result<BackupInspection> inspect_backup_archive(platform::FileSystem& files, const std::string& path);
 
 // Asks for an archive in an open dialog titled `title`; the chosen path as
-// text, or none when cancelled. Never fails.
-std::optional<std::string> pick_backup_archive(platform::DialogService& dialogs, std::string_view title);
+// text, or none when cancelled; fails as exact_path_text on a name that is
+// not valid UTF-8.
+Result<std::optional<std::string>> pick_backup_archive(platform::DialogService& dialogs,
+                                                       std::string_view title);
 
 }  // namespace vaskel::backup

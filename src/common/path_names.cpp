@@ -1,5 +1,6 @@
 #include "common/path_names.hpp"
 
+#include "common/fill.hpp"
 #include "common/text.hpp"
 
 namespace vaskel {
@@ -16,6 +17,22 @@ fs::path without_trailing_separators(const fs::path& path) {
 }
 
 }  // namespace
+
+Result<std::string> exact_path_text(const fs::path& path) {
+  if (!is_valid_utf8(path.native())) {
+    return fail(fill_in("Cannot use {}: its name is not valid UTF-8, so it could not be found "
+                        "again under the same name.",
+                        path_text(path)));
+  }
+  return path.native();
+}
+
+Result<std::optional<std::string>> chosen_path_text(const std::optional<fs::path>& chosen) {
+  if (!chosen) return std::optional<std::string>();
+  auto text = exact_path_text(*chosen);
+  if (!text) return std::move(text).error();
+  return std::optional<std::string>(std::move(*text));
+}
 
 std::optional<std::string> last_component_text(const fs::path& path) {
   const fs::path name = without_trailing_separators(path).filename();

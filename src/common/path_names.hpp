@@ -8,7 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
+
 namespace vaskel {
+
+// A chosen path as the text that names it again: the lossy text of a name
+// that is not valid UTF-8 would name another file, so such a path fails
+// with "Cannot use {}: its name is not valid UTF-8, so it could not be found
+// again under the same name." (the path as lossy text).
+Result<std::string> exact_path_text(const std::filesystem::path& path);
+
+// What a picker answers for the path a dialog gave: none when it was
+// cancelled, else as exact_path_text.
+Result<std::optional<std::string>> chosen_path_text(
+    const std::optional<std::filesystem::path>& chosen);
 
 // The last component as lossy text, trailing separators ignored; none for a
 // path without one ("/", "").

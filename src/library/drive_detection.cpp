@@ -23,6 +23,9 @@ std::optional<DetectedMedia> detect_candidate(const fs::path& root) {
   if (!library) return std::nullopt;
   const fs::path database_folder = *library / kDatabaseFolderName;
   const auto main_database = find_main_db(database_folder);
+  // A path whose lossy text names another folder could not be opened again:
+  // such a drive is left out, and picked by hand it is refused with a reason.
+  if (!is_valid_utf8(library->native())) return std::nullopt;
   return DetectedMedia{
       .root = path_text(root),
       .library_path = path_text(*library),

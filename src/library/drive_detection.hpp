@@ -24,7 +24,8 @@ struct DetectedMedia {
 
 void to_json(OrderedJson& json, const DetectedMedia& media);
 
-// The library under one drive root, or none.
+// The library under one drive root, or none; none too when the library's
+// path is not valid UTF-8, since its text would name another folder.
 std::optional<DetectedMedia> detect_candidate(const std::filesystem::path& root);
 
 // One record per candidate root that holds a library, in the roots' order.

@@ -16,32 +16,46 @@ namespace {
 
 constexpr std::string_view kPlaylistExistsSql = "SELECT COUNT(*) FROM Playlist WHERE id = ?1";
 
-// The entries of one playlist joined to their available tracks. The join is
-// by the origin pair, never by Track.id; an entry whose track is missing or
-// not available is not listed. The row order carries no meaning.
+// Every entry of one playlist, each joined to its available tracks. The join
+// is by the origin pair, never by Track.id; an entry whose track is missing
+// or not available comes back once with the found flag 0: it is not listed,
+// but it keeps its place in the chain. The row order carries no meaning.
 constexpr std::string_view kPlaylistTracksSql =
     "SELECT e.id, e.nextEntityId, e.databaseUuid, e.trackId,\n"
     "    t.artist, t.title, t.album, t.path, t.length,\n"
     "    CASE WHEN t.id IS NULL THEN 0 ELSE 1 END\n"
     "    FROM PlaylistEntity e\n"
-    "    INNER JOIN Track t\n"
+    "    LEFT JOIN Track t\n"
     "    ON t.originDatabaseUuid = e.databaseUuid\n"
     "    AND t.originTrackId = e.trackId\n"
-    "    WHERE e.listId = ?1\n"
-    "    AND t.isAvailable = 1";
+    "    AND t.isAvailable = 1\n"
+    "    WHERE e.listId = ?1";
 
 constexpr std::string_view kResolveError = "Cannot resolve the selected playlist: {}";
 constexpr std::string_view kGoneMessage = "The selected playlist no longer exists.";
 constexpr std::string_view kTracksError = "Cannot read playlist tracks: {}";
 
 struct PlaylistTrackRow {
-  ChainLink link;  // PlaylistEntity.id and nextEntityId
-  PlaylistTrack track;
+  ChainLink link;                       // PlaylistEntity.id and nextEntityId
+  std::optional<PlaylistTrack> track;   // none for an entry that is not listed
 };
 
+// The chain link of an entry that is not listed, or none when its link is
+// not two integers: such an entry was never read before it took part in the
+// order, and it does not make the playlist unreadable now.
+std::optional<PlaylistTrackRow> read_unlisted_row(const Statement& statement) {
+  auto id = statement.integer(0);
+  auto next = statement.integer(1);
+  if (!id || !next) return std::nullopt;
+  return PlaylistTrackRow{{*id, *next}, std::nullopt};
+}
+
 // Columns in the order of kPlaylistTracksSql; the first failing column's
-// error is the row's.
-Result<PlaylistTrackRow> read_playlist_track_row(const Statement& statement) {
+// error is the row's. An unlisted entry gives at most its link.
+Result<std::optional<PlaylistTrackRow>> read_playlist_track_row(const Statement& statement) {
+  auto found = statement.integer(9);
+  if (!found) return std::move(found).error();
+  if (*found == 0) return read_unlisted_row(statement);
   auto id = statement.integer(0);
   if (!id) return std::move(id).error();
   auto next = statement.integer(1);
@@ -58,18 +72,17 @@ Result<PlaylistTrackRow> read_playlist_track_row(const Statement& statement) {
   }
   auto length = statement.optional_integer(8);
   if (!length) return std::move(length).error();
-  auto found = statement.integer(9);
-  if (!found) return std::move(found).error();
-  return PlaylistTrackRow{{*id, *next},
-                          {.entity_id = *id,
-                           .database_uuid = std::move(*uuid),
-                           .origin_track_id = *track_id,
-                           .artist = std::move(texts[0]),
-                           .title = std::move(texts[1]),
-                           .album = std::move(texts[2]),
-                           .path = std::move(texts[3]),
-                           .length = *length,
-                           .resolved = *found != 0}};
+  return std::optional<PlaylistTrackRow>(
+      PlaylistTrackRow{{*id, *next},
+                       PlaylistTrack{.entity_id = *id,
+                                     .database_uuid = std::move(*uuid),
+                                     .origin_track_id = *track_id,
+                                     .artist = std::move(texts[0]),
+                                     .title = std::move(texts[1]),
+                                     .album = std::move(texts[2]),
+                                     .path = std::move(texts[3]),
+                                     .length = *length,
+                                     .resolved = true}});
 }
 
 // Fails with kResolveError or kGoneMessage.
@@ -94,13 +107,15 @@ Result<std::vector<PlaylistTrackRow>> read_playlist_track_rows(const Connection&
     if (!*stepped) return rows;
     auto row = read_playlist_track_row(*statement);
     if (!row) return std::move(row).error();
-    rows.push_back(std::move(*row));
+    if (*row) rows.push_back(std::move(**row));
   }
 }
 
-// The rows' tracks in entry chain order. An entry id held by two rows (one
-// entry matching two Track rows with the same origin, in a damaged library)
-// is listed once, with the later row's values.
+// The listed rows' tracks in the order of all the playlist's entries, so that
+// an unlisted entry between two listed ones leaves the order around it as
+// stored. An entry id held by two rows (one entry matching two Track rows
+// with the same origin, in a damaged library) is listed once, with the later
+// row's values.
 std::vector<PlaylistTrack> in_chain_order(std::vector<PlaylistTrackRow> rows) {
   std::vector<ChainLink> links;
   links.reserve(rows.size());
@@ -108,7 +123,7 @@ std::vector<PlaylistTrack> in_chain_order(std::vector<PlaylistTrackRow> rows) {
   by_id.reserve(rows.size());
   for (PlaylistTrackRow& row : rows) {
     links.push_back(row.link);
-    by_id.insert_or_assign(row.link.id, std::move(row.track));
+    if (row.track) by_id.insert_or_assign(row.link.id, std::move(*row.track));
   }
   std::vector<PlaylistTrack> ordered;
   ordered.reserve(by_id.size());

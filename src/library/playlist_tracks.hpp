@@ -33,9 +33,9 @@ void to_json(OrderedJson& json, const PlaylistTrack& track);
 // The listed entries of playlist `playlist_id` of the library under `root`.
 // Visibility plays no part: a hidden playlist is read like any other.
 //
-// The chain order runs over the listed entries alone, so an unlisted entry
-// between two listed ones leaves a second head and the whole list falls
-// back to ascending entry id.
+// The chain order runs over all the playlist's entries and the listed ones
+// are taken in that order: an entry whose track is missing keeps the order
+// of the others around it.
 //
 // Fails with the messages of locate_library_database and open_read_only,
 // unchanged; "Cannot resolve the selected playlist: {}" when the existence

@@ -28,28 +28,12 @@ std::string import_preview_json(ImportPreview preview) {
                                               {"notMatchedCount", preview.not_matched_count},
                                               {"duplicateCount", preview.duplicate_count}});
   head.pop_back();  // the closing brace: the rows come next
-  head += R"(,"results":[)";
-  const std::string tail = R"(],"scanSummary":)" + compact_json(OrderedJson(preview.scan_summary)) + "}";
-
-  // The size is measured first: a text grown by doubling would hold its
-  // old and its new buffer at once, up to twice the answer.
-  std::vector<PreviewLine>& rows = preview.results;
-  std::size_t size = head.size() + tail.size() + (rows.empty() ? 0 : rows.size() - 1);
-  std::string scratch;
-  for (const PreviewLine& row : rows) {
-    scratch.clear();
-    append_json(scratch, row);
-    size += scratch.size();
-  }
+  head += R"(,"results":)";
+  const std::string tail = R"(,"scanSummary":)" + compact_json(OrderedJson(preview.scan_summary)) + "}";
   std::string text;
-  text.reserve(size);
+  text.reserve(head.size() + rows_json_size(preview.results) + tail.size());
   text += head;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) text += ',';
-    // Moved out, so that the row's texts and tracks go as soon as it is written.
-    const PreviewLine row = std::move(rows[i]);
-    append_json(text, row);
-  }
+  append_rows_json(text, std::move(preview.results));
   text += tail;
   return text;
 }

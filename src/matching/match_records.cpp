@@ -44,23 +44,6 @@ std::string_view ambiguity_kind_name(AmbiguityKind kind) {
   return "";
 }
 
-void to_json(OrderedJson& json, const CandidateTrack& candidate) {
-  json = OrderedJson{{"databaseUuid", candidate.database_uuid},
-                     {"originTrackId", candidate.origin_track_id},
-                     {"artist", candidate.artist},
-                     {"title", candidate.title},
-                     {"album", candidate.album},
-                     {"path", candidate.path},
-                     {"artistSimilarity", candidate.artist_similarity},
-                     {"titleSimilarity", candidate.title_similarity},
-                     {"cuePointCount", candidate.cue_point_count},
-                     {"lastPlayed", optional_json(candidate.last_played)},
-                     {"stems", candidate.stems},
-                     {"soundSwitch", candidate.sound_switch},
-                     {"soundSwitchAvailable", candidate.sound_switch_available},
-                     {"selectionScore", candidate.selection_score}};
-}
-
 void append_json(std::string& out, const CandidateTrack& candidate) {
   out += R"({"databaseUuid":)";
   append_json_string(out, candidate.database_uuid);
@@ -106,20 +89,6 @@ CandidateTrack make_candidate_track(const library::CatalogTrack& track, double a
           track.sound_switch_available, selection_score};
 }
 
-void to_json(OrderedJson& json, const PreviewLine& line) {
-  json = OrderedJson{
-      {"lineNumber", line.line_number},
-      {"requested", line.requested},
-      {"requestedArtist", optional_json(line.requested_artist)},
-      {"requestedTitle", line.requested_title},
-      {"status", status_name(line.status)},
-      {"ambiguityKind", line.ambiguity_kind ? OrderedJson(ambiguity_kind_name(*line.ambiguity_kind))
-                                            : OrderedJson(nullptr)},
-      {"reason", line.reason},
-      {"matchedTrack", optional_json(line.matched_track)},
-      {"candidateTracks", line.candidate_tracks}};
-}
-
 void append_json(std::string& out, const PreviewLine& line) {
   out += R"({"lineNumber":)";
   append_integer(out, line.line_number);
@@ -148,6 +117,27 @@ void append_json(std::string& out, const PreviewLine& line) {
     append_json(out, line.candidate_tracks[i]);
   }
   out += "]}";
+}
+
+std::size_t rows_json_size(std::span<const PreviewLine> rows) {
+  std::size_t size = 2 + (rows.empty() ? 0 : rows.size() - 1);  // brackets and commas
+  std::string scratch;
+  for (const PreviewLine& row : rows) {
+    scratch.clear();
+    append_json(scratch, row);
+    size += scratch.size();
+  }
+  return size;
+}
+
+void append_rows_json(std::string& out, std::vector<PreviewLine> rows) {
+  out += '[';
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ',';
+    const PreviewLine row = std::move(rows[i]);
+    append_json(out, row);
+  }
+  out += ']';
 }
 
 }  // namespace vaskel::matching

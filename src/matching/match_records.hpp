@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,8 @@ struct CandidateTrack {
   TrackKey key() const { return {database_uuid, origin_track_id}; }
 };
 
-void to_json(OrderedJson& json, const CandidateTrack& candidate);
-// The same as compact_json of that value, written straight to `out`.
+// The candidate as a compact JSON object, its fields in declaration order,
+// written straight to `out`.
 void append_json(std::string& out, const CandidateTrack& candidate);
 
 // Copies the track's values; the three numbers go in unchecked.
@@ -90,10 +91,19 @@ struct PreviewLine {
   bool operator==(const PreviewLine&) const = default;
 };
 
-// The public fields only.
-void to_json(OrderedJson& json, const PreviewLine& line);
-// The same as compact_json of that value, written straight to `out`: a
-// long preview's rows are written without a JSON value of them.
+// The public fields only, as a compact JSON object in declaration order,
+// written straight to `out`: the one form of a row in every answer. A long
+// list's rows are written without a JSON value of them, which would take
+// several times their text.
 void append_json(std::string& out, const PreviewLine& line);
+
+// The length of the JSON array of `rows` that append_rows_json writes, so
+// that the text can be sized once: a text grown by doubling would hold its
+// old and its new buffer at once.
+std::size_t rows_json_size(std::span<const PreviewLine> rows);
+
+// Appends the JSON array of `rows`, each row dropped as soon as it is
+// written, so that its texts and tracks go while the answer grows.
+void append_rows_json(std::string& out, std::vector<PreviewLine> rows);
 
 }  // namespace vaskel::matching

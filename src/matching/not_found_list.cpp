@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/fill.hpp"
+#include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "matching/detail/code_points.hpp"
 #include "platform/file_replacement.hpp"
@@ -73,11 +74,12 @@ Result<std::optional<std::string>> save_not_found_track_list(platform::DialogSer
                     .title = std::string(title),
                     .filter = platform::FileFilter{"TXT", "txt"},
                     .proposed_name = proposed_missing_list_name(playlist_name)});
-  if (!chosen) return std::optional<std::string>();
+  auto answered = chosen_path_text(chosen);
+  if (!answered || !*answered) return answered;
   if (const auto written = write_replacing(files, *chosen, content); !written) {
     return fail(fill_in("Cannot save the missing-track TXT file: {}", written.error().text()));
   }
-  return std::optional<std::string>(path_text(*chosen));
+  return answered;
 }
 
 }  // namespace vaskel::matching

@@ -28,7 +28,8 @@ std::string proposed_missing_list_name(std::string_view playlist_name);
 // path as text, or none when the dialog was cancelled. Error: "Cannot save
 // the missing-track TXT file: {os error}"; the chosen path then holds what it
 // held before (unless only the folder's sync after the rename failed), and
-// no other file is left.
+// no other file is left. A chosen name that is not valid UTF-8 fails as
+// exact_path_text before anything is written.
 Result<std::optional<std::string>> save_not_found_track_list(platform::DialogService& dialogs,
                                                              platform::FileSystem& files, std::string_view title,
                                                              std::string_view playlist_name,

@@ -1,6 +1,7 @@
 #include "matching/track_list_file.hpp"
 
 #include "common/file_io.hpp"
+#include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "matching/track_list_text.hpp"
 
@@ -48,6 +49,7 @@ Result<std::optional<TrackListFile>> pick_track_list_file(platform::DialogServic
                     .title = std::string(title),
                     .filter = platform::FileFilter{"TXT", "txt"}});
   if (!chosen) return std::optional<TrackListFile>();
+  if (auto exact = exact_path_text(*chosen); !exact) return std::move(exact).error();
   auto file = describe_track_list_file(*chosen);
   if (!file) return std::move(file).error();
   return std::optional<TrackListFile>(std::move(file).value());

@@ -38,7 +38,8 @@ std::string track_list_file_name(const std::filesystem::path& path);
 Result<TrackListFile> describe_track_list_file(const std::filesystem::path& path);
 
 // Lets the user choose a TXT file in an open dialog titled `title` and
-// describes it; none when the dialog was cancelled.
+// describes it; none when the dialog was cancelled. A file whose name is not
+// valid UTF-8 fails as exact_path_text: the page could not name it again.
 Result<std::optional<TrackListFile>> pick_track_list_file(platform::DialogService& dialogs,
                                                           std::string_view title);
 

@@ -12,14 +12,60 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 #include "common/path_names.hpp"
 #include "common/text.hpp"
+#include "platform/detail/bounded_file_stream.hpp"
 
 namespace vaskel::platform {
 
 namespace fs = std::filesystem;
+using detail::BoundedFileStream;
+using detail::ByteRange;
 
 namespace {
+
+// The most that the reader takes from one file: room for the tags of real
+// files, cover art included, and a bound on what a search can cost.
+constexpr std::int64_t kReadBudget = std::int64_t{16} << 20;
+
+// How far into an MPEG file a tag or the first frame is looked for when the
+// file does not start with an ID3v2 tag. TagLib's search would go on to the
+// end of the file, at a high cost per byte.
+constexpr std::int64_t kMpegSearchWindow = std::int64_t{256} << 10;
+
+constexpr std::int64_t kApeFooterSize = 32;
+constexpr std::int64_t kId3v1Size = 128;
+
+// Where the tags at the end of an MPEG file begin: an APE tag, with or
+// without an ID3v1 tag behind it, else the room of an ID3v1 tag and an APE
+// footer.
+std::int64_t mpeg_tail_begin(BoundedFileStream& stream, std::int64_t length) {
+  const std::int64_t tail = std::min(length, kId3v1Size + kApeFooterSize);
+  std::int64_t begin = length - tail;
+  stream.seek(begin);
+  const TagLib::ByteVector bytes = stream.readBlock(static_cast<unsigned long>(tail));
+  for (const std::int64_t footer : {length - kApeFooterSize, length - kId3v1Size - kApeFooterSize}) {
+    const std::int64_t at = footer - (length - tail);
+    if (at < 0 || !bytes.containsAt("APETAGEX", static_cast<unsigned int>(at))) continue;
+    const std::int64_t size = bytes.toUInt(static_cast<unsigned int>(at + 12), false);
+    begin = std::min(begin, footer + kApeFooterSize - size);
+  }
+  return std::max<std::int64_t>(begin, 0);
+}
+
+// An MPEG file that starts with an ID3v2 tag is read as it is. Any other is
+// read only near its start, where a real file's first frame or tag lies,
+// and at its end, where the ID3v1 and APE tags lie.
+void bound_mpeg_search(BoundedFileStream& stream) {
+  stream.seek(0);
+  if (stream.readBlock(3) == TagLib::ByteVector("ID3", 3)) return;
+  const std::int64_t length = stream.length();
+  stream.restrict_to({{0, kMpegSearchWindow}, {mpeg_tail_begin(stream, length), length}});
+}
 
 // Collects the values of the matching items, tag after tag.
 class ItemCollector {
@@ -67,37 +113,65 @@ class ItemCollector {
   std::vector<std::string> texts_;
 };
 
-// Opens the file as the format its extension names and hands its tags to
-// the collector. ID3v1 tags hold no custom items and are passed over.
-void collect_by_extension(const fs::path& file, std::string_view extension, ItemCollector& items) {
-  const char* name = file.c_str();
-  constexpr bool kReadProperties = false;
+enum class AudioFormat { Mpeg, Mp4, Wave, Aiff, Flac, Vorbis, Opus };
+
+std::optional<AudioFormat> format_named(std::string_view extension) {
   const std::string lower = ascii_lower(extension);
-  if (lower == "mp3" || lower == "aac") {
-    TagLib::MPEG::File audio(name, kReadProperties);
-    if (!audio.isValid()) return;
-    items.add(audio.ID3v2Tag(false));
-    items.add(audio.APETag(false));
-  } else if (lower == "mp4" || lower == "m4a" || lower == "alac") {
-    TagLib::MP4::File audio(name, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
-  } else if (lower == "wav" || lower == "wave") {
-    TagLib::RIFF::WAV::File audio(name, kReadProperties);
-    if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.ID3v2Tag());
-  } else if (lower == "aif" || lower == "aiff") {
-    TagLib::RIFF::AIFF::File audio(name, kReadProperties);
-    if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.tag());
-  } else if (lower == "flac") {
-    TagLib::FLAC::File audio(name, kReadProperties);
-    if (!audio.isValid()) return;
-    items.add(audio.xiphComment(false));
-    items.add(audio.ID3v2Tag(false));
-  } else if (lower == "ogg") {
-    TagLib::Ogg::Vorbis::File audio(name, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
-  } else if (lower == "opus") {
-    TagLib::Ogg::Opus::File audio(name, kReadProperties);
-    if (audio.isValid()) items.add(audio.tag());
+  if (lower == "mp3" || lower == "aac") return AudioFormat::Mpeg;
+  if (lower == "mp4" || lower == "m4a" || lower == "alac") return AudioFormat::Mp4;
+  if (lower == "wav" || lower == "wave") return AudioFormat::Wave;
+  if (lower == "aif" || lower == "aiff") return AudioFormat::Aiff;
+  if (lower == "flac") return AudioFormat::Flac;
+  if (lower == "ogg") return AudioFormat::Vorbis;
+  if (lower == "opus") return AudioFormat::Opus;
+  return std::nullopt;
+}
+
+// Reads the file as `format` and hands its tags to the collector. ID3v1
+// tags hold no custom items and are passed over.
+void collect_tags(BoundedFileStream& stream, AudioFormat format, ItemCollector& items) {
+  constexpr bool kReadProperties = false;
+  switch (format) {
+    case AudioFormat::Mpeg: {
+      bound_mpeg_search(stream);
+      TagLib::MPEG::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
+      if (!audio.isValid()) return;
+      items.add(audio.ID3v2Tag(false));
+      items.add(audio.APETag(false));
+      return;
+    }
+    case AudioFormat::Mp4: {
+      TagLib::MP4::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Wave: {
+      TagLib::RIFF::WAV::File audio(&stream, kReadProperties);
+      if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.ID3v2Tag());
+      return;
+    }
+    case AudioFormat::Aiff: {
+      TagLib::RIFF::AIFF::File audio(&stream, kReadProperties);
+      if (audio.isValid() && audio.hasID3v2Tag()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Flac: {
+      TagLib::FLAC::File audio(&stream, TagLib::ID3v2::FrameFactory::instance(), kReadProperties);
+      if (!audio.isValid()) return;
+      items.add(audio.xiphComment(false));
+      items.add(audio.ID3v2Tag(false));
+      return;
+    }
+    case AudioFormat::Vorbis: {
+      TagLib::Ogg::Vorbis::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
+    case AudioFormat::Opus: {
+      TagLib::Ogg::Opus::File audio(&stream, kReadProperties);
+      if (audio.isValid()) items.add(audio.tag());
+      return;
+    }
   }
 }
 
@@ -109,8 +183,13 @@ std::vector<std::string> custom_tag_texts(const fs::path& file, std::string_view
   const std::string name = file.filename().native();
   const auto extension = name_extension(name);
   if (!extension) return {};
+  // A name of no known format is never opened.
+  const auto format = format_named(*extension);
+  if (!format) return {};
+  BoundedFileStream stream(file.c_str(), kReadBudget);
+  if (!stream.isOpen()) return {};
   ItemCollector items(key);
-  collect_by_extension(file, *extension, items);
+  collect_tags(stream, *format, items);
   return std::move(items).texts();
 }
 

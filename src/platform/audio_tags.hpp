@@ -22,6 +22,11 @@ namespace vaskel::platform {
 // container) as MP4; wav and wave as WAVE; aif and aiff as AIFF; flac, ogg
 // (Vorbis) and opus as such. Only tags are read, no audio properties.
 //
+// At most a fixed number of bytes is read from one file, whatever it holds,
+// so that a file of zeros costs no more than a real one. An MPEG file that
+// does not start with an ID3v2 tag is read near its start and at its end
+// only.
+//
 // Empty when the extension names none of these formats, when the file
 // cannot be opened or is not of its format, or when no item fits.
 std::vector<std::string> custom_tag_texts(const std::filesystem::path& file, std::string_view key);

@@ -31,6 +31,9 @@ struct CreatePlaylistResult {
   bool operator==(const CreatePlaylistResult&) const = default;
 };
 
-void to_json(OrderedJson& json, const CreatePlaylistResult& result);
+// The answer as one compact JSON object, its fields in declaration order.
+// The rows go through the preview's row writer and each is dropped once
+// written, as in the preview's answer.
+std::string creation_report_json(CreatePlaylistResult result);
 
 }  // namespace vaskel::playlist

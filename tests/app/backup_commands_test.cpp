@@ -220,10 +220,10 @@ TEST(RestoreCommands, ReadTheirArgumentsInOrderAndPassTheBodiesMessages) {
 
 TEST(RestoreCommands, AskForTheTargetInALocalizedFolderDialog) {
   TestHost host;
-  host.scripted_dialogs().add_answer(fs::path("/media/dj/USB \xFF"));
+  host.scripted_dialogs().add_answer(fs::path("/media/dj/USB \xC3\xA9"));
   const RecordedAnswer chosen = host.invoke("pick_restore_target", {{"language", "sk"}});
   EXPECT_TRUE(chosen.resolved);
-  EXPECT_EQ(chosen.json, "\"/media/dj/USB \xEF\xBF\xBD\"");
+  EXPECT_EQ(chosen.json, "\"/media/dj/USB \xC3\xA9\"");
   EXPECT_EQ(host.invoke("pick_restore_target").json, "null");
   const auto shown = host.scripted_dialogs().shown();
   ASSERT_EQ(shown.size(), 2u);

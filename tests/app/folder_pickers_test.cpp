@@ -55,14 +55,6 @@ TEST(FolderPickers, AnswerNullWhenCancelled) {
   }
 }
 
-TEST(FolderPickers, ReplaceBytesThatAreNotUtf8) {
-  TestHost host;
-  host.scripted_dialogs().add_answer(std::filesystem::path("/media/dj/Mix\xED\xA0\x80z\xFF"));
-  const RecordedAnswer answer = host.invoke("pick_engine_media");
-  EXPECT_EQ(json::parse(answer.json).get<std::string>(),
-            "/media/dj/Mix\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD");
-}
-
 TEST(PickEngineMedia, RefusesALanguageThatIsNotText) {
   TestHost host;
   const RecordedAnswer answer = host.invoke("pick_engine_media", json{{"language", 3}});

@@ -53,6 +53,18 @@ TEST(ReadPageCall, DropsTextWithoutAnIdToAnswer) {
   }
 }
 
+// Copying or writing a value recurses once per level, so a call nested
+// deeper than the bound is dropped before any of it is built.
+TEST(ReadPageCall, DropsACallNestedTooDeep) {
+  const auto call_nesting = [](int depth) {
+    return R"({"id":1,"cmd":"x","args":{"a":)" + std::string(depth - 2, '[') +
+           std::string(depth - 2, ']') + "}}";
+  };
+  EXPECT_TRUE(read_page_call(call_nesting(64)).has_value());
+  EXPECT_FALSE(read_page_call(call_nesting(65)).has_value());
+  EXPECT_FALSE(read_page_call(call_nesting(200'000)).has_value());
+}
+
 TEST(ChannelReferenceId, ReadsOnlyTheChannelReferenceForm) {
   struct Case {
     json reference;

@@ -420,10 +420,10 @@ TEST(BackupArchiveName, ProposesTheSourceModeAndLocalTime) {
 
   platform::ScriptedDialogs dialogs;
   const platform::FixedWallClock clock(time);
-  dialogs.add_answer(fs::path("/home/dj/Backups/x\xFF.vaskel-backup"));
-  EXPECT_EQ(pick_backup_archive_path(dialogs, clock, "Save it", "/", BackupMode::Complete),
-            "/home/dj/Backups/x\xEF\xBF\xBD.vaskel-backup");
-  EXPECT_EQ(pick_backup_archive_path(dialogs, clock, "Save it", "/media/dj/My?Set", BackupMode::Database),
+  dialogs.add_answer(fs::path("/home/dj/Backups/x\xC3\xA9.vaskel-backup"));
+  EXPECT_EQ(*pick_backup_archive_path(dialogs, clock, "Save it", "/", BackupMode::Complete),
+            "/home/dj/Backups/x\xC3\xA9.vaskel-backup");
+  EXPECT_EQ(*pick_backup_archive_path(dialogs, clock, "Save it", "/media/dj/My?Set", BackupMode::Database),
             std::nullopt);
   EXPECT_EQ(dialogs.shown(),
             (std::vector<platform::DialogRequest>{

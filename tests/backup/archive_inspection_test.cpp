@@ -147,8 +147,8 @@ TEST(BackupArchiveInspection, RefusesWhatIsNoBackupOfThisSystem) {
 TEST(BackupArchivePicker, OffersVaskelBackupsInAnOpenDialog) {
   platform::ScriptedDialogs dialogs;
   dialogs.add_answer(fs::path("/home/dj/set.vaskel-backup"));
-  EXPECT_EQ(pick_backup_archive(dialogs, "Pick one"), "/home/dj/set.vaskel-backup");
-  EXPECT_EQ(pick_backup_archive(dialogs, "Pick one"), std::nullopt);
+  EXPECT_EQ(*pick_backup_archive(dialogs, "Pick one"), "/home/dj/set.vaskel-backup");
+  EXPECT_EQ(*pick_backup_archive(dialogs, "Pick one"), std::nullopt);
   const platform::DialogRequest expected{.kind = platform::DialogKind::OpenFile,
                                          .title = "Pick one",
                                          .filter = platform::FileFilter{"Vaskel backup", "vaskel-backup"}};

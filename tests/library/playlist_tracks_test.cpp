@@ -112,12 +112,24 @@ TEST(PlaylistTracks, KeepsTheChainOrderOfTheListedEntries) {
   };
   const Case cases[] = {
       {"all available", [](EngineLibrary&, std::int64_t) {}, {30, 20, 10}},
-      {"a gap in the middle leaves two heads", unavailable(20), {10, 30}},
+      {"a gap in the middle keeps the order around it", unavailable(20), {30, 10}},
       {"the head's track unavailable", unavailable(30), {20, 10}},
       {"the tail's track unavailable", unavailable(10), {30, 20}},
       {"a track missing from Track",
        [](EngineLibrary& library, std::int64_t track) {
          library.db().run("DELETE FROM Track WHERE id = ?", {track});
+       },
+       {30, 10}},
+      {"an unlisted entry whose link is not an integer",
+       [](EngineLibrary& library, std::int64_t track) {
+         library.db().run("DELETE FROM Track WHERE id = ?", {track});
+         library.db().run("UPDATE PlaylistEntity SET nextEntityId = NULL WHERE id = 20");
+       },
+       {10, 30}},
+      {"a broken stored chain around a gap",
+       [](EngineLibrary& library, std::int64_t track) {
+         library.db().run("DELETE FROM Track WHERE id = ?", {track});
+         library.db().run("UPDATE PlaylistEntity SET nextEntityId = 0 WHERE id = 30");
        },
        {10, 30}},
       {"a stored chain with two heads",

@@ -389,7 +389,9 @@ TEST_F(ImportPreviewOnTheRealSchema, TheAnswerTextHoldsEveryRowAsItsOwnJson) {
   const OrderedJson written = OrderedJson::parse(import_preview_json(preview));
   ASSERT_EQ(written["results"].size(), preview.results.size());
   for (std::size_t i = 0; i < preview.results.size(); ++i) {
-    EXPECT_EQ(compact_json(written["results"][i]), compact_json(OrderedJson(preview.results[i])));
+    std::string row;
+    append_json(row, preview.results[i]);
+    EXPECT_EQ(compact_json(written["results"][i]), row);
   }
   EXPECT_EQ(written["requestedCount"], preview.requested_count);
   EXPECT_EQ(compact_json(written["scanSummary"]), compact_json(OrderedJson(preview.scan_summary)));

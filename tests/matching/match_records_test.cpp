@@ -25,9 +25,16 @@ library::CatalogTrack sample_track() {
   return track;
 }
 
+template <class Record>
+std::string written(const Record& record) {
+  std::string text;
+  append_json(text, record);
+  return text;
+}
+
 TEST(CandidateTrack, CopiesTheTrackAndTakesTheNumbersAsGiven) {
   const CandidateTrack candidate = make_candidate_track(sample_track(), 1.0, 1.0, 1.0);
-  EXPECT_EQ(compact_json(OrderedJson(candidate)),
+  EXPECT_EQ(written(candidate),
             R"({"databaseUuid":"1f2e","originTrackId":-5,"artist":"Björk","title":"Jóga","album":"Homogenic",)"
             R"("path":"../Music/Jóga.mp3","artistSimilarity":1.0,"titleSimilarity":1.0,"cuePointCount":4,)"
             R"("lastPlayed":1700000000,"stems":true,"soundSwitch":true,"soundSwitchAvailable":false,)"
@@ -35,7 +42,7 @@ TEST(CandidateTrack, CopiesTheTrackAndTakesTheNumbersAsGiven) {
   library::CatalogTrack unplayed = sample_track();
   unplayed.last_played.reset();
   const CandidateTrack other = make_candidate_track(unplayed, 0.55, 2.0 / 3.0, 0.7);
-  const OrderedJson json = other;
+  const OrderedJson json = OrderedJson::parse(written(other));
   EXPECT_TRUE(json.contains("lastPlayed"));
   EXPECT_TRUE(json["lastPlayed"].is_null());
   EXPECT_EQ(compact_json(json["titleSimilarity"]), "0.6666666666666666");
@@ -53,7 +60,7 @@ TEST(PreviewLine, WritesItsPublicFieldsOnly) {
   line.candidate_tracks.push_back(make_candidate_track(sample_track(), 1.0, 1.0, 1.0));
   line.candidate_catalog_tracks.push_back(sample_track());
   line.planned_track = sample_track();
-  const OrderedJson json = line;
+  const OrderedJson json = OrderedJson::parse(written(line));
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"lineNumber", "requested", "requestedArtist", "requestedTitle",
@@ -65,9 +72,10 @@ TEST(PreviewLine, WritesItsPublicFieldsOnly) {
   EXPECT_EQ(json["candidateTracks"].size(), 1u);
 }
 
-// The preview writes its rows straight to text; that text must be the one
-// a JSON value of each row gives, for every shape of row.
-TEST(PreviewLine, WrittenStraightToTextReadsAsItsJsonValue) {
+// The rows are written straight to text; that text must be compact JSON,
+// the form compact_json gives the value it reads as, for every shape of row,
+// and a list of rows must take exactly the length it was sized for.
+TEST(PreviewLine, WrittenStraightToTextIsCompactJson) {
   library::CatalogTrack odd = sample_track();
   odd.artist = "Quote \" back\\slash \t tab \x01 \x7F";
   odd.title = "";
@@ -102,9 +110,21 @@ TEST(PreviewLine, WrittenStraightToTextReadsAsItsJsonValue) {
 
   for (const PreviewLine& line : {matched, similar, empty}) {
     SCOPED_TRACE(line.line_number);
-    std::string written = "prefix";
-    append_json(written, line);
-    EXPECT_EQ(written, "prefix" + compact_json(OrderedJson(line)));
+    std::string text = "prefix";
+    append_json(text, line);
+    ASSERT_EQ(text.rfind("prefix", 0), 0u);
+    EXPECT_EQ("prefix" + compact_json(OrderedJson::parse(text.substr(6))), text);
+  }
+  for (const std::vector<PreviewLine>& rows :
+       {std::vector<PreviewLine>{}, {empty}, std::vector<PreviewLine>{matched, similar, empty}}) {
+    SCOPED_TRACE(rows.size());
+    const std::size_t size = rows_json_size(rows);
+    std::string text = "[";
+    append_rows_json(text, rows);
+    EXPECT_EQ(text.size(), size + 1);
+    const OrderedJson list = OrderedJson::parse(text.substr(1));
+    ASSERT_EQ(list.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(compact_json(list[i]), written(rows[i]));
   }
 }
 

@@ -375,7 +375,9 @@ TEST(Matcher, RowsSerializeTheirPublicFieldsOnly) {
       R"({"databaseUuid":"db","originTrackId":7,"artist":"Artist","title":"Song","album":"Album",)"
       R"("path":"Music/Song.mp3","artistSimilarity":1.0,"titleSimilarity":1.0,"cuePointCount":3,)"
       R"("lastPlayed":null,"stems":true,"soundSwitch":false,"soundSwitchAvailable":false,"selectionScore":1.0})";
-  EXPECT_EQ(compact_json(OrderedJson(rows)),
+  std::string text;
+  append_rows_json(text, rows);
+  EXPECT_EQ(text,
             R"([{"lineNumber":1,"requested":"Artist - Song","requestedArtist":"Artist","requestedTitle":"Song",)"
             R"("status":"matched","ambiguityKind":null,"reason":")" + std::string(kReasonMatched) +
                 R"(","matchedTrack":)" + candidate + R"(,"candidateTracks":[)" + candidate + "]},"

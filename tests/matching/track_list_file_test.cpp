@@ -35,14 +35,14 @@ TEST(TrackListFileName, IsTheLastComponentOrTracksTxt) {
 
 TEST(PickTrackListFile, OpensATxtDialogAndCountsTheNonEmptyLines) {
   testing::TempDir dir;
-  const std::filesystem::path path = dir.path() / "set \xFF.txt";
+  const std::filesystem::path path = dir.path() / "set \xC3\xA9.txt";
   std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" "a\r\n\r\n  b  \n";
   platform::ScriptedDialogs dialogs;
   dialogs.add_answer(path);
   const auto picked = pick_track_list_file(dialogs, "Select a TXT track list");
   ASSERT_TRUE(picked.ok()) << picked.error().message;
   ASSERT_TRUE(picked->has_value());
-  const std::string shown_name = "set \xEF\xBF\xBD.txt";
+  const std::string shown_name = "set \xC3\xA9.txt";
   EXPECT_EQ(**picked, (TrackListFile{(dir.path() / shown_name).string(), shown_name, 2,
                                      TrackListSource::Txt, std::nullopt}));
   EXPECT_EQ(dialogs.shown(), (std::vector<platform::DialogRequest>{

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,66 @@ fs::path write(const TempDir& temp, const std::string& name, const std::string& 
   const fs::path file = temp.path() / name;
   std::ofstream(file, std::ios::binary) << bytes;
   return file;
+}
+
+// The bytes this thread has read through system calls so far.
+std::uint64_t bytes_read_by_this_thread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/thread-self/io";
+  return 0;
+}
+
+// `head`, then zeros up to `size` bytes (a hole: no disk is used), then
+// `tail`.
+fs::path write_large(const TempDir& temp, const std::string& name, const std::string& head,
+                     std::uintmax_t size, const std::string& tail = {}) {
+  const fs::path file = write(temp, name, head);
+  fs::resize_file(file, size);
+  std::ofstream(file, std::ios::binary | std::ios::app) << tail;
+  return file;
+}
+
+TEST(AudioTags, ReadsABoundedNumberOfBytesWhateverTheFileHolds) {
+  constexpr std::uintmax_t kSize = std::uintmax_t{256} << 20;
+  constexpr std::uint64_t kBound = kSize / 8;
+  const std::string id3 = testing::id3v2_tag({{"SOUNDSWITCH_ID", "id3"}});
+  const std::string ape = testing::ape_tag({{"SOUNDSWITCH_ID", "ape"}});
+  struct Case {
+    std::string name;
+    std::string head;
+    std::string tail;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {"zeros.mp3", "", "", {}},
+      {"zeros.aac", "", "", {}},
+      {"zeros.flac", "", "", {}},
+      {"zeros.m4a", "", "", {}},
+      {"zeros.wav", "", "", {}},
+      {"zeros.aiff", "", "", {}},
+      {"zeros.ogg", "", "", {}},
+      {"zeros.opus", "", "", {}},
+      {"a stray frame sync.mp3", std::string("\xFF\xFB", 2), "", {}},
+      {"an ID3v2 tag then zeros.mp3", id3, "", {"id3"}},
+      {"frames, silence, an APE tag.mp3", testing::mp3_file(""), ape, {"ape"}},
+      {"frames, silence, an APE tag and ID3v1.mp3", testing::mp3_file(""),
+       ape + "TAG" + std::string(125, '\0'), {"ape"}},
+      {"an ID3v2 tag then zeros.flac", id3, "", {}},
+  };
+  TempDir temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write_large(temp, c.name, c.head, kSize, c.tail);
+    const std::uint64_t before = bytes_read_by_this_thread();
+    EXPECT_EQ(custom_tag_texts(file, "soundswitch_id"), c.texts);
+    EXPECT_LT(bytes_read_by_this_thread() - before, kBound);
+    fs::remove(file);
+  }
 }
 
 TEST(AudioTags, ReadsCustomItemsOfEveryFormatByExtension) {

@@ -376,8 +376,7 @@ TEST(ProtectedWrite, MakesTheAskedBackupBeforeTheWrite) {
   EXPECT_EQ(created->backup->destination, run.string());
   EXPECT_EQ(created->backup->database_integrity, "ok (1 databases)");
   EXPECT_EQ(testing::dump_playlist_tables(run / "Engine Library" / "Database2" / "m.db"), before);
-  OrderedJson json;
-  to_json(json, *created);
+  const OrderedJson json = OrderedJson::parse(creation_report_json(*created));
   EXPECT_EQ(json["backup"]["destination"], run.string());
 }
 

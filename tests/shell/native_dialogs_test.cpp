@@ -157,7 +157,9 @@ TEST_F(NativeDialogsTest, EscapeCancelsTheFolderPicker) {
   const ClosedAtExit closed{dialogs};
   ASSERT_TRUE(turn_until_ready(picked, pressed));
   EXPECT_TRUE(pressed.get());
-  EXPECT_EQ(picked.get(), std::nullopt);
+  const auto answer = picked.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, std::nullopt);
 }
 
 TEST_F(NativeDialogsTest, AnswersTheFolderTheUserChooses) {
@@ -172,7 +174,9 @@ TEST_F(NativeDialogsTest, AnswersTheFolderTheUserChooses) {
   const ClosedAtExit closed{dialogs};
   ASSERT_TRUE(turn_until_ready(picked, typed));
   EXPECT_TRUE(typed.get());
-  EXPECT_EQ(picked.get(), (folder() / "Engine Stick").string());
+  const auto answer = picked.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, (folder() / "Engine Stick").string());
 }
 
 TEST_F(NativeDialogsTest, SaveProposesTheNameAndAsksBeforeReplacingAFile) {

@@ -77,6 +77,24 @@ TEST(VaskelInvoke, RefusesAUsageError) {
   EXPECT_EQ(invoke("x --dialog-answer").exit_code, 2);
 }
 
+TEST(VaskelInvoke, RefusesArgumentsNestedTooDeep) {
+  for (const int depth : {64, 50'000}) {
+    SCOPED_TRACE(depth);
+    const std::string args =
+        R"({"text":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    const ToolRun run = invoke("no_such_command " + quoted(args));
+    if (depth == 64) {
+      EXPECT_EQ(run.exit_code, 1);  // read, then refused as an unknown command
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("JSON-ARGS is not JSON: The JSON nests arrays and objects more than 64 "
+                           "levels deep."),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // The tool shows no window, so a capture cannot run there; a refused link
 // is still answered by the link check, and nothing is made on disk.
 TEST(VaskelInvoke, RefusesTheSpotifyCaptureWithoutTheDesktopApplication) {
@@ -228,7 +246,7 @@ BrowsedLibrary browsed_library(EngineSchema schema) {
                   .dump();
   made.with_gap = a1;
   made.hidden = h;
-  made.listed = {10, 30};
+  made.listed = {30, 10};  // the stored order around the unavailable entry
   return made;
 }
 

@@ -2,14 +2,14 @@
 // the same dispatcher, channels and events as in the desktop shell.
 import { afterAll, beforeAll, expect, it } from "vitest";
 
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
 
 let bridge: Bridge;
 let browser: Browser;
 
 beforeAll(async () => {
   bridge = await startBridge("tests/vaskel-dev-bridge-harness");
-  browser = await openBrowser(`${bridge.origin}/`);
+  browser = await openBrowser(bridge.url);
   await browser.page.waitForFunction(() => "vaskelBridge" in globalThis);
 });
 
@@ -54,7 +54,7 @@ it("receives events emitted by a command and by the test", async () => {
     await b.listen("vaskel://test-event", (e: unknown) => (window as any).__events.push(e));
     await b.invoke("test_emit", { text: "from a command" });
   });
-  const emitted = await fetch(`${bridge.origin}/__test/emit`, {
+  const emitted = await bridge.fetch("/__test/emit", {
     method: "POST",
     body: JSON.stringify({ event: "vaskel://test-event", payload: { text: "from the test" } }),
   });
@@ -106,8 +106,58 @@ it("blocks an inline script under the page's policy", async () => {
 
 it("refuses calls without the page's client id and requests of other origins", async () => {
   const call = JSON.stringify({ id: 1, cmd: "test_echo", args: { text: "x" } });
-  const withoutClient = await fetch(`${bridge.origin}/__ipc/call`, { method: "POST", body: call });
+  const withoutClient = await bridge.fetch("/__ipc/call", { method: "POST", body: call });
   expect(withoutClient.status).toBe(403);
-  const foreign = await fetch(`${bridge.origin}/`, { headers: { Origin: "http://evil.example" } });
+  const foreign = await bridge.fetch("/", { headers: { Origin: "http://evil.example" } });
   expect(foreign.status).toBe(403);
+});
+
+it("refuses every request without the run's token", async () => {
+  const wrong = bridge.token.replace(/^./, (c) => (c === "0" ? "1" : "0"));
+  const cases: [string, RequestInit][] = [
+    ["/", {}],
+    [`/?token=${wrong}`, {}],
+    ["/", { headers: { "X-Vaskel-Token": wrong } }],
+    ["/", { headers: { Cookie: `vaskel_bridge_token=${wrong}` } }],
+    ["/__ipc/stream", {}],
+    ["/__test/calls", {}],
+    ["/__test/emit", { method: "POST", body: JSON.stringify({ event: "vaskel://test-event" }) }],
+    ["/__test/shutdown", { method: "POST", body: "{}" }],
+  ];
+  for (const [path, init] of cases) {
+    expect((await fetch(`${bridge.origin}${path}`, init)).status, path).toBe(403);
+  }
+  const withCookie = await fetch(`${bridge.origin}/__test/calls`, {
+    headers: { Cookie: `other=1; vaskel_bridge_token=${bridge.token}` },
+  });
+  expect(withCookie.status).toBe(200);
+  const opened = await fetch(bridge.url);
+  expect(opened.status).toBe(200);
+  expect(opened.headers.get("set-cookie")).toBe(
+    `vaskel_bridge_token=${bridge.token}; Path=/; HttpOnly; SameSite=Strict`,
+  );
+});
+
+it("refuses JSON nested too deep and keeps serving", async () => {
+  const deep = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
+  const emitted = await bridge.fetch("/__test/emit", {
+    method: "POST",
+    body: `{"event":"vaskel://test-event","payload":${deep(100_000)}}`,
+  });
+  expect(emitted.status).toBe(400);
+  expect(await emitted.text()).toBe("The JSON nests arrays and objects more than 64 levels deep.");
+  // A call this deep is dropped like any text that is no call.
+  const stream = await bridge.fetch("/__ipc/stream");
+  const reader = stream.body!.getReader();
+  const hello = new TextDecoder().decode((await reader.read()).value);
+  const client = JSON.parse(/^data: (.*)$/m.exec(hello)![1]).client;
+  const posted = await bridge.fetch("/__ipc/call", {
+    method: "POST",
+    headers: { "X-Vaskel-Client": client },
+    body: `{"id":7,"cmd":"test_echo","args":{"text":${deep(200_000)}}}`,
+  });
+  expect(posted.status).toBe(200);
+  await reader.cancel();
+  expect(await callOverWire(bridge, "test_echo", { text: "after" })).toMatchObject({ kind: "reply", ok: true });
+  expect(browser.problems).toEqual([]);
 });

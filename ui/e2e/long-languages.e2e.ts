@@ -109,7 +109,7 @@ beforeAll(async () => {
     drives.push("--media-root", folder);
   }
   bridge = await startBridge("vaskel-dev-bridge", [...drives, "--update-stub", `available:1.6.0:${kNotes}`]);
-  browser = await openBrowser(`${bridge.origin}/`);
+  browser = await openBrowser(bridge.url);
   await page().waitForSelector(".update-panel.available");
 });
 

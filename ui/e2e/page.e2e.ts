@@ -18,7 +18,7 @@ beforeAll(async () => {
   mkdirSync(join(drive, "Engine Library", "Database2"), { recursive: true });
   writeFileSync(join(drive, "Engine Library", "Database2", "m.db"), "");
   bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive, "--update-stub", "offline"]);
-  browser = await openBrowser(`${bridge.origin}/`);
+  browser = await openBrowser(bridge.url);
 });
 
 afterAll(async () => {
@@ -36,27 +36,27 @@ it("shows the page without a policy violation or page error", async () => {
 });
 
 it("serves the entry document with the policy naming the script's hash", async () => {
-  const entry = await fetch(`${bridge.origin}/`);
+  const entry = await bridge.fetch("/");
   const html = await entry.text();
   const script = /src="(\/assets\/index-[^"]+\.js)"/.exec(html)![1];
-  const body = Buffer.from(await (await fetch(`${bridge.origin}${script}`)).arrayBuffer());
+  const body = Buffer.from(await (await bridge.fetch(script)).arrayBuffer());
   const hash = createHash("sha256").update(body).digest("base64");
   expect(entry.headers.get("content-security-policy")).toBe(
     `default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; script-src 'self' 'sha256-${hash}'`,
   );
-  const scriptAnswer = await fetch(`${bridge.origin}${script}`);
+  const scriptAnswer = await bridge.fetch(script);
   expect(scriptAnswer.headers.get("content-security-policy")).toBeNull();
   expect(scriptAnswer.headers.get("content-type")).toBe("text/javascript");
 });
 
 it("answers through the product's dispatcher", async () => {
-  expect(await callOverWire(bridge.origin, "no_such_command", {})).toEqual({
+  expect(await callOverWire(bridge, "no_such_command", {})).toEqual({
     kind: "reply",
     id: 1,
     ok: false,
     error: "Command no_such_command not found",
   });
-  const detected = await callOverWire(bridge.origin, "detect_engine_media", {});
+  const detected = await callOverWire(bridge, "detect_engine_media", {});
   expect(detected.ok).toBe(true);
   expect(detected.value.map((m: { root: string }) => m.root)).toEqual([drive]);
 });

@@ -70,7 +70,7 @@ describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
     writeFileSync(garbage, "PK\u0003\u0004 this is not a zip archive at all");
     targetBefore = snapshot(target);
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", target, "--update-stub", "offline"]);
-    browser = await openBrowser(`${bridge.origin}/`);
+    browser = await openBrowser(bridge.url);
     await browser.page.waitForSelector(".drive-card");
   });
 

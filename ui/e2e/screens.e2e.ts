@@ -173,7 +173,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     mkdirSync(noLibrary);
     mkdirSync(artifacts, { recursive: true });
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--update-stub", "offline"]);
-    browser = await openBrowser(`${bridge.origin}/`);
+    browser = await openBrowser(bridge.url);
     await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
     await page().reload();
     await page().waitForSelector(".drive-card");

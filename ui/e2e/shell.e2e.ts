@@ -25,7 +25,7 @@ beforeAll(async () => {
   mkdirSync(join(drive, "Engine Library", "Database2"), { recursive: true });
   mkdirSync(artifacts, { recursive: true });
   bridge = await startBridge("vaskel-dev-bridge", ["--media-root", drive, "--update-stub", "offline"]);
-  browser = await openBrowser(`${bridge.origin}/`);
+  browser = await openBrowser(bridge.url);
 });
 
 afterAll(async () => {
@@ -161,7 +161,7 @@ it("starts in the installer's language when none is stored, and stores it", asyn
   const folder = join(second.home, "data", "org.vaskel.EnginePlaylistEditor.App");
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, "installer-language.txt"), "HU\n");
-  const fresh = await openBrowser(`${second.origin}/`);
+  const fresh = await openBrowser(second.url);
   try {
     await fresh.page.waitForSelector(".topbar");
     await expect.poll(() => fresh.page.evaluate(() => document.documentElement.lang)).toBe("hu-HU");

@@ -112,7 +112,11 @@ async function capturePlaylist(config: FixtureConfig, clock: boolean, url = PLAY
 // never share one.
 function request(method: string, path: string, body = "", headers: Record<string, string> = {}) {
   return new Promise<IncomingMessage>((resolve, reject) => {
-    const sent = httpRequest(`${bridge.origin}${path}`, { method, headers, agent: false }, resolve);
+    const sent = httpRequest(
+      `${bridge.origin}${path}`,
+      { method, headers: { ...headers, "X-Vaskel-Token": bridge.token }, agent: false },
+      resolve,
+    );
     sent.on("error", reject);
     sent.end(body);
   });

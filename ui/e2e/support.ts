@@ -11,11 +11,17 @@ import { type BrowserContext, chromium, type Page } from "playwright-core";
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
 
 // `home` holds the bridge's per-user folders (XDG_DATA_HOME is home/data).
-// `post` and `get` reach the test routes (/__test/...): a post the bridge
-// does not take fails the test rather than leaving a dialog unscripted.
+// `url` is the address a browser opens: it carries the run's token, which
+// the bridge then keeps in a cookie of the page. `fetch` sends the token in
+// a header, as every request of the test's own must. `post` and `get` reach
+// the test routes (/__test/...): a post the bridge does not take fails the
+// test rather than leaving a dialog unscripted.
 export type Bridge = {
   origin: string;
+  url: string;
+  token: string;
   home: string;
+  fetch: (path: string, init?: RequestInit) => Promise<Response>;
   process: ChildProcess;
   post: (path: string, body: unknown) => Promise<void>;
   get: <T = unknown>(path: string) => Promise<T>;
@@ -36,13 +42,15 @@ export async function startBridge(program: string, args: string[] = []): Promise
       XDG_RUNTIME_DIR: join(home, "run"),
     },
   });
-  const origin = await new Promise<string>((resolveOrigin, reject) => {
+  const [origin, token] = await new Promise<[string, string]>((resolveStart, reject) => {
     child.once("exit", (code) => reject(new Error(`${program} exited with ${code}`)));
     createInterface({ input: child.stdout! }).on("line", (line) => {
-      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/$/.exec(line);
-      if (match) resolveOrigin(match[1]);
+      const match = /^LISTENING (http:\/\/127\.0\.0\.1:\d+)\/\?token=([0-9a-f]+)$/.exec(line);
+      if (match) resolveStart([match[1], match[2]]);
     });
   });
+  const bridgeFetch = (path: string, init: RequestInit = {}) =>
+    fetch(`${origin}${path}`, { ...init, headers: { ...init.headers, "X-Vaskel-Token": token } });
   // A bridge that dies mid-file fails every later test; say why once.
   let stopping = false;
   child.once("exit", (code, signal) => {
@@ -56,15 +64,16 @@ export async function startBridge(program: string, args: string[] = []): Promise
     rmSync(home, { recursive: true, force: true });
   };
   const post = async (path: string, body: unknown) => {
-    const answer = await fetch(`${origin}${path}`, { method: "POST", body: JSON.stringify(body) });
+    const answer = await bridgeFetch(path, { method: "POST", body: JSON.stringify(body) });
     if (answer.status !== 200) throw new Error(`${program} answered POST ${path} with ${answer.status}: ${await answer.text()}`);
   };
   const get = async <T>(path: string): Promise<T> => {
-    const answer = await fetch(`${origin}${path}`);
+    const answer = await bridgeFetch(path);
     if (answer.status !== 200) throw new Error(`${program} answered GET ${path} with ${answer.status}`);
     return (await answer.json()) as T;
   };
-  return { origin, home, process: child, post, get, stop };
+  const url = `${origin}/?token=${token}`;
+  return { origin, url, token, home, fetch: bridgeFetch, process: child, post, get, stop };
 }
 
 export type Browser = {
@@ -119,8 +128,8 @@ export async function openBrowser(url: string): Promise<Browser> {
 
 // Calls one command over the bridge's wire from a client of the test's own,
 // as the page's bridge does, and gives its reply message.
-export async function callOverWire(origin: string, cmd: string, args: object) {
-  const stream = await fetch(`${origin}/__ipc/stream`);
+export async function callOverWire(bridge: Bridge, cmd: string, args: object) {
+  const stream = await bridge.fetch("/__ipc/stream");
   const reader = stream.body!.getReader();
   let buffered = "";
   const next = async () => {
@@ -130,7 +139,7 @@ export async function callOverWire(origin: string, cmd: string, args: object) {
     return JSON.parse(/^data: (.*)$/m.exec(frame)![1]);
   };
   const { client } = await next();
-  const posted = await fetch(`${origin}/__ipc/call`, {
+  const posted = await bridge.fetch("/__ipc/call", {
     method: "POST",
     headers: { "X-Vaskel-Client": client },
     body: JSON.stringify({ id: 1, cmd, args }),

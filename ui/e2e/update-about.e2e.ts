@@ -31,7 +31,7 @@ afterEach(async () => {
 async function open(stub: string) {
   mkdirSync(artifacts, { recursive: true });
   bridge = await startBridge("vaskel-dev-bridge", ["--update-stub", stub]);
-  browser = await openBrowser(`${bridge.origin}/`);
+  browser = await openBrowser(bridge.url);
   await browser.page.waitForSelector(".topbar");
   return browser.page;
 }

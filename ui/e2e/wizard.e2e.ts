@@ -176,7 +176,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(listPath, kList.join("\n") + "\n");
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usbA, "--media-root", usbB, "--media-root", usbC, "--update-stub", "offline"]);
-    browser = await openBrowser(`${bridge.origin}/`);
+    browser = await openBrowser(bridge.url);
     await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
     await page().reload();
     await page().waitForSelector(".drive-card");
@@ -310,7 +310,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
 
     // The archive is where the dialog said, and inspects as a database backup.
     expect(existsSync(archivePath)).toBe(true);
-    const inspected = await callOverWire(bridge.origin, "inspect_backup_archive", { path: archivePath });
+    const inspected = await callOverWire(bridge, "inspect_backup_archive", { path: archivePath });
     expect(inspected.ok).toBe(true);
     expect(inspected.value).toMatchObject({ path: archivePath, mode: "database", source: usbA });
 

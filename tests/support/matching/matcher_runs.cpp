@@ -23,7 +23,9 @@ MatcherRun run_matcher(std::size_t workers, std::span<const library::CatalogTrac
 
 std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows) {
   if (!rows) return "error: " + rows.error().message;
-  return compact_json(OrderedJson(*rows));
+  std::string text;
+  matching::append_rows_json(text, *rows);
+  return text;
 }
 
 void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual) {

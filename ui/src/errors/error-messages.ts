@@ -9,11 +9,14 @@ export type ErrorMessageKey =
   | "spotifyRateLimit"
   | "spotifyAuth"
   | "spotifyAccess"
-  | "writeUnverified";
+  | "writeUnverified"
+  | "nameNotUtf8";
 
 // `writeUnverified`: the playlist was written and committed, but the check
 // after the commit did not pass; the user must look at the database rather
 // than retry, whatever the backend's message says about a backup.
+// `nameNotUtf8`: the chosen file or folder has a name that is not valid
+// UTF-8, so the application cannot name it again; renaming it helps.
 export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessageKey, string>>>> = {
   sk: {
     generic: "Operáciu sa nepodarilo dokončiť. Skontroluj vybrané súbory a skús to znova.",
@@ -24,6 +27,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Na načítanie viac ako 100 položiek je potrebné bezpečné prihlásenie do Spotify. Prihlásenie nebolo dokončené alebo nie je nastavené v tejto verzii Vaskel.",
     spotifyAccess: "Spotify sprístupní položky nad prvých 100 iba z playlistu, ktorý prihlásený používateľ vlastní alebo na ktorom spolupracuje.",
     writeUnverified: "Playlist bol zapísaný, ale záverečná kontrola databázy zlyhala. Pred ďalším použitím databázu skontroluj a ak je poškodená, obnov ju zo zálohy.",
+    nameNotUtf8: "Názov vybraného súboru alebo priečinka nie je platný text UTF-8, takže ho Vaskel nedokáže znova nájsť. Premenuj ho a skús to znova.",
   },
   en: {
     generic: "The operation could not be completed. Check the selected files and try again.",
@@ -34,6 +38,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Secure Spotify sign-in is required to load more than 100 items. Sign-in was not completed or is not configured in this Vaskel build.",
     spotifyAccess: "Spotify only provides items beyond the first 100 for a playlist that the signed-in user owns or collaborates on.",
     writeUnverified: "The playlist was written, but the final database check failed. Check the database before using it again, and restore it from a backup if it is damaged.",
+    nameNotUtf8: "The name of the chosen file or folder is not valid UTF-8 text, so Vaskel cannot find it again. Rename it and try again.",
   },
   de: {
     generic: "Der Vorgang konnte nicht abgeschlossen werden. Ausgewählte Dateien prüfen und erneut versuchen.",
@@ -44,6 +49,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Für mehr als 100 Einträge ist eine sichere Spotify-Anmeldung erforderlich. Die Anmeldung wurde nicht abgeschlossen oder ist in diesem Vaskel-Build nicht eingerichtet.",
     spotifyAccess: "Spotify stellt Einträge nach den ersten 100 nur für Playlists bereit, die dem angemeldeten Benutzer gehören oder an denen er mitarbeitet.",
     writeUnverified: "Die Playlist wurde geschrieben, aber die abschließende Datenbankprüfung ist fehlgeschlagen. Datenbank vor der weiteren Verwendung prüfen und bei einem Schaden aus einer Sicherung wiederherstellen.",
+    nameNotUtf8: "Der Name der gewählten Datei oder des gewählten Ordners ist kein gültiger UTF-8-Text, daher kann Vaskel sie nicht wiederfinden. Umbenennen und erneut versuchen.",
   },
   fr: {
     generic: "Impossible de terminer l’opération. Vérifiez les fichiers sélectionnés et réessayez.",
@@ -54,6 +60,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Une connexion sécurisée à Spotify est nécessaire pour charger plus de 100 éléments. La connexion n’a pas abouti ou n’est pas configurée dans cette version de Vaskel.",
     spotifyAccess: "Spotify ne fournit les éléments au-delà des 100 premiers que pour une liste appartenant à l’utilisateur connecté ou à laquelle il collabore.",
     writeUnverified: "La playlist a été écrite, mais la vérification finale de la base de données a échoué. Vérifiez la base de données avant de la réutiliser et restaurez-la à partir d’une sauvegarde si elle est endommagée.",
+    nameNotUtf8: "Le nom du fichier ou du dossier choisi n’est pas un texte UTF-8 valide : Vaskel ne peut pas le retrouver. Renommez-le et réessayez.",
   },
   it: {
     generic: "Impossibile completare l’operazione. Controlla i file selezionati e riprova.",
@@ -64,6 +71,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Per caricare più di 100 elementi è necessario l’accesso sicuro a Spotify. L’accesso non è stato completato o non è configurato in questa versione di Vaskel.",
     spotifyAccess: "Spotify fornisce gli elementi oltre i primi 100 solo per una playlist di proprietà dell’utente collegato o a cui collabora.",
     writeUnverified: "La playlist è stata scritta, ma la verifica finale del database non è riuscita. Controlla il database prima di usarlo di nuovo e, se è danneggiato, ripristinalo da un backup.",
+    nameNotUtf8: "Il nome del file o della cartella scelti non è un testo UTF-8 valido, quindi Vaskel non riesce a ritrovarlo. Rinominalo e riprova.",
   },
   es: {
     generic: "No se pudo completar la operación. Comprueba los archivos seleccionados e inténtalo de nuevo.",
@@ -74,6 +82,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Para cargar más de 100 elementos se requiere el inicio de sesión seguro de Spotify. No se completó o no está configurado en esta versión de Vaskel.",
     spotifyAccess: "Spotify solo proporciona los elementos posteriores a los primeros 100 de una playlist que el usuario conectado posee o en la que colabora.",
     writeUnverified: "La playlist se escribió, pero la comprobación final de la base de datos falló. Comprueba la base de datos antes de volver a usarla y, si está dañada, restáurala desde una copia.",
+    nameNotUtf8: "El nombre del archivo o la carpeta elegidos no es un texto UTF-8 válido, así que Vaskel no puede volver a encontrarlo. Cámbiale el nombre e inténtalo de nuevo.",
   },
   pl: {
     generic: "Nie udało się zakończyć operacji. Sprawdź wybrane pliki i spróbuj ponownie.",
@@ -84,6 +93,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Do wczytania ponad 100 pozycji wymagane jest bezpieczne logowanie do Spotify. Logowanie nie zostało ukończone lub nie jest skonfigurowane w tej wersji Vaskel.",
     spotifyAccess: "Spotify udostępnia pozycje powyżej pierwszych 100 tylko z playlisty należącej do zalogowanego użytkownika lub współtworzonej przez niego.",
     writeUnverified: "Playlista została zapisana, ale końcowa kontrola bazy danych nie powiodła się. Sprawdź bazę danych przed ponownym użyciem, a jeśli jest uszkodzona, przywróć ją z kopii zapasowej.",
+    nameNotUtf8: "Nazwa wybranego pliku lub folderu nie jest poprawnym tekstem UTF-8, więc Vaskel nie może go ponownie odnaleźć. Zmień nazwę i spróbuj ponownie.",
   },
   cs: {
     generic: "Operaci se nepodařilo dokončit. Zkontroluj vybrané soubory a zkus to znovu.",
@@ -94,6 +104,7 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "Pro načtení více než 100 položek je nutné bezpečné přihlášení ke Spotify. Přihlášení nebylo dokončeno nebo není v této verzi Vaskel nastavené.",
     spotifyAccess: "Spotify zpřístupní položky nad prvních 100 pouze z playlistu, který přihlášený uživatel vlastní nebo na kterém spolupracuje.",
     writeUnverified: "Playlist byl zapsán, ale závěrečná kontrola databáze selhala. Před dalším použitím databázi zkontroluj, a pokud je poškozená, obnov ji ze zálohy.",
+    nameNotUtf8: "Název vybraného souboru nebo složky není platný text UTF-8, takže ho Vaskel nedokáže znovu najít. Přejmenuj ho a zkus to znovu.",
   },
   hu: {
     generic: "A művelet nem fejezhető be. Ellenőrizd a kiválasztott fájlokat, majd próbáld újra.",
@@ -104,5 +115,6 @@ export const errorMessages: Readonly<Record<Language, Readonly<Record<ErrorMessa
     spotifyAuth: "100-nál több elem betöltéséhez biztonságos Spotify-bejelentkezés szükséges. A bejelentkezés nem fejeződött be, vagy nincs beállítva ebben a Vaskel-verzióban.",
     spotifyAccess: "A Spotify az első 100 utáni elemeket csak olyan listából adja át, amely a bejelentkezett felhasználó tulajdona, vagy amelyben közreműködik.",
     writeUnverified: "A lejátszási lista létrejött, de az adatbázis záró ellenőrzése sikertelen volt. Használat előtt ellenőrizd az adatbázist, és ha sérült, állítsd vissza egy mentésből.",
+    nameNotUtf8: "A kiválasztott fájl vagy mappa neve nem érvényes UTF-8 szöveg, ezért a Vaskel nem találja meg újra. Nevezd át, és próbáld újra.",
   },
 };

@@ -11,6 +11,11 @@ afterEach(() => vi.restoreAllMocks());
 describe("mapErrorMessage", () => {
   // In rule order; each case is claimed by its rule, not by a later one.
   const cases: { error: unknown; key: ErrorMessageKey; counts?: string }[] = [
+    {
+      error:
+        "Cannot use /media/spotify backup/Engine DJ/lib\uFFFD: its name is not valid UTF-8, so it could not be found again under the same name.",
+      key: "nameNotUtf8",
+    },
     { error: "SPOTIFY_SCROLL_TIMEOUT: loaded=120 expected=250", key: "spotifyRateLimit", counts: " (120/250)" },
     { error: "SPOTIFY_SCROLL_INCOMPLETE: LOADED=7  EXPECTED=9", key: "spotifyRateLimit", counts: " (7/9)" },
     { error: "spotify_scroll_incomplete: loaded=7,expected=9", key: "spotifyRateLimit" },

@@ -21,6 +21,8 @@ function namesStatus429(lower: string): boolean {
 const has = (lower: string, ...words: string[]) => words.some((word) => lower.includes(word));
 
 function category(lower: string): ErrorMessageKey {
+  // Before every other rule: the path it names may hold any of their words.
+  if (has(lower, "could not be found again under the same name")) return "nameNotUtf8";
   if (has(lower, "spotify_playlist_access")) return "spotifyAccess";
   if (has(lower, "spotify_auth")) return "spotifyAuth";
   if (namesStatus429(lower) || has(lower, "rate limit", "rate_limit", "quota_exceeded", "dočasne obmedzil")) {
