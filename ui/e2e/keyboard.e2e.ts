@@ -139,7 +139,7 @@ describe.skipIf(!sharedFixturesPresent)("the page by keyboard", () => {
     writeFileSync(listPath, "Eric Prydz - Opus\n");
     makeBackupArchive(usb, archivePath);
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usb, "--update-stub", "offline"]);
-    browser = await openBrowser(`${bridge.origin}/`);
+    browser = await openBrowser(bridge.url);
     await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
     await page().reload();
     await page().waitForSelector(".drive-card");
