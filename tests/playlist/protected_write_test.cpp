@@ -317,6 +317,46 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
   }
 }
 
+// A trigger of the library's own that changes other data while the new
+// playlist is written: every check of the new playlist passes, but the
+// write is rolled back, and the library is as it was.
+TEST(ProtectedWrite, RollsBackWhenATriggerChangesOtherData) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const struct {
+    const char* name;
+    const char* trigger;
+  } cases[] = {
+      {"other playlists' entries deleted",
+       "CREATE TRIGGER h AFTER INSERT ON Playlist BEGIN DELETE FROM PlaylistEntity WHERE listId <> NEW.id; END"},
+      {"another playlist moved",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "UPDATE Playlist SET parentListId = (SELECT id FROM Playlist WHERE title = 'Peak') "
+       "WHERE parentListId = (SELECT id FROM Playlist WHERE title = 'Warm Up'); END"},
+      {"other entries pointed at other tracks",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "UPDATE PlaylistEntity SET trackId = trackId + 1 WHERE listId <> NEW.listId; END"},
+      {"a track deleted",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "DELETE FROM Track WHERE id = (SELECT MAX(id) FROM Track); END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    bench.library().db().exec(c.trigger);
+    bench.library().close();
+    const std::string before = bench.dump();
+    const std::int64_t tracks = bench.library().db().integer("SELECT COUNT(*) FROM Track").value();
+    bench.library().close();
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message,
+              "The write changed more of m.db than the new playlist (a trigger in the database changed other "
+              "playlists, their tracks or the track list). No changes were committed.");
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_EQ(bench.library().db().integer("SELECT COUNT(*) FROM Track"), tracks);
+  }
+}
+
 // A change that the checks before the commit do not look at, made inside
 // the transaction, stands for another program changing the library after
 // the commit: the playlist stays, and the answer says what to do.
@@ -327,10 +367,9 @@ TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
     EngineSchema schema;
     const char* trigger;
   } cases[] = {
-      {"another playlist appended after it", EngineSchema::V3_0_2,
-       "CREATE TRIGGER intruder AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
-       "INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, lastEditTime, isExplicitlyExported) "
-       "VALUES ('Intruder', 0, 1, 0, '', 1); END"},
+      {"its link pointed past it", EngineSchema::V3_0_2,
+       "CREATE TRIGGER relink AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
+       "UPDATE Playlist SET nextListId = NEW.id + 1000 WHERE id = NEW.id; END"},
       {"its export flag cleared", EngineSchema::Minimal,
        "CREATE TRIGGER unexport AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
        "UPDATE Playlist SET isExplicitlyExported = 0 WHERE id = NEW.id; END"},
