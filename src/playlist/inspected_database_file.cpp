@@ -84,6 +84,11 @@ bool InspectedDatabaseFile::unchanged_since_inspection() const {
   return inspected_header_ && header() == inspected_header_;
 }
 
+bool InspectedDatabaseFile::named_by(const fs::path& path) const {
+  struct stat held {};
+  return ::fstat(fd_.get(), &held) == 0 && identify_file(path) == identity_of(held);
+}
+
 fs::path InspectedDatabaseFile::held_file_name() const {
   return fs::path("/proc/self/fd") / std::to_string(fd_.get());
 }

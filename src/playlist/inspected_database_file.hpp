@@ -83,6 +83,9 @@ class InspectedDatabaseFile {
   // its side files beside it.
   std::filesystem::path held_file_name() const;
 
+  // Whether `path` still names the held file.
+  bool named_by(const std::filesystem::path& path) const;
+
   // Inside the write transaction: succeeds when `editing` holds this file.
   // kReplacedDatabaseMessage when it holds another; "Cannot confirm that
   // m.db is the file that was checked: {}. No changes were committed." when

@@ -197,7 +197,7 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
   // reader goes through the editing connection's "-shm", and closes before
   // that connection does.
   auto reader = library::open_read_only_beside_editing(write.inspected.held_file_name(), budget);
-  if (!reader && !identify_file(write.inspected.held_file_name())) return fail(std::string(kMovedAfterCommitMessage));
+  if (!reader && !write.inspected.named_by(write.database)) return fail(std::string(kMovedAfterCommitMessage));
   if (!reader) return std::move(reader).error();
   auto flags = lookup_root_playlist_flags(*reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
@@ -313,6 +313,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
     side_files.remove_created();
     return std::move(committed).error();
   }
+  if (environment.after_commit) environment.after_commit();
   if (wal) {
     if (auto merged = merge_wal(editing); !merged) return std::move(merged).error();
   }

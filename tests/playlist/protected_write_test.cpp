@@ -14,6 +14,7 @@
 #include "playlist/protected_write.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/engine_library.hpp"
+#include "support/forked_child.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
@@ -314,6 +315,35 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
     EXPECT_EQ(testing::dump_playlist_tables(library.main_database()), before);
     EXPECT_FALSE(fs::exists(library.database_file("m.db-journal")));
     EXPECT_EQ(testing::quick_check(library.main_database()), "ok");
+  }
+}
+
+// A view that never ends where a table of the library should be: refused
+// at once, whether it was there at the gates or put there just before the
+// write, and the write never runs it.
+TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string table_to_view =
+      "PRAGMA legacy_alter_table=ON; ALTER TABLE Track RENAME TO T0; CREATE VIEW Track AS WITH RECURSIVE "
+      "r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT T0.* FROM T0, r;";
+  for (const bool at_the_gates : {true, false}) {
+    SCOPED_TRACE(at_the_gates ? "at the gates" : "just before the write");
+    WriterBench bench;
+    if (at_the_gates) {
+      bench.library().db().exec(table_to_view);
+      bench.library().close();
+    } else {
+      bench.change_before_editing([&] { testing::SqliteFile(bench.library().main_database()).exec(table_to_view); });
+    }
+    const auto answer = testing::run_bounded([&] {
+      const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+      return created.ok() ? std::string("success") : created.error().message;
+    });
+    ASSERT_TRUE(answer.has_value()) << "the write did not end";
+    EXPECT_EQ(*answer, at_the_gates ? "Playlist editing is enabled only for the tested Engine schema 3.0.2. This "
+                                      "media reports an unknown schema."
+                                    : "The m.db file changed after the library was checked: Track is a view where "
+                                      "an Engine DJ library has a table. No changes were committed.");
   }
 }
 
