@@ -246,7 +246,7 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   // The rest of the library as it stands, to prove before the commit that
   // nothing but the new playlist changed.
   auto other_data = read_other_data(connection);
-  if (!other_data) return fail(fill_in("Cannot verify the rest of the library: {}", other_data.error().message));
+  if (!other_data) return fail(fill_in("Cannot verify the rest of m.db: {}", other_data.error().message));
 
   // The playlist, then its entries in plan order.
   const std::string last_edit_time = platform::format_local_time(clock.now(), kLastEditTimePattern);

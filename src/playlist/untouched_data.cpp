@@ -77,7 +77,7 @@ Result<OtherData> read_other_data(const library::Connection& connection, std::in
 Result<void> check_other_data_untouched(const library::Connection& connection, const OtherData& before,
                                         std::int64_t list_id) {
   auto after = read_other_data(connection, list_id);
-  if (!after) return fail(fill_in("Cannot verify the rest of the library: {}", after.error().message));
+  if (!after) return fail(fill_in("Cannot verify the rest of m.db: {}", after.error().message));
   OtherData expected = before;
   // The old tail, if there was one, went from 0 to the new playlist.
   if (before.root_playlists > 0) expected.next_ids += static_cast<double>(list_id);

@@ -38,7 +38,7 @@ Result<OtherData> read_other_data(const library::Connection& connection, std::in
 // Inside the transaction, once the playlist `list_id` and its entries are
 // written: the other rows are those read before the write, but for the old
 // tail, which now links to the new playlist. kOtherDataChangedMessage
-// otherwise, and "Cannot verify the rest of the library: {}" when they
+// otherwise, and "Cannot verify the rest of m.db: {}" when they
 // cannot be read.
 Result<void> check_other_data_untouched(const library::Connection& connection, const OtherData& before,
                                         std::int64_t list_id);
