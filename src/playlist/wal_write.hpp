@@ -51,7 +51,8 @@ Result<void> merge_wal(const library::Connection& editing);
 // The side files of `database` ("-wal", "-shm") that did not exist when it
 // was made; removed by remove_created(), for a write that did not commit
 // (the log then holds nothing committed), once the editing connection is
-// closed.
+// closed: an empty log, and the index once no log is left, unless another
+// connection has the index open by then.
 class CreatedSideFiles {
  public:
   explicit CreatedSideFiles(std::filesystem::path database);
