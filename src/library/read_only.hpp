@@ -13,10 +13,11 @@
 
 namespace vaskel::library {
 
-// Far above what the largest sound library asks of one reader (the catalog
-// of a million tracks runs a few hundred million steps), reached by an
-// endless statement within about half a minute.
-inline constexpr std::uint64_t kReadStepLimit = 2'000'000'000;
+// Far above what the largest sound library asks of one reader (the
+// catalog of 100,000 tracks runs about 6 million steps, so a million
+// tracks about 60 million), reached by an endless statement within about
+// half a minute (some 30 million steps a second).
+inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 
 // Opens `path` (made absolute, so that SQLite never resolves it against a
 // changing working folder) with SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
