@@ -14,6 +14,7 @@
 #include "support/folder_files.hpp"
 #include "support/forked_child.hpp"
 #include "support/shared_fixtures.hpp"
+#include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::library {
@@ -150,6 +151,39 @@ TEST(OpenReadOnly, AnEndlessStatementEndsOnceTheStepsAreSpent) {
   });
   ASSERT_TRUE(answer.has_value()) << "the statement did not end";
   EXPECT_EQ(*answer, "interrupted, then 0");
+}
+
+// Every reader names Track, Information, PerformanceData, Playlist and
+// PlaylistEntity in its statements: a view in the place of one (whatever
+// it would run) refuses the open, in any letter case; views of other names
+// do not.
+TEST(OpenReadOnly, RefusesAViewWhereALibraryTableShouldBe) {
+  const struct {
+    const char* schema;
+    const char* refusal;  // none: the open succeeds
+  } cases[] = {
+      {"CREATE VIEW Track AS SELECT 1 AS id", "Track is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW information AS SELECT 1 AS id", "information is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PerformanceData AS SELECT 1 AS trackId",
+       "PerformanceData is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PLAYLIST AS SELECT 1 AS id", "PLAYLIST is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PlaylistEntity AS SELECT 1 AS id",
+       "PlaylistEntity is a view where an Engine DJ library has a table."},
+      {"CREATE TABLE Track (id INTEGER PRIMARY KEY); CREATE VIEW TrackView AS SELECT id FROM Track", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.schema);
+    const testing::TempDir folder;
+    const fs::path database = folder.path() / "m.db";
+    testing::SqliteFile(database).exec(c.schema);
+    auto connection = open_read_only(database);
+    if (c.refusal) {
+      ASSERT_FALSE(connection.ok());
+      EXPECT_EQ(connection.error().message, std::string("Cannot open m.db in read-only mode: ") + c.refusal);
+    } else {
+      EXPECT_TRUE(connection.ok()) << connection.error().message;
+    }
+  }
 }
 
 TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {
