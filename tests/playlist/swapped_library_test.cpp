@@ -1,23 +1,18 @@
 // The write lands only in the m.db file that the gates inspected, whatever
 // the path has come to name between the gates and the write: a linked
 // folder pointed elsewhere, another drive mounted at the same place. Each
-// case leaves both libraries as they were, without a journal.
-#include <fcntl.h>
+// case leaves both libraries as they were, without a journal. The check
+// after the commit reads that same file, whatever the path names by then.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "playlist/writer_bench.hpp"
 #include "support/own_mounts.hpp"
