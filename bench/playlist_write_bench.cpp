@@ -8,8 +8,9 @@
 // A library of 100,000 tracks (each local one with its file), 5,000
 // playlists and 300,000 entries is made in a temporary folder (and removed
 // after). Three times, a playlist of ENTRIES tracks (2,000 by default) is
-// written through the whole protected write: the checks inside the
-// transaction, Engine DJ's triggers, the integrity check, the commit and the
+// written through the whole protected write, once with the file proved
+// unchanged since the gates (the tree is not read again under the lock)
+// and once without: the checks inside the transaction, Engine DJ's triggers, the integrity check, the commit and the
 // read-back. Each run is printed beside the sqlite3 shell's time, in the
 // same run, for the write's integrity statement and for the ancestry view
 // that Engine DJ's trigger reads. Then a chain of 100,000 nested playlists
@@ -86,9 +87,16 @@ Result<std::vector<playlist::PlannedEntry>> plannable_tracks(const fs::path& dat
   return entries;
 }
 
+// As the command writes after its gates: with `proved_unchanged`, the
+// file's header is taken before (where the gates' inspection would read
+// the file) and the re-check of the tree under the lock is skipped on it;
+// without, the tree is read again.
 Result<void> write_playlist(const fs::path& root, const fs::path& database, const std::string& name,
-                            const std::vector<playlist::PlannedEntry>& entries) {
-  auto inspected = playlist::InspectedDatabaseFile::open(database, playlist::identify_file(database));
+                            const std::vector<playlist::PlannedEntry>& entries, bool proved_unchanged) {
+  const auto before = playlist::look_at_file(database);
+  if (!before) return fail("m.db is no regular file");
+  auto inspected = playlist::InspectedDatabaseFile::open(database, before->identity,
+                                                         proved_unchanged ? before->header : std::nullopt);
   if (!inspected) return std::move(inspected).error();
   auto editing = playlist::open_database_for_editing(database);
   if (!editing) return std::move(editing).error();
@@ -119,17 +127,22 @@ int run(const fs::path& root, std::int64_t entry_count) {
   }
   const double budget = std::chrono::duration<double>(playlist::kWriteBudget).count();
   for (int run = 1; run <= 3; ++run) {
-    const auto started = Clock::now();
-    auto written = write_playlist(root, database, "Bench " + std::to_string(run), *entries);
-    const double elapsed = seconds_since(started);
-    if (!written) {
-      std::cerr << written.error().message << '\n';
-      return 1;
+    for (const bool proved_unchanged : {true, false}) {
+      const auto started = Clock::now();
+      auto written = write_playlist(root, database, "Bench " + std::to_string(run) + (proved_unchanged ? "" : "b"),
+                                    *entries, proved_unchanged);
+      const double elapsed = seconds_since(started);
+      if (!written) {
+        std::cerr << written.error().message << '\n';
+        return 1;
+      }
+      std::printf("write of %zu entries, run %d, %s: %.3f s (budget %.0f s); sqlite3 shell: quick_check %.3f s, "
+                  "ancestry view %.3f s, entry chain read %.3f s\n",
+                  entries->size(), run, proved_unchanged ? "file proved unchanged" : "tree read again", elapsed,
+                  budget, shell_seconds(database, "PRAGMA quick_check"),
+                  shell_seconds(database, "SELECT COUNT(*) FROM PlaylistAllParent"),
+                  shell_seconds(database, "SELECT id, listId, nextEntityId FROM PlaylistEntity ORDER BY listId, id"));
     }
-    std::printf("write of %zu entries, run %d: %.3f s (budget %.0f s); sqlite3 shell: quick_check %.3f s, "
-                "ancestry view %.3f s\n",
-                entries->size(), run, elapsed, budget, shell_seconds(database, "PRAGMA quick_check"),
-                shell_seconds(database, "SELECT COUNT(*) FROM PlaylistAllParent"));
   }
 
   if (auto planted = plant_deep_chain(database); !planted) {

@@ -15,7 +15,8 @@ Connection::~Connection() { sqlite3_close(handle_); }
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       file_(std::move(other.file_)),
-      budget_(std::move(other.budget_)) {}
+      budget_(std::move(other.budget_)),
+      checks_left_(std::move(other.checks_left_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
@@ -23,6 +24,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
     file_ = std::move(other.file_);
     budget_ = std::move(other.budget_);
+    checks_left_ = std::move(other.checks_left_);
   }
   return *this;
 }
@@ -31,6 +33,25 @@ Result<void> Connection::wait_within(const BusyBudget& budget) {
   if (!budget.govern(handle_)) return fail(last_error());
   budget_ = budget;
   return {};
+}
+
+namespace {
+
+// Steps between two calls of the progress handler.
+constexpr int kStepsBetweenChecks = 1000;
+
+int on_progress(void* checks_left) {
+  auto& left = *static_cast<std::uint64_t*>(checks_left);
+  if (left == 0) return 1;
+  --left;
+  return 0;
+}
+
+}  // namespace
+
+void Connection::limit_steps(std::uint64_t steps) {
+  checks_left_ = std::make_unique<std::uint64_t>(steps / kStepsBetweenChecks);
+  sqlite3_progress_handler(handle_, kStepsBetweenChecks, &on_progress, checks_left_.get());
 }
 
 std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,13 @@ class Connection {
   // program holds draw on `budget`, which the connection keeps alive;
   // SQLite's message when that cannot be set.
   Result<void> wait_within(const BusyBudget& budget);
+  // Interrupts (SQLITE_INTERRUPT, "interrupted") every statement of this
+  // connection once all of them together have run about `steps` of
+  // SQLite's virtual-machine steps: a bound on the work a database's
+  // content can make a reader do (an endless recursive view, a loop in
+  // the data), counted in work rather than by the clock, so that a slow
+  // drive or a busy host never cuts a sound read short.
+  void limit_steps(std::uint64_t steps);
   // SQLite's message for the connection's last failure.
   std::string last_error() const;
   // The rowid of the last successful INSERT on this connection.
@@ -57,6 +65,8 @@ class Connection {
   sqlite3* handle_;
   std::filesystem::path file_;
   BusyBudget budget_;  // the one its busy handler draws on
+  // The progress handler's count, where moving the connection leaves it.
+  std::unique_ptr<std::uint64_t> checks_left_;
 };
 
 // SQLite's storage classes, as the column-type error names them.

@@ -39,6 +39,11 @@ struct VerdictFacts {
   // A database could not be read because another program holds it past
   // the command's busy budget.
   bool held_database = false;
+  // What the main database holds could not be read as it is: another
+  // program holds it, or its own transaction files are active (what they
+  // hold is not read). Its consistency and schema are then unknown, and no
+  // warning is given about them.
+  bool main_content_unknown = false;
   bool consistent = false;
   bool parent_cycle = false;     // a playlist is its own ancestor
   bool nested_too_deep = false;  // deeper than kMaxPlaylistLevels
@@ -50,7 +55,8 @@ struct VerdictFacts {
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
-// database intact, no active companion file, no held database,
+// database intact, no active companion file, no held database, the main
+// database's content known,
 // consistent (no parent cycle, no nesting too deep), schema "3.0.2".
 bool is_editable(const VerdictFacts& facts);
 

@@ -19,6 +19,9 @@ constexpr std::string_view kNoStructureMessage =
     "No Engine DJ Database2 structure found. Expected: {}/{} with at least one .db file.";
 constexpr std::string_view kAllIntact = "ok";
 constexpr std::string_view kIssuesFound = "issues found";
+// The integrity of a database that could not be read as it is, and of a
+// library with such a database and no damage found elsewhere.
+constexpr std::string_view kUnknown = "unknown";
 
 constexpr std::string_view kTableCountSql =
     "SELECT COUNT(*) FROM sqlite_master\n"
@@ -31,9 +34,49 @@ const DatabaseInfo* main_record(const std::vector<DatabaseInfo>& databases) {
   return found == databases.end() ? nullptr : &*found;
 }
 
+// Whether `database` has a journal or log of its own among the active
+// companion files: what that holds is not read, so the file alone is not
+// the database (a log that a full drive kept from being merged leaves the
+// file torn until it is).
+bool has_active_side_file(const fs::path& database, const std::vector<std::string>& active) {
+  const std::string text = path_text(database);
+  return std::any_of(active.begin(), active.end(), [&](const std::string& companion) {
+    return equals_ascii_case_insensitive(companion, text + "-wal") ||
+           equals_ascii_case_insensitive(companion, text + "-journal");
+  });
+}
+
+// The records of `paths`, in order. A database that another program held
+// while it was read, or whose own transaction files are active, was not
+// seen as it is: its integrity reads "unknown", never as damage, and its
+// path is added to `unjudged`.
+std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const CompanionFiles& companions,
+                                       const BusyBudget& budget, std::vector<fs::path>& unjudged) {
+  std::vector<DatabaseInfo> records;
+  records.reserve(paths.size());
+  for (const fs::path& path : paths) {
+    const std::uint64_t exhaustions_before = budget.exhaustions();
+    DatabaseInfo info = inspect_database(path, budget);
+    if (budget.exhaustions() > exhaustions_before || has_active_side_file(path, companions.active)) {
+      info.integrity = std::string(kUnknown);
+      unjudged.push_back(path);
+    }
+    records.push_back(std::move(info));
+  }
+  return records;
+}
+
 bool all_intact(const std::vector<DatabaseInfo>& databases) {
-  return std::all_of(databases.begin(), databases.end(),
-                     [](const DatabaseInfo& info) { return is_intact_check_row(info.integrity); });
+  return std::all_of(databases.begin(), databases.end(), [](const DatabaseInfo& info) {
+    return info.integrity == kUnknown || is_intact_check_row(info.integrity);
+  });
+}
+
+std::string_view integrity_summary(const std::vector<DatabaseInfo>& databases) {
+  if (!all_intact(databases)) return kIssuesFound;
+  const bool unknown = std::any_of(databases.begin(), databases.end(),
+                                   [](const DatabaseInfo& info) { return info.integrity == kUnknown; });
+  return unknown ? kUnknown : kAllIntact;
 }
 
 // The consistency of the main database on a connection of its own. A main
@@ -99,8 +142,8 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
   // What was there before any database is opened.
   CompanionFiles companions = collect_companion_files(database_folder);
   const std::uint64_t exhaustions_before = budget.exhaustions();
-  inspection.databases = inspect_databases(list_db_files(database_folder), budget);
-  const bool intact = all_intact(inspection.databases);
+  std::vector<fs::path> unjudged;
+  inspection.databases = inspect_each(list_db_files(database_folder), companions, budget, unjudged);
 
   if (const DatabaseInfo* main = main_record(inspection.databases)) {
     inspection.database_size = main->size;
@@ -113,9 +156,13 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
   }
 
   bool consistent = true;
+  bool main_content_unknown = false;
   PlaylistAncestry ancestry;
   if (main_database) {
+    main_content_unknown = std::find(unjudged.begin(), unjudged.end(), *main_database) != unjudged.end();
+    const std::uint64_t exhaustions_before_links = budget.exhaustions();
     ConsistencyReading reading = read_consistency(*main_database, budget);
+    main_content_unknown = main_content_unknown || budget.exhaustions() > exhaustions_before_links;
     consistent = reading.consistent;
     ancestry = reading.ancestry;
     inspection.playlist_diagnostics = std::move(reading.diagnostics);
@@ -126,15 +173,16 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
 
   const VerdictFacts facts{
       .main_database_present = inspection.main_database_present,
-      .all_databases_intact = intact,
+      .all_databases_intact = all_intact(inspection.databases),
       .active_companion_files = !companions.active.empty(),
       .held_database = held,
+      .main_content_unknown = main_content_unknown,
       .consistent = consistent,
       .parent_cycle = ancestry.cycle,
       .nested_too_deep = ancestry.too_deep,
       .schema_version = inspection.schema_version,
   };
-  inspection.integrity = std::string(intact ? kAllIntact : kIssuesFound);
+  inspection.integrity = std::string(integrity_summary(inspection.databases));
   inspection.warnings = editing_warnings(facts);
   inspection.editable = is_editable(facts);
   inspection.companion_files = std::move(companions.active);

@@ -9,6 +9,7 @@
 #include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "library/detail/read_only_mode.hpp"
+#include "library/table_objects.hpp"
 
 namespace vaskel::library {
 
@@ -81,6 +82,8 @@ Result<Connection> open_connection(const fs::path& path, const BusyBudget& budge
   }
   Connection connection(handle, std::move(absolute).value());
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
+  connection.limit_steps(kReadStepLimit);
+  if (auto tables = check_read_objects_are_tables(connection); !tables) return std::move(tables).error();
   return connection;
 }
 

@@ -4,6 +4,7 @@
 // bounded time for a database that Engine DJ holds.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "common/result.hpp"
@@ -12,10 +13,19 @@
 
 namespace vaskel::library {
 
+// Far above what the largest sound library asks of one reader (the
+// catalog of 100,000 tracks runs about 6 million steps, so a million
+// tracks about 60 million), reached by an endless statement within about
+// half a minute (some 30 million steps a second).
+inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
+
 // Opens `path` (made absolute, so that SQLite never resolves it against a
 // changing working folder) with SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
 // and extended result codes; no CREATE. Sets no pragma. Its waits for a
-// held database draw on `budget`, the command's.
+// held database draw on `budget`, the command's; its statements together
+// run at most kReadStepLimit steps. A database whose Track, Information,
+// PerformanceData, Playlist or PlaylistEntity is a view (or a virtual
+// table) is refused with the reason check_read_objects_are_tables gives.
 //
 // A rollback-journal database is opened by its plain name, with SQLite's
 // locks. A database in WAL mode, or with side files SQLite must not look

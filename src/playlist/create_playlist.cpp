@@ -21,10 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The main database that the root names now, before the inspection looks
-// at it; none when there is no such file.
-std::optional<FileIdentity> identify_main_database(const fs::path& root) {
+// at it, with its header then; none when there is no such file.
+std::optional<FileBefore> look_at_main_database(const fs::path& root) {
   auto database = library::locate_library_database(root);
-  return database ? identify_file(*database) : std::nullopt;
+  return database ? look_at_file(*database) : std::nullopt;
 }
 
 // The preview exactly as the page got it, but silent; the read-only
@@ -57,7 +57,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   const fs::path root(request.root);
 
   // Gates: the library as it is now may be edited.
-  const std::optional<FileIdentity> inspected = identify_main_database(root);
+  const std::optional<FileBefore> inspected = look_at_main_database(root);
   auto inspection = library::inspect_engine_media(root, environment.busy_budget);
   if (!inspection) return std::move(inspection).error();
   if (auto editable = check_editing_verdict(inspection->schema_version, inspection->editable, inspection->warnings);
@@ -69,7 +69,9 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   // The file the gates inspected, held until every connection below is
   // closed again (they are all declared after it): the write must land in
   // this file, whatever the path names by then.
-  auto inspected_file = InspectedDatabaseFile::open(*database, inspected);
+  auto inspected_file =
+      InspectedDatabaseFile::open(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
+                                  inspected ? inspected->header : std::nullopt);
   if (!inspected_file) return std::move(inspected_file).error();
 
   // What to write, from a fresh preview and the user's picks.

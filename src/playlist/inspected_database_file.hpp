@@ -6,6 +6,7 @@
 // opens whatever the path names when the editing connection is made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,26 @@ struct FileIdentity {
 // The regular file `path` names now (links followed), or none.
 std::optional<FileIdentity> identify_file(const std::filesystem::path& path);
 
+// The first 100 bytes of an SQLite database file, where its format keeps
+// the page size, the journal mode's version bytes and the change counter
+// that every commit in rollback-journal mode increments.
+struct DatabaseHeader {
+  std::array<unsigned char, 100> bytes{};
+  bool operator==(const DatabaseHeader&) const = default;
+  // Version bytes 18 and 19 are 2.
+  bool wal() const { return bytes[18] == 2 && bytes[19] == 2; }
+  std::uint32_t page_size() const;
+};
+
+// The regular file `path` names now and its header, read through one
+// descriptor so that both are of the same file; none when it is no regular
+// file, the header none when it cannot be read whole.
+struct FileBefore {
+  FileIdentity identity;
+  std::optional<DatabaseHeader> header;
+};
+std::optional<FileBefore> look_at_file(const std::filesystem::path& path);
+
 inline constexpr std::string_view kReplacedDatabaseMessage =
     "The m.db file changed after the library was checked (the drive was re-mounted or the library folder "
     "replaced). No changes were committed.";
@@ -39,8 +60,31 @@ class InspectedDatabaseFile {
   // inspection: kReplacedDatabaseMessage when it is another file, or none
   // was identified; "Cannot open m.db for editing: {}" with the system's
   // message when it cannot be opened.
+  //
+  // `header_before` is the file's header read before the inspection: when
+  // the file is in rollback-journal mode and its header is still the same
+  // now, the inspection read the state that header stands for.
   static Result<InspectedDatabaseFile> open(const std::filesystem::path& path,
-                                            const std::optional<FileIdentity>& inspected);
+                                            const std::optional<FileIdentity>& inspected,
+                                            const std::optional<DatabaseHeader>& header_before = std::nullopt);
+
+  // The header as the held file has it now; none when it cannot be read.
+  std::optional<DatabaseHeader> header() const;
+
+  // Inside the write transaction, under the write lock: true when the file
+  // provably holds what the inspection read. In rollback-journal mode every
+  // commit rewrites the header with a new change counter, so an unchanged
+  // header is that proof; a WAL file's header says nothing of its commits,
+  // so it is never called unchanged.
+  bool unchanged_since_inspection() const;
+
+  // A name of the held file itself, whatever its path names by now:
+  // "/proc/self/fd/{n}", which SQLite resolves to where the file is now,
+  // its side files beside it.
+  std::filesystem::path held_file_name() const;
+
+  // Whether `path` still names the held file.
+  bool named_by(const std::filesystem::path& path) const;
 
   // Inside the write transaction: succeeds when `editing` holds this file.
   // kReplacedDatabaseMessage when it holds another; "Cannot confirm that
@@ -58,9 +102,12 @@ class InspectedDatabaseFile {
   InspectedDatabaseFile& operator=(const InspectedDatabaseFile&) = delete;
 
  private:
-  explicit InspectedDatabaseFile(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  InspectedDatabaseFile(platform::UniqueFd fd, std::optional<DatabaseHeader> inspected_header)
+      : fd_(std::move(fd)), inspected_header_(std::move(inspected_header)) {}
 
   platform::UniqueFd fd_;
+  // The header of a rollback-journal file that the inspection read whole.
+  std::optional<DatabaseHeader> inspected_header_;
 };
 
 }  // namespace vaskel::playlist

@@ -12,6 +12,7 @@
 #include "library/schema_version.hpp"
 #include "library/single_row.hpp"
 #include "library/streaming_track.hpp"
+#include "library/table_objects.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
 #include "playlist/editing_verdict_check.hpp"
@@ -19,6 +20,8 @@
 #include "playlist/guarded_update.hpp"
 #include "playlist/protected_transaction.hpp"
 #include "playlist/root_chain_append.hpp"
+#include "playlist/untouched_data.hpp"
+#include "playlist/wal_write.hpp"
 #include "playlist/write_budget.hpp"
 
 namespace vaskel::playlist {
@@ -43,6 +46,10 @@ constexpr std::string_view kLinkEntitySql =
 constexpr std::string_view kCountEntitiesSql = "SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ?1";
 constexpr std::string_view kRootPlaylistFlagsSql =
     "SELECT isPersisted, isExplicitlyExported, nextListId FROM Playlist WHERE id = ?1 AND parentListId = 0";
+
+constexpr std::string_view kMovedAfterCommitMessage =
+    "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
+    "could not be checked again. Open the library again to see where it is now.";
 
 constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
 
@@ -72,21 +79,30 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 
 // The gates' facts about the database once more, on the file this
 // connection holds and under the write lock, so that nothing changes them
-// before the commit: the schema, and the playlist tree and chains (a tree
-// that Engine DJ's triggers would loop on included). Integrity is checked
-// once the playlist is written, before the commit; the companion files were
-// checked just before the connection was opened.
-Result<void> recheck_editing_verdict(const Connection& connection) {
-  const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
-  const library::VerdictFacts facts{
+// before the commit: the tables it reads, the schema, and the playlist tree
+// and chains (a tree that Engine DJ's triggers would loop on included).
+// The tree and chains are read again only when the file may have changed
+// since the inspection read them: a file proved unchanged holds the tree
+// they judged. Integrity is checked once the playlist is written, before
+// the commit; the companion files were checked just before the connection
+// was opened.
+Result<void> recheck_editing_verdict(const Connection& connection, bool unchanged_since_inspection) {
+  if (auto tables = library::check_read_objects_are_tables(connection); !tables) {
+    return fail(fill_in(kChangedDatabaseMessage, tables.error().message));
+  }
+  library::VerdictFacts facts{
       .main_database_present = true,
       .all_databases_intact = true,
       .active_companion_files = false,
-      .consistent = reading.consistent,
-      .parent_cycle = reading.ancestry.cycle,
-      .nested_too_deep = reading.ancestry.too_deep,
+      .consistent = true,
       .schema_version = library::read_schema_version(connection),
   };
+  if (!unchanged_since_inspection) {
+    const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
+    facts.consistent = reading.consistent;
+    facts.parent_cycle = reading.ancestry.cycle;
+    facts.nested_too_deep = reading.ancestry.too_deep;
+  }
   auto verdict = check_editing_verdict(facts.schema_version, library::is_editable(facts),
                                        library::editing_warnings(facts));
   if (!verdict) return fail(fill_in(kChangedDatabaseMessage, verdict.error().message));
@@ -177,9 +193,11 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
 // integrity text.
 Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
                                         const library::BusyBudget& budget) {
-  // In WAL mode the commit still lies in the editing connection's "-wal":
-  // this reader goes through it, and closes before that connection does.
-  auto reader = library::open_read_only_beside_editing(write.database, budget);
+  // The file written, whatever its path names by now. In WAL mode this
+  // reader goes through the editing connection's "-shm", and closes before
+  // that connection does.
+  auto reader = library::open_read_only_beside_editing(write.inspected.held_file_name(), budget);
+  if (!reader && !write.inspected.named_by(write.database)) return fail(std::string(kMovedAfterCommitMessage));
   if (!reader) return std::move(reader).error();
   auto flags = lookup_root_playlist_flags(*reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
@@ -206,7 +224,10 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   // The file being written is the one the gates inspected, and still one
   // they would let edit.
   if (auto held = write.inspected.confirm_held_by(connection); !held) return std::move(held).error();
-  if (auto editable = recheck_editing_verdict(connection); !editable) return std::move(editable).error();
+  if (auto editable = recheck_editing_verdict(connection, write.inspected.unchanged_since_inspection());
+      !editable) {
+    return std::move(editable).error();
+  }
 
   // What may have changed since the preview: the name, the library folder,
   // every planned track and its file.
@@ -222,6 +243,11 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
     return std::move(tracks).error();
   }
 
+  // The rest of the library as it stands, to prove before the commit that
+  // nothing but the new playlist changed.
+  auto other_data = read_other_data(connection);
+  if (!other_data) return fail(fill_in("Cannot verify the rest of m.db: {}", other_data.error().message));
+
   // The playlist, then its entries in plan order.
   const std::string last_edit_time = platform::format_local_time(clock.now(), kLastEditTimePattern);
   auto playlist_id = append_playlist_to_root_chain(connection, write.name, last_edit_time);
@@ -231,6 +257,9 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   }
   if (auto verified = verify_before_commit(connection, *playlist_id, write.entries.size()); !verified) {
     return std::move(verified).error();
+  }
+  if (auto untouched = check_other_data_untouched(connection, *other_data, *playlist_id); !untouched) {
+    return std::move(untouched).error();
   }
   return playlist_id;
 }
@@ -245,28 +274,58 @@ Result<std::int64_t> write_within_budget(const Connection& connection, const Pla
   return written;
 }
 
+// BEGIN IMMEDIATE to COMMIT; the new playlist's id. Nothing is committed
+// when this fails.
+Result<std::int64_t> commit_playlist(Connection& editing, const PlaylistWrite& write,
+                                     const WriterEnvironment& environment) {
+  auto transaction = ProtectedTransaction::begin_immediate(editing);
+  if (!transaction) {
+    return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
+  }
+  auto written = write_within_budget(editing, write, environment);
+  if (!written) return std::move(written).error();
+  if (auto committed = transaction->commit(); !committed) {
+    return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
+  }
+  return written;
+}
+
 }  // namespace
 
 Result<WrittenPlaylist> write_planned_playlist(Connection editing, const PlaylistWrite& write,
                                                const WriterEnvironment& environment) {
-  std::int64_t playlist_id = 0;
-  {
-    auto transaction = ProtectedTransaction::begin_immediate(editing);
-    if (!transaction) {
-      return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
+  // Where SQLite keeps the side files: beside the file itself, links
+  // resolved.
+  std::error_code unresolved;
+  const fs::path real_database = fs::canonical(write.database, unresolved);
+  const CreatedSideFiles side_files(unresolved ? write.database : real_database);
+  const std::optional<DatabaseHeader> header = write.inspected.header();
+  const bool wal = header && header->wal();
+  if (wal) {
+    if (auto room = check_room_for_wal_write(write.database, header->page_size(), write.entries.size()); !room) {
+      return std::move(room).error();
     }
-    auto written = write_within_budget(editing, write, environment);
-    if (!written) return std::move(written).error();
-    if (auto committed = transaction->commit(); !committed) {
-      return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
-    }
-    playlist_id = *written;
+  }
+
+  auto committed = commit_playlist(editing, write, environment);
+  if (!committed) {
+    editing = Connection(nullptr);
+    side_files.remove_created();
+    return std::move(committed).error();
+  }
+  if (environment.after_commit) environment.after_commit();
+  if (wal) {
+    if (auto merged = merge_wal(editing); !merged) return std::move(merged).error();
   }
   // The editing connection stays open, outside any transaction, while the
   // fresh reader looks; the reader closes first.
-  auto integrity = verify_after_commit(write, playlist_id, environment.busy_budget);
+  auto integrity = verify_after_commit(write, *committed, environment.busy_budget);
   if (!integrity) return std::move(integrity).error();
-  return WrittenPlaylist{playlist_id, std::move(integrity).value()};
+  editing = Connection(nullptr);
+  if (side_files.log_left()) {
+    return fail(fill_in(kUnmergedMessage, "the log could not be removed after the merge"));
+  }
+  return WrittenPlaylist{*committed, std::move(integrity).value()};
 }
 
 }  // namespace vaskel::playlist

@@ -48,14 +48,26 @@ struct WrittenPlaylist {
 // in Track, available, not streaming, with the same path text and its audio
 // file on the disk; the playlist is appended to the top-level chain and its
 // entries inserted and linked in order; their count and chain and "PRAGMA
-// quick_check" are checked; then COMMIT. Any failure up to here rolls
+// quick_check" are checked, and that nothing else of the library changed
+// (untouched_data.hpp); then COMMIT. Any failure up to here rolls
 // everything back, with a message that, where the library was found
 // changed, says "No changes were committed."; so does a statement running
 // past the environment's write budget: "The Engine DJ library could not be
 // written in time. No changes were committed."
 //
-// After the commit, on a fresh read-only connection: the new playlist's
-// flags and link, its entry count and quick_check. A failing read is
+// A library in WAL mode is refused before the transaction when its drive
+// lacks the room the log and its merge need, and its log is merged right
+// after the commit; a commit that could not be merged is answered as such
+// (wal_write.hpp), never as success. A write that did not commit removes
+// the side files it made.
+//
+// After the commit, on a fresh read-only connection to the file written
+// (the one held since the inspection, whatever its path names by now): the
+// new playlist's flags and link, its entry count and quick_check. A file
+// that its path no longer names and that cannot be opened again is
+// answered "The playlist was committed, but m.db was moved, replaced or
+// deleted right after, so the written file could not be checked again.
+// Open the library again to see where it is now." A failing read is
 // reported alone; a result other than expected answers "The write
 // completed, but final verification failed." followed by where the backup
 // is or that there is none. Nothing committed is ever undone.

@@ -23,6 +23,10 @@ struct WriterEnvironment {
   // where tests change the library as another program or the user might
   // while the preview is re-run. None in the program.
   std::function<void()> before_editing;
+  // Called right after the commit, before anything looks at the result:
+  // where tests move or change the library as the user might. None in the
+  // program.
+  std::function<void()> after_commit;
 };
 
 }  // namespace vaskel::playlist

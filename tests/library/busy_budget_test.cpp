@@ -52,7 +52,8 @@ TEST(BusyBudget, ConnectionsOfOneCommandShareOneWait) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, "database is locked");
   EXPECT_EQ(counted.waits.size(), waits);
-  EXPECT_EQ(counted.budget.exhaustions(), 2u);
+  // Each open's look at the schema met the lock too.
+  EXPECT_EQ(counted.budget.exhaustions(), 4u);
 
   // Another command has its own budget; and a released database is read.
   CountedBudget next(300ms);

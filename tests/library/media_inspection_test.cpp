@@ -12,6 +12,7 @@
 
 #include "library/editing_verdict.hpp"
 #include "support/engine_library.hpp"
+#include "support/forked_child.hpp"
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/shared_fixtures.hpp"
@@ -160,6 +161,9 @@ const Case kCases[] = {
        library.write_file("Engine Library/Database2/m.db-shm", "");
        expected.companion_files = {library.database_file("M.DB-WAL").string()};
        expected.dormant_companion_files = {library.database_file("m.db-shm").string()};
+       // The file is read without its log: its integrity is not known.
+       expected.databases[1].integrity = "unknown";
+       expected.integrity = "unknown";
        expected.warnings = {text(kTransactionFilesWarning)};
        return expected;
      }},
@@ -335,14 +339,14 @@ const Case kDamagedCases[] = {
        fill_sound(library);
        library.close();
        library.write_file("Engine Library/Database2/m.db-journal", std::string(32, 'j'));
+       // What the journal holds is not read, so the file's facts are unknown,
+       // not damage.
        MediaInspection expected = main_only(
-           library, record(library.main_database(),
-                           "Integrity check failed: attempt to write a readonly database", std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-       expected.integrity = "issues found";
+           library, record(library.main_database(), "unknown", std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt));
+       expected.integrity = "unknown";
        expected.companion_files = {library.database_file("m.db-journal").string()};
-       expected.warnings = {text(kIntegrityWarning), text(kTransactionFilesWarning),
-                            text(kInconsistencyWarning), text(kSchemaWarning)};
+       expected.warnings = {text(kTransactionFilesWarning)};
        return expected;
      }},
 };
@@ -376,6 +380,8 @@ const Case kWalCases[] = {
        library.leave_wal_behind("INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, "
                                 "lastEditTime, isExplicitlyExported) VALUES ('Logged', 0, 1, 0, '2024', 1)");
        expected.databases[1].size = fs::file_size(library.main_database());
+       expected.databases[1].integrity = "unknown";
+       expected.integrity = "unknown";
        with_main(expected, expected.databases[1]);
        expected.companion_files = {library.database_file("m.db-shm").string(),
                                    library.database_file("m.db-wal").string()};
@@ -449,6 +455,10 @@ TEST(MediaInspection, ASpecialFileBesideTheDatabasesIsActiveAndNeverOpened) {
     c.plant(companion);
     expected.companion_files = {companion.string()};
     expected.warnings = {text(kTransactionFilesWarning)};
+    if (c.companion != "m.db-shm") {  // a journal or log of m.db's own: m.db is read without it
+      expected.databases[1].integrity = "unknown";
+      expected.integrity = "unknown";
+    }
     testing::RecordedAnswer answer;
     const auto inspect = [&] { answer = inspect_through_the_command(library.root()); };
     if (c.fifo) {
@@ -479,14 +489,78 @@ TEST(MediaInspection, ADatabaseHeldByAnotherProgramIsReportedAfterOneWait) {
   ASSERT_TRUE(inspection.ok());
   EXPECT_FALSE(inspection->editable);
   ASSERT_EQ(inspection->databases.size(), 1u);
-  EXPECT_EQ(inspection->databases[0].integrity, "Integrity check failed: database is locked");
-  EXPECT_EQ(inspection->warnings,
-            (std::vector<std::string>{text(kIntegrityWarning), text(kHeldDatabaseWarning),
-                                      text(kInconsistencyWarning), text(kSchemaWarning)}));
+  // What the lock kept from being read is not known, and not called damage.
+  EXPECT_EQ(inspection->databases[0].integrity, "unknown");
+  EXPECT_EQ(inspection->integrity, "unknown");
+  EXPECT_EQ(inspection->warnings, std::vector<std::string>{text(kHeldDatabaseWarning)});
   // One wait in all, though every statement of the inspection met the lock.
   EXPECT_EQ(budget.spent(), 5000ms);
   EXPECT_GT(budget.exhaustions(), 5u);
   EXPECT_LT(waits, 200u);
+}
+
+// The pages that a log holds, overwritten in the database file with what
+// no page holds: the file alone is torn, as a checkpoint that a full drive
+// stopped part-way leaves it, while the file read with its log is sound.
+void tear_pages_held_by_the_log(const fs::path& database) {
+  const std::string log = testing::read_file_bytes(fs::path(database.string() + "-wal"));
+  const auto big_endian = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(log.at(at + i));
+    return value;
+  };
+  const std::uint32_t page_size = big_endian(8);
+  std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+  for (std::size_t frame = 32; frame + 24 + page_size <= log.size(); frame += 24 + page_size) {
+    const std::uint32_t page = big_endian(frame);
+    if (page < 2) continue;  // the header page stays: the file is still a database
+    file.seekp(static_cast<std::streamoff>(page - 1) * page_size);
+    file << std::string(page_size, '\xA5');
+  }
+}
+
+// A WAL library whose log holds a committed playlist that was never merged
+// into the torn file: the library is not called damaged, its unmerged
+// transaction files withhold editing, and nothing on the media changes.
+TEST(MediaInspection, ATornFileWithItsUnmergedLogIsNotCalledDamaged) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  EngineLibrary library(EngineSchema::V3_0_2);
+  fill_sound(library);
+  library.leave_wal_behind("INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, "
+                           "lastEditTime, isExplicitlyExported) VALUES ('Logged', 0, 1, 0, '2024', 1)");
+  tear_pages_held_by_the_log(library.main_database());
+  const auto answer = inspect_through_the_command(library.root());
+  ASSERT_TRUE(answer.resolved) << answer.json;
+  const auto json = nlohmann::ordered_json::parse(answer.json);
+  EXPECT_EQ(json["editable"], false);
+  EXPECT_EQ(json["integrity"], "unknown");
+  EXPECT_EQ(json["databases"][0]["integrity"], "unknown");
+  EXPECT_EQ(json["warnings"], nlohmann::ordered_json::array({text(kTransactionFilesWarning)}));
+}
+
+// A view where a table of the library should be, one that never ends: the
+// inspection ends, names the view and withholds editing.
+TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  for (const std::string table : {"Track", "Information", "PerformanceData", "Playlist", "PlaylistEntity"}) {
+    SCOPED_TRACE(table);
+    EngineLibrary library(EngineSchema::V3_0_2);
+    fill_sound(library);
+    library.db().exec("PRAGMA legacy_alter_table=ON; ALTER TABLE " + table + " RENAME TO T0; CREATE VIEW " +
+                      table + " AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) "
+                              "SELECT T0.* FROM T0, r;");
+    library.close();
+    const auto answer = testing::run_bounded([&] {
+      auto inspection = inspect_engine_media(library.root());
+      if (!inspection) return inspection.error().message;
+      std::string found = inspection->editable ? "editable" : "not editable";
+      for (const DatabaseInfo& info : inspection->databases) found += "\n" + info.integrity;
+      return found;
+    });
+    ASSERT_TRUE(answer.has_value()) << "the inspection did not end";
+    EXPECT_EQ(*answer, "not editable\nCannot open m.db in read-only mode: " + table +
+                           " is a view where an Engine DJ library has a table.");
+  }
 }
 
 // Engine DJ's insert trigger follows every playlist's parents up to the

@@ -12,7 +12,9 @@
 #include "support/engine_library.hpp"
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
+#include "support/forked_child.hpp"
 #include "support/shared_fixtures.hpp"
+#include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::library {
@@ -112,9 +114,10 @@ TEST(OpenReadOnly, NeverWritesAndRelativePathsOpenFromTheWorkingFolder) {
 TEST(OpenReadOnly, WaitsForALockedDatabaseOnlyAsLongAsTheBusyTimeout) {
   EngineLibrary library(EngineSchema::Minimal);
   library.db().exec("BEGIN EXCLUSIVE; INSERT INTO Playlist (title) VALUES ('held');");
+  // The wait may fall on the open's own look at the schema.
+  const auto started = std::chrono::steady_clock::now();
   auto connection = open_read_only(library.main_database(), 100ms);
   ASSERT_TRUE(connection.ok());
-  const auto started = std::chrono::steady_clock::now();
   const auto count = query_integer(*connection, "SELECT COUNT(*) FROM Playlist");
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(count.ok());
@@ -128,6 +131,61 @@ TEST(OpenReadOnly, WaitsForALockedDatabaseOnlyAsLongAsTheBusyTimeout) {
 // such a database would make or rewrite "-shm" and "-wal" on the media.
 // Each case reads the whole database and must leave every file of the
 // media byte for byte as it found it.
+// A statement that would never end on a database's content (an endless
+// recursive view) is interrupted once the connection's steps are spent;
+// the connection still answers afterwards, from the steps that are left
+// to a fresh limit.
+TEST(OpenReadOnly, AnEndlessStatementEndsOnceTheStepsAreSpent) {
+  EngineLibrary library(EngineSchema::Minimal);
+  library.db().exec("CREATE VIEW endless AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) "
+                    "SELECT n FROM r");
+  library.close();
+  const auto answer = testing::run_bounded([&] {
+    auto connection = open_read_only(library.main_database());
+    if (!connection) return connection.error().message;
+    connection->limit_steps(1'000'000);
+    auto endless = query_integer(*connection, "SELECT COUNT(*) FROM endless");
+    connection->limit_steps(1'000'000);
+    return (endless ? std::string("ended") : endless.error().message) + ", then " +
+           std::to_string(query_count(*connection, "SELECT COUNT(*) FROM Track"));
+  });
+  ASSERT_TRUE(answer.has_value()) << "the statement did not end";
+  EXPECT_EQ(*answer, "interrupted, then 0");
+}
+
+// Every reader names Track, Information, PerformanceData, Playlist and
+// PlaylistEntity in its statements: a view in the place of one (whatever
+// it would run) refuses the open, in any letter case; views of other names
+// do not.
+TEST(OpenReadOnly, RefusesAViewWhereALibraryTableShouldBe) {
+  const struct {
+    const char* schema;
+    const char* refusal;  // none: the open succeeds
+  } cases[] = {
+      {"CREATE VIEW Track AS SELECT 1 AS id", "Track is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW information AS SELECT 1 AS id", "information is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PerformanceData AS SELECT 1 AS trackId",
+       "PerformanceData is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PLAYLIST AS SELECT 1 AS id", "PLAYLIST is a view where an Engine DJ library has a table."},
+      {"CREATE VIEW PlaylistEntity AS SELECT 1 AS id",
+       "PlaylistEntity is a view where an Engine DJ library has a table."},
+      {"CREATE TABLE Track (id INTEGER PRIMARY KEY); CREATE VIEW TrackView AS SELECT id FROM Track", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.schema);
+    const testing::TempDir folder;
+    const fs::path database = folder.path() / "m.db";
+    testing::SqliteFile(database).exec(c.schema);
+    auto connection = open_read_only(database);
+    if (c.refusal) {
+      ASSERT_FALSE(connection.ok());
+      EXPECT_EQ(connection.error().message, std::string("Cannot open m.db in read-only mode: ") + c.refusal);
+    } else {
+      EXPECT_TRUE(connection.ok()) << connection.error().message;
+    }
+  }
+}
+
 TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {
   VASKEL_REQUIRE_SHARED_FIXTURES();
   struct Case {

@@ -75,7 +75,8 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
       {"the inspection's warnings, joined", EngineSchema::V3_0_2,
        [](WriterBench& b) {
          damage(b, "UPDATE Playlist SET nextListId = -7 WHERE title = 'Warm Up'");
-         b.library().write_file("Engine Library/Database2/m.db-wal", "left behind");
+         // An index left behind; a log of m.db's own would leave its tree unjudged.
+         b.library().write_file("Engine Library/Database2/m.db-shm", "left behind");
        },
        nullptr, companions + " " + inconsistent},
       {"a negative top-level link", EngineSchema::V3_0_2,

@@ -64,6 +64,47 @@ TEST(InspectedDatabaseFile, OpensOnlyTheFileIdentifiedBeforeTheInspection) {
 
 // The connection is shown to hold the file by the lock its transaction
 // holds on it, in either journal mode; a byte-for-byte copy is another file.
+// The file is called unchanged since the inspection only where its header
+// proves it: a rollback-journal file whose header (its change counter
+// with it) is the one read before the inspection. A commit in between, a
+// WAL file (whose commits leave the header alone) and a header not read
+// before never are.
+TEST(InspectedDatabaseFile, IsCalledUnchangedOnlyWhereItsHeaderProvesIt) {
+  const struct {
+    const char* name;
+    bool wal;
+    bool header_before;
+    const char* commit_between;  // after the header is read, before the file is opened
+    const char* commit_after;    // after the file is opened
+    bool unchanged;
+  } cases[] = {
+      {"nothing changed", false, true, nullptr, nullptr, true},
+      {"a commit before the file was opened", false, true, "INSERT INTO Playlist (title) VALUES ('x')", nullptr,
+       false},
+      {"a commit after the file was opened", false, true, nullptr, "INSERT INTO Playlist (title) VALUES ('x')",
+       false},
+      {"no header read before", false, false, nullptr, nullptr, false},
+      {"a WAL file", true, true, nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineLibrary library(EngineSchema::Minimal);
+    if (c.wal) library.use_wal();
+    library.close();
+    const fs::path database = library.main_database();
+    const auto before = look_at_file(database);
+    ASSERT_TRUE(before.has_value());
+    if (c.commit_between) library.db().exec(c.commit_between);
+    library.close();
+    auto inspected = InspectedDatabaseFile::open(database, before->identity,
+                                                 c.header_before ? before->header : std::nullopt);
+    ASSERT_TRUE(inspected.ok()) << inspected.error().message;
+    if (c.commit_after) library.db().exec(c.commit_after);
+    library.close();
+    EXPECT_EQ(inspected->unchanged_since_inspection(), c.unchanged);
+  }
+}
+
 TEST(InspectedDatabaseFile, ConfirmsOnlyAConnectionHoldingThatFileInItsTransaction) {
   for (const char* mode : {"DELETE", "WAL"}) {
     SCOPED_TRACE(mode);

@@ -14,6 +14,7 @@
 #include "playlist/protected_write.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/engine_library.hpp"
+#include "support/forked_child.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
@@ -317,6 +318,75 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
   }
 }
 
+// A view that never ends where a table of the library should be: refused
+// at once, whether it was there at the gates or put there just before the
+// write, and the write never runs it.
+TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string table_to_view =
+      "PRAGMA legacy_alter_table=ON; ALTER TABLE Track RENAME TO T0; CREATE VIEW Track AS WITH RECURSIVE "
+      "r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT T0.* FROM T0, r;";
+  for (const bool at_the_gates : {true, false}) {
+    SCOPED_TRACE(at_the_gates ? "at the gates" : "just before the write");
+    WriterBench bench;
+    if (at_the_gates) {
+      bench.library().db().exec(table_to_view);
+      bench.library().close();
+    } else {
+      bench.change_before_editing([&] { testing::SqliteFile(bench.library().main_database()).exec(table_to_view); });
+    }
+    const auto answer = testing::run_bounded([&] {
+      const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+      return created.ok() ? std::string("success") : created.error().message;
+    });
+    ASSERT_TRUE(answer.has_value()) << "the write did not end";
+    EXPECT_EQ(*answer, at_the_gates ? "Playlist editing is enabled only for the tested Engine schema 3.0.2. This "
+                                      "media reports an unknown schema."
+                                    : "The m.db file changed after the library was checked: Track is a view where "
+                                      "an Engine DJ library has a table. No changes were committed.");
+  }
+}
+
+// A trigger of the library's own that changes other data while the new
+// playlist is written: every check of the new playlist passes, but the
+// write is rolled back, and the library is as it was.
+TEST(ProtectedWrite, RollsBackWhenATriggerChangesOtherData) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const struct {
+    const char* name;
+    const char* trigger;
+  } cases[] = {
+      {"other playlists' entries deleted",
+       "CREATE TRIGGER h AFTER INSERT ON Playlist BEGIN DELETE FROM PlaylistEntity WHERE listId <> NEW.id; END"},
+      {"another playlist moved",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "UPDATE Playlist SET parentListId = (SELECT id FROM Playlist WHERE title = 'Peak') "
+       "WHERE parentListId = (SELECT id FROM Playlist WHERE title = 'Warm Up'); END"},
+      {"other entries pointed at other tracks",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "UPDATE PlaylistEntity SET trackId = trackId + 1 WHERE listId <> NEW.listId; END"},
+      {"a track deleted",
+       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
+       "DELETE FROM Track WHERE id = (SELECT MAX(id) FROM Track); END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    bench.library().db().exec(c.trigger);
+    bench.library().close();
+    const std::string before = bench.dump();
+    const std::int64_t tracks = bench.library().db().integer("SELECT COUNT(*) FROM Track").value();
+    bench.library().close();
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message,
+              "The write changed more of m.db than the new playlist (a trigger in the database changed other "
+              "playlists, their tracks or the track list). No changes were committed.");
+    EXPECT_EQ(bench.dump(), before);
+    EXPECT_EQ(bench.library().db().integer("SELECT COUNT(*) FROM Track"), tracks);
+  }
+}
+
 // A change that the checks before the commit do not look at, made inside
 // the transaction, stands for another program changing the library after
 // the commit: the playlist stays, and the answer says what to do.
@@ -327,10 +397,9 @@ TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
     EngineSchema schema;
     const char* trigger;
   } cases[] = {
-      {"another playlist appended after it", EngineSchema::V3_0_2,
-       "CREATE TRIGGER intruder AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
-       "INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, lastEditTime, isExplicitlyExported) "
-       "VALUES ('Intruder', 0, 1, 0, '', 1); END"},
+      {"its link pointed past it", EngineSchema::V3_0_2,
+       "CREATE TRIGGER relink AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
+       "UPDATE Playlist SET nextListId = NEW.id + 1000 WHERE id = NEW.id; END"},
       {"its export flag cleared", EngineSchema::Minimal,
        "CREATE TRIGGER unexport AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
        "UPDATE Playlist SET isExplicitlyExported = 0 WHERE id = NEW.id; END"},

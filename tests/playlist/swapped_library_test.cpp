@@ -1,25 +1,21 @@
 // The write lands only in the m.db file that the gates inspected, whatever
 // the path has come to name between the gates and the write: a linked
 // folder pointed elsewhere, another drive mounted at the same place. Each
-// case leaves both libraries as they were, without a journal.
-#include <fcntl.h>
+// case leaves both libraries as they were, without a journal. The check
+// after the commit reads that same file, whatever the path names by then.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "playlist/writer_bench.hpp"
+#include "support/own_mounts.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
@@ -72,51 +68,58 @@ TEST(SwappedLibrary, WriteRefusesADatabaseFolderLinkPointedElsewhereAfterTheGate
   }
 }
 
-// A mounted file system of the test's own: the exit status of `body` run in
-// a child process with a mount namespace of its own, so that nothing it
-// mounts outlives it or is seen outside; kSkipped where that cannot be had.
-constexpr int kSkipped = 77;
-
-int with_own_mounts(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child < 0) return kSkipped;
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _exit(kSkipped);
+// Right after the commit the path comes to name another file, or none: the
+// check after the commit reads the file that was written all the same, and
+// a file that is gone is reported as exactly that, not as a failed write.
+TEST(SwappedLibrary, TheCheckAfterTheCommitReadsTheFileThatWasWritten) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  const std::string moved =
+      "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
+      "could not be checked again. Open the library again to see where it is now.";
+  const struct {
+    const char* name;
+    std::function<fs::path(const fs::path& root)> change;  // where the written file is now
+    std::string answer;
+  } cases[] = {
+      {"the library folder renamed",
+       [](const fs::path& root) {
+         fs::rename(root / "Engine Library", root / "Moved Library");
+         return root / "Moved Library" / "Database2" / "m.db";
+       },
+       "success"},
+      {"another library put in its place",
+       [](const fs::path& root) {
+         fs::rename(root / "Engine Library", root / "Moved Library");
+         fs::copy(root / "Moved Library", root / "Engine Library", fs::copy_options::recursive);
+         testing::SqliteFile(root / "Engine Library" / "Database2" / "m.db")
+             .exec("DELETE FROM PlaylistEntity WHERE listId = (SELECT MAX(id) FROM Playlist)");
+         return root / "Moved Library" / "Database2" / "m.db";
+       },
+       "success"},
+      {"the written file deleted",
+       [](const fs::path& root) {
+         fs::remove(root / "Engine Library" / "Database2" / "m.db");
+         return fs::path();
+       },
+       moved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    fs::path written;
+    bench.change_after_commit([&] { written = c.change(bench.library().root()); });
+    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+    EXPECT_EQ(created.ok() ? std::string("success") : created.error().message, c.answer);
+    if (!written.empty()) {
+      EXPECT_EQ(testing::SqliteFile(written).integer(
+                    "SELECT COUNT(*) FROM PlaylistEntity e JOIN Playlist p ON p.id = e.listId WHERE p.title = 'Friday'"),
+                3);  // the three entries of the pick's line
     }
-    int status = 1;
-    try {
-      status = body();
-    } catch (const std::exception& error) {
-      std::cerr << error.what() << '\n';
-    }
-    _exit(status);
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-  return WEXITSTATUS(status);
-}
-
-// Runs a system program quietly; true when it succeeded.
-bool run_program(std::vector<std::string> arguments) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0) _exit(126);
-    setenv("PATH", "/usr/sbin:/sbin:/usr/bin:/bin", 1);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool mount_image(const fs::path& image, const fs::path& at) {
-  return run_program({"mount", "-o", "loop", image.string(), at.string()});
+  return testing::run_program({"mount", "-o", "loop", image.string(), at.string()});
 }
 
 // Another drive mounted where the checked one was, between the gates and
@@ -133,14 +136,14 @@ TEST(SwappedLibrary, WriteRefusesADriveRemountedAfterTheGates) {
   const fs::path other_image = images.path() / "other.img";
   const fs::path drive = images.path() / "drive";
   fs::create_directory(drive);
-  if (!run_program({"mkfs.ext4", "-q", "-F", "-d", bench.library().root().string(), checked_image.string(), "32M"})) {
+  if (!testing::run_program({"mkfs.ext4", "-q", "-F", "-d", bench.library().root().string(), checked_image.string(), "32M"})) {
     GTEST_SKIP() << "mkfs.ext4 could not make a file system image";
   }
   fs::copy_file(checked_image, other_image);
   const fs::path report = images.path() / "report.txt";
 
-  const int status = with_own_mounts([&] {
-    if (!mount_image(checked_image, drive)) return kSkipped;
+  const int status = testing::with_own_mounts([&] {
+    if (!mount_image(checked_image, drive)) return testing::kMountsSkipped;
     const fs::path database = drive / "Engine Library" / "Database2" / "m.db";
     const std::string before = testing::dump_playlist_tables(database);
     auto request = bench.request("Friday", {bench.aerodynamic_pick()});
@@ -164,7 +167,7 @@ TEST(SwappedLibrary, WriteRefusesADriveRemountedAfterTheGates) {
     out << "checked journal " << fs::exists(database.string() + "-journal") << '\n';
     return 0;
   });
-  if (status == kSkipped) GTEST_SKIP() << "no mount namespace or loop device here";
+  if (status == testing::kMountsSkipped) GTEST_SKIP() << "no mount namespace or loop device here";
   ASSERT_EQ(status, 0);
   std::ifstream in(report);
   const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

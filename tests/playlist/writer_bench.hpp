@@ -60,6 +60,8 @@ class WriterBench {
   // the editing connection.
   void change_before_editing(std::function<void()> change) { before_editing_ = std::move(change); }
   void set_write_budget(std::chrono::milliseconds budget) { write_budget_ = budget; }
+  // Runs `change` right after the write's commit.
+  void change_after_commit(std::function<void()> change) { after_commit_ = std::move(change); }
 
  private:
   PreviewLibrary fixture_;
@@ -74,6 +76,7 @@ class WriterBench {
   std::optional<library::BusyBudget> busy_budget_;
   std::chrono::milliseconds write_budget_ = playlist::kWriteBudget;
   std::function<void()> before_editing_;
+  std::function<void()> after_commit_;
 };
 
 }  // namespace vaskel::testing

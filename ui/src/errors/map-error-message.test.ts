@@ -137,6 +137,34 @@ describe("mapErrorMessage", () => {
     expect(english.writeUnverified).toMatch(/written/);
   });
 
+  it("gives the writer's answers about the drive, the log and the library's own objects their messages", () => {
+    const unmerged =
+      "The playlist was committed, but it is not yet merged into m.db (database or disk is full): it is kept in " +
+      "m.db-wal beside it. Do not delete m.db-wal and do not restore a backup over the library. Free space on " +
+      "the drive, close other programs, then open the library in Engine DJ, which merges it.";
+    const noRoom =
+      "The drive holding m.db has 12 KB free, and writing this playlist to the library in WAL mode needs about " +
+      "304 KB. Free space on the drive and try again. No changes were committed.";
+    const moved =
+      "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file " +
+      "could not be checked again. Open the library again to see where it is now.";
+    const engine = [
+      "The write changed more of m.db than the new playlist (a trigger in the database changed other playlists, " +
+        "their tracks or the track list). No changes were committed.",
+      "Cannot verify the rest of m.db: interrupted",
+      "Cannot open m.db in read-only mode: Track is a view where an Engine DJ library has a table.",
+      "The m.db file changed after the library was checked: Track is a view where an Engine DJ library has a " +
+        "table. No changes were committed.",
+    ];
+    for (const { code } of supportedLanguages) {
+      expect(mapErrorMessage(unmerged, code)).toBe(errorMessages[code].writeUnmerged);
+      expect(mapErrorMessage(noRoom, code)).toBe(errorMessages[code].driveFull);
+      expect(mapErrorMessage(moved, code)).toBe(errorMessages[code].writeUnverified);
+      for (const error of engine) expect(mapErrorMessage(error, code), error).toBe(errorMessages[code].engine);
+      expect(errorMessages[code].writeUnmerged).toContain("m.db-wal");
+    }
+  });
+
   it("reads a database that became active after the backup as Engine DJ being open", () => {
     expect(mapErrorMessage("The database became active after backup. Close Engine DJ and try again.", "en")).toBe(
       english.engine,

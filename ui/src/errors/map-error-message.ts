@@ -32,7 +32,10 @@ function category(lower: string): ErrorMessageKey {
   // The writer's report that the committed playlist failed its last check
   // names the backup to keep, and its idle check names the backup it came
   // after: neither is a failed backup.
-  if (has(lower, "final verification failed")) return "writeUnverified";
+  if (has(lower, "final verification failed", "could not be checked again")) return "writeUnverified";
+  // A commit kept in the database's log names the backup not to restore.
+  if (has(lower, "not yet merged")) return "writeUnmerged";
+  if (has(lower, "kb free")) return "driveFull";
   if (has(lower, "became active after backup")) return "engine";
   if (has(lower, "backup", "restore", "archive")) return "backup";
   if (has(lower, "engine dj", "m.db", "database")) return "engine";
