@@ -8,5 +8,9 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A poll waits for what the page shows after the programs' work: the
+    // default second is too short for a busy machine. A poll that passes
+    // ends as soon as it does, so only a failing one waits this long.
+    expect: { poll: { timeout: 30_000 } },
   },
 });

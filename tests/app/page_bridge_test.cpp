@@ -32,9 +32,11 @@ class PumpedTransport final : public PageTransport {
   }
   void deliver(const std::string& message) override { delivered.push_back(json::parse(message)); }
 
-  // Runs posted tasks until `count` messages have been delivered.
+  // Runs posted tasks until `count` messages have been delivered. The
+  // limit is for a hang only: a busy machine may hold a worker back for
+  // seconds, and the wait ends as soon as the messages are there.
   void pump_until(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (delivered.size() < count) {
       std::unique_lock lock(mutex_);
       ASSERT_TRUE(posted_.wait_until(lock, deadline, [&] { return !tasks_.empty(); }))

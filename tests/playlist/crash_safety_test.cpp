@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,10 @@ using testing::EngineSchema;
 
 constexpr int kTracks = 100;
 constexpr int kRuns = 200;
+// Runs with one kill window before it is widened or narrowed, and the most
+// runs in all: enough to widen a window of a microsecond past a minute.
+constexpr int kRunsPerWindow = 10;
+constexpr int kMaxRuns = 600;
 
 // A real-schema library with enough entries to write that a kill lands
 // among the inserts and links as often as in the commit, and the plan that
@@ -89,39 +94,16 @@ struct CrashBench {
   }
 };
 
-TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
-  CrashBench bench;
-  const std::string untouched = bench.recover();
-
-  // Writes to the end: what a complete one leaves, and how long one takes.
-  // The quickest of three, since one write held up by a busy disk would
-  // stretch every kill's delay below.
-  std::chrono::microseconds took = std::chrono::microseconds::max();
-  std::string complete;
-  for (int i = 0; i < 3; ++i) {
-    bench.restore();
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(bench.write().ok());
-    took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
-    complete = bench.recover();
-  }
-  ASSERT_NE(complete, untouched);
-
-  std::mt19937 random(20251216);
-  // Up to twice the time of a whole write, so that some kills come too
-  // late and most land inside it.
-  std::uniform_int_distribution<std::int64_t> delay(0, 2 * took.count());
-  int interrupted = 0;
-  int finished = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    bench.restore();
+// A write in a forked child, which the test may kill at any moment.
+class ForkedWrite {
+ public:
+  // Returns once the child is about to begin the write.
+  explicit ForkedWrite(CrashBench& bench) {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    child_ = fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
       close(ready[0]);
       const char go = 'w';
       if (write(ready[1], &go, 1) != 1) _exit(3);
@@ -129,15 +111,62 @@ TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
     }
     close(ready[1]);
     char go = 0;
-    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    const bool began = read(ready[0], &go, 1) == 1;
     close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    kill(child, SIGKILL);
+    if (!began) throw std::runtime_error("the child did not begin its write");
+  }
+
+  void kill_now() const { kill(child_, SIGKILL); }
+
+  enum class End { Killed, Written, Failed };
+
+  End wait_for_end() const {
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "the write failed on its own";
+    if (waitpid(child_, &status, 0) != child_) throw std::runtime_error("waitpid failed");
+    if (!WIFEXITED(status)) return End::Killed;
+    return WEXITSTATUS(status) == 0 ? End::Written : End::Failed;
+  }
+
+ private:
+  pid_t child_ = -1;
+};
+
+TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
+  VASKEL_REQUIRE_SHARED_FIXTURES();
+  CrashBench bench;
+  const std::string untouched = bench.recover();
+
+  // One forked write to the end: what a complete one leaves, and a first
+  // guess at how long the killed ones below would run.
+  bench.restore();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(ForkedWrite(bench).wait_for_end(), ForkedWrite::End::Written);
+  auto window = std::max(std::chrono::microseconds(1), std::chrono::duration_cast<std::chrono::microseconds>(
+                                                           std::chrono::steady_clock::now() - started));
+  const std::string complete = bench.recover();
+  ASSERT_NE(complete, untouched);
+
+  // Kill delays up to twice the window, so that some kills come too late
+  // and most land inside the write. How long a write takes depends on the
+  // machine and its load, so the guess only starts the window: while every
+  // kill so far came before the commit it doubles, while every one came
+  // after it halves, until both outcomes are met.
+  std::mt19937 random(20251216);
+  int interrupted = 0;
+  int finished = 0;
+  int run = 0;
+  for (; run < kMaxRuns && (run < kRuns || interrupted == 0 || finished == 0); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    if (run > 0 && run % kRunsPerWindow == 0) {
+      if (finished == 0) window *= 2;
+      if (interrupted == 0) window = std::max(std::chrono::microseconds(1), window / 2);
     }
+    bench.restore();
+    const ForkedWrite writing(bench);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, 2 * window.count())(random)));
+    writing.kill_now();
+    ASSERT_NE(writing.wait_for_end(), ForkedWrite::End::Failed) << "the write failed on its own";
 
     const std::string found = bench.recover();
     ASSERT_TRUE(found == untouched || found == complete) << found;
@@ -147,7 +176,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
   // Both outcomes were met, so the kills did fall inside the write.
   EXPECT_GT(interrupted, 0);
   EXPECT_GT(finished, 0);
-  std::cout << "killed " << interrupted << " writes before their commit, " << finished << " after\n";
+  std::cout << "killed " << interrupted << " writes before their commit, " << finished << " after, in " << run
+            << " runs, with delays of up to " << 2 * window.count() << " us\n";
 }
 
 }  // namespace

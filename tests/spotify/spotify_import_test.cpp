@@ -241,9 +241,9 @@ TEST_F(SpotifyImportCommand, WindowKeptOpenTakesTheRestOfItsTitlesLater) {
   windows.add_transcript({{kFirstTwo}, /*keep_open=*/true});
   testing::AnswerLog answers;
   app::dispatch(host, TestHost::call("load_spotify_track_list", {{"url", kLink}}, answers));
-  for (int wait = 0; wait < 500 && host.events().size() < 2; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // No limit of its own, as for the answers: a busy machine may hold the
+  // capture back for seconds, and CTest's timeout stops a hang.
+  while (host.events().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(host.events(), (std::vector<Event>{progress(0, 0, "Spotify playlist"), progress(2, 3)}));
   EXPECT_EQ(windows.continue_transcript({kThird, kDone}), 1u);
   const RecordedAnswer answer = answers.wait_for(1).front();
@@ -261,9 +261,7 @@ TEST_F(SpotifyImportCommand, SecondCaptureEndsTheFirst) {
   windows.add_transcript({{kFirstTwo, kThird, kDone}});
   testing::AnswerLog first;
   app::dispatch(host, TestHost::call("load_spotify_track_list", {{"url", kLink}}, first));
-  for (int wait = 0; wait < 500 && windows.windows().empty(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  while (windows.windows().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(windows.windows().size(), 1u);
 
   const RecordedAnswer second = load();

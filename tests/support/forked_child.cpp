@@ -98,8 +98,15 @@ std::optional<std::string> run_bounded(const std::function<std::string()>& work,
   return answer_of(
       work,
       [memory_limit] {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // A sanitizer has terabytes of address space mapped for its shadow
+        // memory before main: under any bound the child could not allocate
+        // at all. Its builds keep the time bound only.
+        static_cast<void>(memory_limit);
+#else
         const rlimit limit{memory_limit, memory_limit};
         ::setrlimit(RLIMIT_AS, &limit);
+#endif
       },
       Clock::now() + time_limit);
 }

@@ -23,9 +23,10 @@ class RecordingProgram {
   std::string path_with_program() const;
   // The argument lists of the runs finished so far (in no particular order),
   // after waiting up to `patience` for at least `count` of them: the program
-  // is started, not waited for.
+  // is started, not waited for. The wait ends once they are there, so the
+  // patience is long enough for a busy machine.
   std::vector<std::vector<std::string>> runs(std::size_t count,
-                                             std::chrono::seconds patience = std::chrono::seconds(20)) const;
+                                             std::chrono::seconds patience = std::chrono::minutes(2)) const;
 
  private:
   TempDir dir_;
