@@ -28,7 +28,6 @@
 // the typical list as its anchor, whole and in its matching stage
 // ("indexing" and "matching"); the budget is 4 s with 8 cores or more and
 // 10 s with 2 or fewer (taskset -c 0,1).
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,6 +49,7 @@
 #include "library/locations.hpp"
 #include "library/sqlite_setup.hpp"
 #include "common/fill.hpp"
+#include "common/worker_threads.hpp"
 #include "matching/preview_command.hpp"
 #include "platform/monotonic_clock.hpp"
 #include "support/match_corpus.hpp"
@@ -149,14 +149,6 @@ Result<void> write_track_list(const fs::path& root, const fs::path& list,
   return {};
 }
 
-// The cores this process may run on.
-int usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  return CPU_COUNT(&set);
-}
-
 struct PreviewTimes {
   double whole = 0;
   double matching = 0;  // the "indexing" and "matching" stages
@@ -192,7 +184,7 @@ Result<PreviewTimes> time_preview(const fs::path& root, const fs::path& list) {
 // The mostly-unsure list and the typical one, one after the other in each
 // run, so that both meet the same load.
 int measure_mostly_unsure(const fs::path& root, const fs::path& typical, const fs::path& unsure) {
-  const int cores = usable_cores();
+  const auto cores = static_cast<int>(usable_cores());
   std::vector<double> whole, matching, anchor_whole, anchor_matching;
   for (int run = 1; run <= kRuns; ++run) {
     auto anchor = time_preview(root, typical);
