@@ -51,7 +51,7 @@ class OrderedWork {
 
   // The next unit, once worked on, or null after the last; valid until the
   // next call. What a step threw for it is thrown here, and no unit after
-  // it is begun.
+  // it is taken.
   Unit* take() {
     std::unique_lock lock(mutex_);
     released_ = taken_;  // the unit taken before: its place may be reused
@@ -59,8 +59,8 @@ class OrderedWork {
     const std::size_t number = taken_;
     Slot& slot = slot_of(number);
     for (;;) {
-      if (slot.number == number && slot.done) break;
       if (number >= end_) return nullptr;
+      if (slot.number == number && slot.done) break;
       if (next_ == number && !beginning_) {
         run_next(lock, helpers_);
       } else {
