@@ -127,20 +127,29 @@ int measure_threads(const Paths& paths) {
     std::cerr << preview.error().message << '\n';
     return 1;
   }
-  std::printf("threads of one typical preview (%.3f s; %zu threads):\n", preview->whole, threads.size());
-  std::printf("  %-8s %8s %8s %8s %8s %8s\n", "thread", "born s", "lived s", "ran s", "queued s", "blocked s");
-  double ran = 0;
-  double blocked = 0;
-  for (std::size_t i = 0; i < threads.size(); ++i) {
-    const bench::ThreadTime& t = threads[i];
-    std::printf("  %-8s %8.3f %8.3f %8.3f %8.3f %8.3f\n", i == 0 ? "caller" : std::to_string(t.id).c_str(), t.born,
-                t.lived, t.ran, t.queued, t.blocked());
-    if (i > 0) {
-      ran += t.ran;
-      blocked += t.blocked();
+  std::printf("threads of one typical preview (%.3f s; %zu threads), those born together in one row:\n",
+              preview->whole, threads.size());
+  std::printf("  %-7s %8s %8s %8s %8s %9s\n", "threads", "born s", "lived s", "ran s", "queued s", "blocked s");
+  bench::ThreadTime helpers;
+  for (std::size_t i = 0; i < threads.size();) {
+    bench::ThreadTime group = threads[i];
+    std::size_t count = 1;
+    for (; i + count < threads.size() && i > 0 && threads[i + count].born == group.born; ++count) {
+      group.lived += threads[i + count].lived;
+      group.ran += threads[i + count].ran;
+      group.queued += threads[i + count].queued;
     }
+    std::printf("  %-7s %8.3f %8.3f %8.3f %8.3f %9.3f\n", i == 0 ? "caller" : std::to_string(count).c_str(),
+                group.born, group.lived, group.ran, group.queued, group.blocked());
+    if (i > 0) {
+      helpers.lived += group.lived;
+      helpers.ran += group.ran;
+      helpers.queued += group.queued;
+    }
+    i += count;
   }
-  std::printf("  helpers together: ran %.3f s, blocked %.3f s\n", ran, blocked);
+  std::printf("  helpers together: ran %.3f s, queued %.3f s, blocked %.3f s\n", helpers.ran, helpers.queued,
+              helpers.blocked());
   return 0;
 }
 

@@ -126,7 +126,7 @@ SyntheticTrack synthetic_track(std::int64_t i, const SyntheticLibrarySize& size)
   const auto n = static_cast<std::uint64_t>(i);
   SyntheticTrack track;
   const auto favourites = static_cast<std::uint64_t>(std::max<std::int64_t>(1, size.tracks / kTracksPerFavouriteArtist));
-  track.artist = size.few_artists ? phrase(n % favourites, 4000, 2, 1u << 22) : phrase(n % 30011, 25000, 3, 1u << 20);
+  track.artist = size.few_artists ? phrase(n % favourites, 20000, 3, 1u << 22) : phrase(n % 30011, 25000, 3, 1u << 20);
   const std::string_view version = i % 13 == 0 ? " (Extended Mix)" : i % 7 == 0 ? " (Original Mix)" : "";
   track.title = phrase(n, 8000, 4, 1u << 21) + std::string(version);
   track.file = fill_in("{} - {}.mp3", track.artist, i);
