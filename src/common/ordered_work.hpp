@@ -5,11 +5,12 @@
 // parallel. At most `slots` units are begun beyond the one the caller
 // holds, each in one of `slots` places that are reused: a unit's buffers
 // serve a later unit once the caller has taken the next one. The caller
-// runs a unit that no helper has begun yet itself rather than wait.
+// begins or works on the unit it waits for itself when no helper has yet.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -62,7 +63,10 @@ class OrderedWork {
       if (number >= end_) return nullptr;
       if (slot.number == number && slot.done) break;
       if (next_ == number && !beginning_) {
-        run_next(lock, helpers_);
+        begin_next(lock);
+      } else if (const auto waiting = std::find(ready_.begin(), ready_.end(), number); waiting != ready_.end()) {
+        ready_.erase(waiting);
+        work_on(lock, number, helpers_);
       } else {
         done_.wait(lock);
       }
@@ -86,8 +90,9 @@ class OrderedWork {
 
   bool may_begin() const { return !beginning_ && next_ < end_ && next_ < released_ + slots_; }
 
-  // Begins the next unit and works on it, the lock released meanwhile.
-  void run_next(std::unique_lock<std::mutex>& lock, std::size_t worker) {
+  // Begins the next unit, the lock released meanwhile; once begun it waits
+  // for a worker.
+  void begin_next(std::unique_lock<std::mutex>& lock) {
     const std::size_t number = next_++;
     beginning_ = true;
     Slot& slot = slot_of(number);
@@ -104,10 +109,23 @@ class OrderedWork {
     }
     lock.lock();
     beginning_ = false;
-    if (!exists) end_ = std::min(end_, failure ? number + 1 : number);
-    if (!exists && !failure) slot.number = kNone;  // no unit: nothing to take
+    if (exists) {
+      ready_.push_back(number);
+    } else {
+      end_ = std::min(end_, failure ? number + 1 : number);
+      slot.number = failure ? number : kNone;  // no unit: nothing to take
+      slot.failure = failure;
+      slot.done = true;
+      done_.notify_all();
+    }
     can_begin_.notify_one();
-    if (exists && !stopping_) {
+  }
+
+  // Works on a unit begun, the lock released meanwhile.
+  void work_on(std::unique_lock<std::mutex>& lock, std::size_t number, std::size_t worker) {
+    Slot& slot = slot_of(number);
+    std::exception_ptr failure;
+    if (!stopping_) {
       lock.unlock();
       try {
         steps_.work(slot.unit, worker);
@@ -115,19 +133,28 @@ class OrderedWork {
         failure = std::current_exception();
       }
       lock.lock();
-      if (failure) end_ = std::min(end_, number + 1);
     }
+    if (failure) end_ = std::min(end_, number + 1);
     slot.failure = failure;
     slot.done = true;
     done_.notify_all();
   }
 
+  // A helper begins the next unit whenever it may, so that the thread that
+  // has just begun one goes straight on to the next (stepping a statement
+  // without a pause), and otherwise works on a unit begun.
   void help(std::size_t worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      can_begin_.wait(lock, [&] { return stopping_ || may_begin(); });
+      can_begin_.wait(lock, [&] { return stopping_ || may_begin() || !ready_.empty(); });
       if (stopping_) return;
-      run_next(lock, worker);
+      if (may_begin()) {
+        begin_next(lock);
+      } else {
+        const std::size_t number = ready_.front();
+        ready_.pop_front();
+        work_on(lock, number, worker);
+      }
     }
   }
 
@@ -136,12 +163,13 @@ class OrderedWork {
   const std::size_t slots_;
   std::vector<Slot> places_ = std::vector<Slot>(slots_);
   std::mutex mutex_;
-  std::condition_variable can_begin_;  // the helpers wait here
+  std::condition_variable can_begin_;  // the helpers wait here, for a unit to begin or work on
   std::condition_variable done_;       // the caller waits here
   std::size_t next_ = 0;               // the number of the next unit to begin
   std::size_t taken_ = 0;              // units handed to the caller
   std::size_t released_ = 0;           // units whose places may be reused
   std::size_t end_ = kNone;            // the first number past the last unit, once known
+  std::deque<std::size_t> ready_;      // units begun that no thread works on yet
   bool beginning_ = false;             // one unit is begun at a time, in order
   bool stopping_ = false;
   std::vector<std::jthread> threads_;  // last: joined before the rest goes

@@ -24,9 +24,9 @@ constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
 
 // Lines pass from the workers to the calling thread in units of a few, so
 // that the threads meet once per unit; small enough that the last units
-// still spread over every worker.
-constexpr std::size_t kMostLinesPerUnit = 32;
-constexpr std::size_t kUnitsPerWorker = 8;
+// still spread over every worker, whose fuzzy lines may take long.
+constexpr std::size_t kMostLinesPerUnit = 4;
+constexpr std::size_t kUnitsPerWorker = 32;
 
 // Consecutive lines matched by one worker. What a line's matching threw is
 // kept for its turn: the lines before it are taken first.
@@ -142,7 +142,10 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       }
     }
   };
-  OrderedWork<LineUnit> units(line_workers - 1, line_workers * 2,
+  // Every unit may be matched ahead: the rows are all kept anyway, and a
+  // slow line then holds up no worker but the calling thread.
+  const std::size_t unit_count = (lines.size() + per_unit - 1) / per_unit;
+  OrderedWork<LineUnit> units(line_workers - 1, std::max<std::size_t>(unit_count, 1),
                               {.begin =
                                    [&](std::size_t number, LineUnit& unit) {
                                      unit.first = number * per_unit;
