@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vaskel {
@@ -111,6 +112,7 @@ class OrderedWork {
     beginning_ = false;
     if (exists) {
       ready_.push_back(number);
+      if (number == taken_) done_.notify_all();  // the caller may work on it rather than wait
     } else {
       end_ = std::min(end_, failure ? number + 1 : number);
       slot.number = failure ? number : kNone;  // no unit: nothing to take
