@@ -78,8 +78,11 @@ struct CatalogRun {
 };
 
 // Counts or keeps one record, in the order of the rows, as if it had just
-// been read: its report first, then its verdict.
-Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t& records) {
+// been read: its report first, then its verdict. A kept track's columns are
+// read here, on the thread that keeps the catalog, so that the tracks' texts
+// are allocated where they stay rather than among the helpers' chunks.
+Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
+                           const detail::CatalogColumnNames& names, PendingRecord& record, std::uint64_t& records) {
   // A failure to step follows the last row read: no report of its own.
   if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
   run.progress(ProgressStage::Scanning, records, run.expected);
@@ -101,6 +104,7 @@ Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t
     ++run.catalog.excluded_unavailable;
     return {};
   }
+  detail::read_kept_columns(row, names, record);
   if (!record.track) return std::move(record.error);
   CatalogTrack& track = *record.track;
   track.path = std::move(record.path);
@@ -157,14 +161,8 @@ class ChunkReader {
   bool ended_ = false;
 };
 
-// The kept tracks' columns read and the new path texts' files checked, on
-// a helper: the slow part of a chunk.
-void work_on_chunk(RecordChunk& chunk, const detail::CatalogColumnNames& names, TrackFileResolver& files) {
-  for (std::size_t i = 0; i < chunk.records.size(); ++i) {
-    if (chunk.records[i].kind == PendingRecord::Kind::Local) {
-      detail::read_kept_columns({chunk.rows, i}, names, chunk.records[i]);
-    }
-  }
+// The new path texts' files checked, on a helper: the slow part of a chunk.
+void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
   for (const std::size_t record : chunk.new_texts) chunk.files.push_back(files.resolve(chunk.records[record].path));
 }
 
@@ -179,12 +177,13 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   OrderedWork<RecordChunk> chunks(
       helpers, kChunksPerThread * (helpers + 1),
       {.begin = [&](std::size_t, RecordChunk& chunk) { return reader.begin(chunk); },
-       .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, reader.names(), run.files); }});
+       .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
   std::uint64_t records = 0;
   while (RecordChunk* chunk = chunks.take()) {
     for (std::optional<std::string>& file : chunk->files) run.text_files.push_back(std::move(file));
-    for (PendingRecord& record : chunk->records) {
-      if (auto settled = settle_record(run, record, records); !settled) return settled;
+    for (std::size_t i = 0; i < chunk->records.size(); ++i) {
+      const detail::CatalogRowRef row{chunk->rows, i};
+      if (auto settled = settle_record(run, row, reader.names(), chunk->records[i], records); !settled) return settled;
     }
   }
   run.progress(ProgressStage::Scanning, records, run.expected);

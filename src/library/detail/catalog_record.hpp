@@ -1,6 +1,6 @@
 // Rows of the catalog statement as read, before their audio files are
-// known: copied out of SQLite in order while the statement steps, their
-// kept columns read on a helper, and settled in order on the thread that
+// known: copied out of SQLite and classified in order while the statement
+// steps, and settled in order, their kept columns read, on the thread that
 // loads the catalog.
 #pragma once
 
