@@ -1,6 +1,9 @@
 # The page build of ui/ and its embedding into the program.
 
-find_program(VASKEL_NODE node REQUIRED)
+# Looked up again at every configure: the page builds with the node first on
+# PATH, the one scripts/setup checked, never with one a cache kept from before.
+unset(VASKEL_NODE CACHE)
+find_program(VASKEL_NODE node NO_CACHE REQUIRED)
 set(VASKEL_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
 file(GLOB_RECURSE VASKEL_UI_SOURCES CONFIGURE_DEPENDS
      ${VASKEL_UI_DIR}/src/* ${VASKEL_UI_DIR}/harness/*)

@@ -20,9 +20,13 @@ namespace {
 
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
-// The source file below the project's src/ folder.
+// The source file below the project's src/ folder: the last src/ of the
+// path, as the checkout itself may lie in a folder called src.
 const char* source_file(const char* path) {
-  const char* below = std::strstr(path, "/src/");
+  const char* below = nullptr;
+  for (const char* at = std::strstr(path, "/src/"); at != nullptr; at = std::strstr(at + 1, "/src/")) {
+    below = at;
+  }
   return below == nullptr ? path : below + 1;
 }
 

@@ -5,9 +5,10 @@
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
-const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
-const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || join(import.meta.dirname, "../../../shared"));
+const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? fileURLToPath(new URL("../../build", import.meta.url)));
+const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || fileURLToPath(new URL("../../../shared", import.meta.url)));
 
 export const sharedFixturesPresent = existsSync(join(sharedDir, "fixtures"));
 export const kSharedFixturesAbsent =

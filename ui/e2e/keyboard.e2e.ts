@@ -7,7 +7,8 @@
 // is in the tree's view, with or without a search.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -21,7 +22,7 @@ import {
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
+const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 
 if (!sharedFixturesPresent) console.warn(`keyboard.e2e: skipped, ${kSharedFixturesAbsent}`);
 

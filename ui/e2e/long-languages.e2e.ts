@@ -6,7 +6,8 @@
 // test-artifacts/ to be looked at.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -21,7 +22,7 @@ import { layoutProblems } from "./layout-problems";
 import { captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
+const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
 
 if (!sharedFixturesPresent) console.warn(`long-languages.e2e: the screens of a library skipped, ${kSharedFixturesAbsent}`);

@@ -5,7 +5,8 @@
 // are kept under test-artifacts/.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, expect, it } from "vitest";
 
@@ -13,7 +14,7 @@ import { supportedLanguages } from "../src/i18n/languages";
 import { translateText } from "../src/i18n/translate-text";
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
+const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kTagline = "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0";
 const kFooter = "Počas operácie USB disk neodpájaj a nemaj otvorený Engine DJ.";
 

@@ -6,7 +6,6 @@
 // rows the page rendered without data.
 import { readFileSync } from "node:fs";
 import { type IncomingMessage, request as httpRequest } from "node:http";
-import { join } from "node:path";
 
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -21,7 +20,7 @@ import {
 } from "./spotify/fixture";
 import { type Bridge, launchChromium, startBridge } from "./support";
 
-const captureScript = readFileSync(join(import.meta.dirname, "../../src/spotify/capture_script.js"), "utf8");
+const captureScript = readFileSync(new URL("../../src/spotify/capture_script.js", import.meta.url), "utf8");
 const PLAYLIST_ID = "37i9dQZF1DXcBWIGoYBM5M";
 const PLAYLIST_URL = `https://open.spotify.com/playlist/${PLAYLIST_ID}`;
 const PAGE_TITLE = "Spotify – Web Player";

@@ -5,10 +5,11 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
 
 import { type BrowserContext, chromium, type Page } from "playwright-core";
 
-const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? join(import.meta.dirname, "../../build"));
+const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? fileURLToPath(new URL("../../build", import.meta.url)));
 
 // `home` holds the bridge's per-user folders (XDG_DATA_HOME is home/data).
 // `url` is the address a browser opens: it carries the run's token, which

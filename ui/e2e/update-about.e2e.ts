@@ -6,13 +6,14 @@
 // under test-artifacts/.
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { afterEach, expect, it } from "vitest";
 
 import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
+const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
 // The Debian package of the build's architecture, named as the package build
 // names it: the only download the update check accepts.

@@ -11,7 +11,8 @@ import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -20,7 +21,7 @@ import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedF
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
 
-const artifacts = resolve(import.meta.dirname, "../../test-artifacts");
+const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 
 if (!sharedFixturesPresent) console.warn(`wizard.e2e: skipped, ${kSharedFixturesAbsent}`);
 

@@ -1,7 +1,6 @@
 // Fixtures of the capture script's tests: the stand-in playlist page with
 // its settings, and the track list a capture of it must give.
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 
 // How the title cell of a row shows its track.
 export type FixtureRow =
@@ -31,7 +30,7 @@ export type FixtureConfig = {
   frames?: string[]; // addresses shown in frames of the playlist page
 };
 
-const template = readFileSync(join(import.meta.dirname, "playlist-page.html"), "utf8");
+const template = readFileSync(new URL("playlist-page.html", import.meta.url), "utf8");
 
 export function fixturePage(config: FixtureConfig): string {
   // "<" escaped, so no text of the settings can end the script element.
