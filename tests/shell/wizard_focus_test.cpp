@@ -96,12 +96,15 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
     localStorage.setItem("vaskel-language", "sk");
     return null;
   )");
-  ASSERT_TRUE(page_until("document.querySelector('.global-status') === null"));
+  // The first detection may not have begun when the page has loaded, and
+  // the buttons are disabled while it runs: wait for its answer, drives
+  // found or none, before a click that would otherwise be lost.
+  ASSERT_TRUE(page_until("document.querySelector('.no-drives, .drive-grid') !== null"));
+  ASSERT_TRUE(page_until("document.querySelectorAll('.hero-actions button')[1]?.disabled === false"));
 
   // "Vybrať ručne" opens the library; "Pridať playlist" the wizard.
   page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
-  ASSERT_TRUE(page_until(
-      "[...document.querySelectorAll('.library-toolbar .button')].some((b) => !b.disabled)"));
+  ASSERT_TRUE(page_until("document.querySelector('.library-toolbar .button.primary')?.disabled === false"));
   page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
   ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
 
