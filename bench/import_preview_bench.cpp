@@ -28,7 +28,6 @@
 // the typical list as its anchor, whole and in its matching stage
 // ("indexing" and "matching"); the budget is 4 s with 8 cores or more and
 // 10 s with 2 or fewer (taskset -c 0,1).
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,21 +49,25 @@
 #include "library/locations.hpp"
 #include "library/sqlite_setup.hpp"
 #include "common/fill.hpp"
+#include "common/worker_threads.hpp"
 #include "matching/preview_command.hpp"
 #include "platform/monotonic_clock.hpp"
 #include "support/match_corpus.hpp"
+#include "support/preview_runs.hpp"
 #include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vaskel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::run_in_fresh_process;
+using bench::seconds_between;
+using bench::time_preview;
+using bench::write_track_list;
 
-constexpr std::size_t kLines = 2000;
+constexpr std::size_t kLines = bench::kListLines;
 constexpr int kRuns = 3;
 constexpr double kCatalogGoal = 1.5;  // times the shell's median
 
@@ -81,118 +84,10 @@ constexpr PreviewCase kCases[] = {
     {"typical list, 300,000 tracks", 300'000, 6.0, 450},
 };
 
-double seconds_between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-// Runs this program again with `arguments`, its output shown; its exit
-// status.
-int run_in_fresh_process(const std::vector<std::string>& arguments) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<char*> argv = {const_cast<char*>(self.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 2;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 2;
-  return WEXITSTATUS(status);
-}
-
-struct StageStart {
-  std::string stage;
-  Clock::time_point at;
-};
-
-// The stages of one preview from its progress messages: a stage lasts from
-// its first message to the first of the next (a change of stage is never
-// throttled).
-class StageTimer {
- public:
-  void message(const std::string& message) {
-    ++messages_;
-    const auto stage_begin = message.find(":\"") + 2;
-    const std::string stage = message.substr(stage_begin, message.find('"', stage_begin) - stage_begin);
-    if (starts_.empty() || starts_.back().stage != stage) starts_.push_back({stage, Clock::now()});
-  }
-  std::size_t messages() const { return messages_; }
-  // Seconds of each stage, the last one ending at `finished`.
-  std::vector<std::pair<std::string, double>> stages(Clock::time_point finished) const {
-    std::vector<std::pair<std::string, double>> out;
-    for (std::size_t i = 0; i < starts_.size(); ++i) {
-      const auto end = i + 1 < starts_.size() ? starts_[i + 1].at : finished;
-      out.emplace_back(starts_[i].stage, seconds_between(starts_[i].at, end));
-    }
-    return out;
-  }
-
- private:
-  std::vector<StageStart> starts_;
-  std::size_t messages_ = 0;
-};
-
-// A list drawn from the library's own catalog: by default most lines
-// exactly as the tags say.
-Result<void> write_track_list(const fs::path& root, const fs::path& list,
-                              const std::optional<testing::LineMix>& lines = std::nullopt) {
-  const auto catalog = bench::read_synthetic_catalog(root);
-  if (!catalog) return catalog.error();
-  testing::LineMix mix;
-  mix.exact = 0.85;
-  mix.fuzzy_with_artist = 0.08;
-  mix.without_artist = 0.03;
-  mix.free_form = 0.03;
-  mix.blank = 0.01;
-  std::ofstream(list, std::ios::binary)
-      << testing::generate_track_list(11, catalog->tracks, kLines, lines.value_or(mix));
-  return {};
-}
-
-// The cores this process may run on.
-int usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  return CPU_COUNT(&set);
-}
-
-struct PreviewTimes {
-  double whole = 0;
-  double matching = 0;  // the "indexing" and "matching" stages
-  double catalog = 0;   // the "preparing" and "scanning" stages
-  std::string rows;     // the counts
-  std::vector<std::pair<std::string, double>> stages;
-};
-
-Result<PreviewTimes> time_preview(const fs::path& root, const fs::path& list) {
-  StageTimer stages;
-  const platform::SteadyClock clock;
-  const auto started = Clock::now();
-  const auto preview = matching::preview_playlist_import(
-      root, list, {true, true}, {}, [&](std::string message) { stages.message(message); }, clock);
-  const auto finished = Clock::now();
-  if (!preview) return preview.error();
-  PreviewTimes times;
-  times.whole = seconds_between(started, finished);
-  times.stages = stages.stages(finished);
-  for (const auto& [stage, seconds] : times.stages) {
-    if (stage == "indexing" || stage == "matching") times.matching += seconds;
-    if (stage == "preparing" || stage == "scanning") times.catalog += seconds;
-  }
-  std::size_t unsure = 0;
-  for (const matching::PreviewLine& row : preview->results) {
-    unsure += row.status == matching::LineStatus::Ambiguous || row.status == matching::LineStatus::NotFound;
-  }
-  times.rows = fill_in("{} rows, {} matched, {} ambiguous or not found", preview->requested_count,
-                       preview->matched_count, unsure);
-  return times;
-}
-
 // The mostly-unsure list and the typical one, one after the other in each
 // run, so that both meet the same load.
 int measure_mostly_unsure(const fs::path& root, const fs::path& typical, const fs::path& unsure) {
-  const int cores = usable_cores();
+  const auto cores = static_cast<int>(usable_cores());
   std::vector<double> whole, matching, anchor_whole, anchor_matching;
   for (int run = 1; run <= kRuns; ++run) {
     auto anchor = time_preview(root, typical);

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "common/json.hpp"
-#include "matching/detail/parallel_for.hpp"
+#include "common/worker_threads.hpp"
 #include "matching/matcher.hpp"
 #include "support/match_corpus.hpp"
 #include "support/reference_matcher.hpp"
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(20240611, shape);
   std::printf("catalog: %zu tracks generated in %.1f s, resident %.0f MiB\n", catalog.size(),
               std::chrono::duration<double>(Clock::now() - generated).count(), peak_mib());
-  const std::size_t cores = matching::detail::default_worker_count();
+  const std::size_t cores = usable_cores();
 
   const Case cases[] = {
       {"(a) typical: 90 % exact", {0.9, 0.1, 0, 0, 0}, 200},

@@ -120,27 +120,31 @@ std::string phrase(std::uint64_t seed, std::uint64_t pool, std::uint64_t most, s
 // a handful of similar tracks rather than all of them: about 30,000
 // artists of one to three words from 25,000, titles of one to four words
 // from 8,000, some with a version.
-SyntheticTrack synthetic_track(std::int64_t i) {
+constexpr std::int64_t kTracksPerFavouriteArtist = 115;
+
+SyntheticTrack synthetic_track(std::int64_t i, const SyntheticLibrarySize& size) {
   const auto n = static_cast<std::uint64_t>(i);
   SyntheticTrack track;
-  track.artist = phrase(n % 30011, 25000, 3, 1u << 20);
+  const auto favourites = static_cast<std::uint64_t>(std::max<std::int64_t>(1, size.tracks / kTracksPerFavouriteArtist));
+  track.artist = size.few_artists ? phrase(n % favourites, 20000, 3, 1u << 22) : phrase(n % 30011, 25000, 3, 1u << 20);
   const std::string_view version = i % 13 == 0 ? " (Extended Mix)" : i % 7 == 0 ? " (Original Mix)" : "";
   track.title = phrase(n, 8000, 4, 1u << 21) + std::string(version);
   track.file = fill_in("{} - {}.mp3", track.artist, i);
   track.streaming = i % 97 == 0;
-  track.path = track.streaming ? fill_in("streaming/{}", i) : "../Music/" + track.artist + "/" + track.file;
+  const std::string folder = size.few_artists ? "../Music/" : "../Music/" + track.artist + "/";
+  track.path = track.streaming ? fill_in("streaming/{}", i) : folder + track.file;
   track.available = i % 50 == 0 ? 0 : 1;
   return track;
 }
 
-Result<void> add_tracks(const Connection& db, std::int64_t count) {
+Result<void> add_tracks(const Connection& db, const SyntheticLibrarySize& size) {
   auto insert = Statement::prepare(
       db,
       "INSERT INTO Track (artist, title, album, filename, path, length, isAvailable, "
       "streamingSource, uri) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   if (!insert) return std::move(insert).error();
-  for (std::int64_t i = 1; i <= count; ++i) {
-    const SyntheticTrack track = synthetic_track(i);
+  for (std::int64_t i = 1; i <= size.tracks; ++i) {
+    const SyntheticTrack track = synthetic_track(i, size);
     auto added = run(*insert, track.artist, track.title, fill_in("Album {}", i % 1201), track.file,
                      track.path, std::int64_t{180 + i % 240}, track.available,
                      std::string_view(track.streaming ? "tidal" : ""),
@@ -181,10 +185,10 @@ constexpr std::string_view kMpegFrame("\xFF\xFB\x90\x64", 4);  // an MPEG frame 
 
 // A file for every local track, and a stem file for every 20th track named
 // by its row id and the library's UUID.
-Result<void> write_track_files(const fs::path& library_folder, std::int64_t count,
+Result<void> write_track_files(const fs::path& library_folder, const SyntheticLibrarySize& size,
                                const std::string& uuid) {
-  for (std::int64_t i = 1; i <= count; ++i) {
-    const SyntheticTrack track = synthetic_track(i);
+  for (std::int64_t i = 1; i <= size.tracks; ++i) {
+    const SyntheticTrack track = synthetic_track(i, size);
     if (!track.streaming) {
       if (auto written = write_small_file(library_folder / track.path, kMpegFrame); !written) return written;
     }
@@ -315,7 +319,7 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
     return tuned.error();
   }
   if (auto begun = exec(*db, "BEGIN"); !begun) return begun.error();
-  if (auto tracks = add_tracks(*db, size.tracks); !tracks) return tracks.error();
+  if (auto tracks = add_tracks(*db, size); !tracks) return tracks.error();
   if (size.hot_cues) {
     if (auto cues = add_hot_cues(*db, size.tracks); !cues) return cues.error();
   }
@@ -327,7 +331,7 @@ Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLib
   }
   if (auto committed = exec(*db, "COMMIT"); !committed) return committed.error();
   if (size.track_files) {
-    if (auto written = write_track_files(folder.parent_path(), size.tracks, *uuid); !written) {
+    if (auto written = write_track_files(folder.parent_path(), size, *uuid); !written) {
       return written.error();
     }
   }

@@ -11,6 +11,9 @@
 // playlist a run of distinct tracks. Chains are linked as Engine DJ links
 // them; the library inspects as sound and editable.
 //
+// Or, on request, few artists with many tracks each: about one artist per
+// 115 tracks (870 at 100,000), every file in the one Music folder.
+//
 // On request every local track gets a small file at its path (below
 // MEDIA-ROOT/Music), every 20th one a stem file, and every track an Engine
 // DJ hot-cue blob with up to eight cues set.
@@ -32,6 +35,7 @@ struct SyntheticLibrarySize {
   std::int64_t longest_playlist = 2'000;  // entries of the first playlist that holds any
   bool track_files = false;  // audio and stem files on disk
   bool hot_cues = false;     // PerformanceData.quickCues of every track
+  bool few_artists = false;  // about 115 tracks per artist, all files in one folder
 };
 
 // The real-schema dump below the shared fixtures folder the build was

@@ -1,17 +1,14 @@
 #include "library/catalog.hpp"
 
-#include <deque>
-#include <exception>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "common/fill.hpp"
+#include "common/ordered_work.hpp"
+#include "common/worker_threads.hpp"
 #include "library/connection_library_folder.hpp"
-#include "library/detail/batched_work.hpp"
 #include "library/detail/catalog_record.hpp"
-#include "library/detail/hand_off.hpp"
 #include "library/page_cache.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
@@ -28,54 +25,64 @@ constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT
 
 using detail::PendingRecord;
 
-// How far the settling runs behind the records read: enough to keep every
-// helper busy with file checks while the records are read.
-constexpr std::size_t kRecordsAhead = 1024;
-// Rows pass from the reading thread to the settling one in chunks, and a
-// few chunks may wait: the reading thread gets ahead of a slow moment of
-// the settling one without holding much of the library in memory.
-constexpr std::size_t kRowsPerChunk = 256;
-constexpr std::size_t kChunksWaiting = 8;
-// Path texts per batch of file checks.
-constexpr std::size_t kChecksPerBatch = 64;
+// Records pass from the helpers to the settling thread in chunks of up to
+// so many rows or bytes of texts and blobs, whichever comes first: the
+// threads meet once per chunk, and large hot-cue blobs make chunks of few
+// rows rather than hold much of the library in memory.
+constexpr std::size_t kRowsPerChunk = 1024;
+constexpr std::size_t kBytesPerChunk = std::size_t{1} << 20;
+// Chunks begun beyond the one being settled, per thread: enough to keep
+// every helper busy while the statement steps on.
+constexpr std::size_t kChunksPerThread = 2;
+
+// What one chunk of rows becomes on its way to the settling thread; its
+// buffers serve the chunks after it.
+struct RecordChunk {
+  detail::CatalogRows rows;
+  std::vector<PendingRecord> records;  // one per row, and a failure to step after them
+  std::vector<std::size_t> new_texts;  // the records whose path texts were met first here
+  std::vector<std::optional<std::string>> files;  // those texts' audio files, in the same order
+};
+
+// The stems index, scanned on a helper beside the first statements and
+// records; needed from the first kept track on.
+class StemsScan {
+ public:
+  explicit StemsScan(std::filesystem::path library_folder)
+      : folder_(std::move(library_folder)),
+        scan_(1, 1,
+              {.begin = [](std::size_t number, std::optional<StemsIndex>&) { return number == 0; },
+               .work = [this](std::optional<StemsIndex>& index, std::size_t) { index = scan_stems(folder_); }}) {}
+
+  const StemsIndex& index() {
+    if (!index_) index_ = std::move(*scan_.take());
+    return *index_;
+  }
+
+ private:
+  const std::filesystem::path folder_;
+  std::optional<StemsIndex> index_;
+  OrderedWork<std::optional<StemsIndex>> scan_;  // last: its helper stops before the folder goes
+};
 
 // What the catalog statement's loop works with.
 struct CatalogRun {
   const ProgressSink& progress;
   TrackFileResolver files;
-  // Scanned beside the first statements and records; needed from the
-  // first kept track on.
-  std::future<StemsIndex> stems_scan;
-  std::optional<StemsIndex> stems;
+  StemsScan stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
-  TextNumbers path_texts;                   // every distinct path text met
-  std::vector<detail::WorkPlace> checked;  // where each one's audio file will be, by its number
-  // After `files`, which the helpers use.
-  detail::BatchedWork<std::optional<std::string>> checks{
-      kChecksPerBatch, [this](const std::string& text) { return files.resolve(text); }};
+  TextNumbers path_texts;                             // every distinct path text met
+  std::vector<std::optional<std::string>> text_files;  // the audio file of each, by its number
   TrackCatalog catalog;
-
-  // Where the path text's audio file will be, its check started when the
-  // text is new.
-  detail::WorkPlace resolution_of(const std::string& path_text) {
-    const auto [number, added] = path_texts.add(path_text);
-    if (added) checked.push_back(checks.add(path_text));
-    return checked[number];
-  }
-
-  // The audio file of a resolution, waiting for it as needed.
-  std::optional<std::string>& file_of(const detail::WorkPlace& resolution) { return checks.result(resolution); }
-
-  const StemsIndex& stems_index() {
-    if (!stems) stems = stems_scan.get();
-    return *stems;
-  }
 };
 
 // Counts or keeps one record, in the order of the rows, as if it had just
-// been read: its report first, then its verdict.
-Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t& records) {
+// been read: its report first, then its verdict. A kept track's columns are
+// read here, on the thread that keeps the catalog, so that the tracks' texts
+// are allocated where they stay rather than among the helpers' chunks.
+Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
+                           const detail::CatalogColumnNames& names, PendingRecord& record, std::uint64_t& records) {
   // A failure to step follows the last row read: no report of its own.
   if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
   run.progress(ProgressStage::Scanning, records, run.expected);
@@ -93,99 +100,91 @@ Result<void> settle_record(CatalogRun& run, PendingRecord& record, std::uint64_t
     case PendingRecord::Kind::Local: break;
   }
   ++records;
-  if (!run.file_of(record.resolution)) {
+  if (!run.text_files[record.text_number]) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
+  detail::read_kept_columns(row, names, record);
   if (!record.track) return std::move(record.error);
   CatalogTrack& track = *record.track;
   track.path = std::move(record.path);
-  track.stems = has_stems(run.stems_index(), record.track_id, run.library_uuid, track.origin_track_id,
+  track.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, track.origin_track_id,
                           track.database_uuid);
   run.catalog.tracks.push_back(std::move(track));
   return {};
 }
 
-// A row as the reading thread passes it on, or the failure to step that
-// ended the rows.
-struct ReadRow {
-  detail::CatalogRow row;
-  std::optional<Error> step_failure;
-};
-
-// The catalog statement stepped on a thread of its own, each row copied
-// out as it comes: SQLite's work and everything done with the rows (their
-// columns read, file checks, stems, counts) then run side by side. Only
-// that thread uses the connection while it lives. It stops after the last
-// row, a failure to step, or when the rows are no longer taken.
-class RowReader {
+// The catalog statement stepped in chunks, one chunk at a time and in
+// order, on whichever thread begins the chunk: each row is copied out and
+// classified, and each path text numbered the first time it is met. Only
+// the chunk's beginner uses the connection meanwhile. Stepping stops after
+// the last row, a failure to step or an unreadable record: no row after it
+// is looked at.
+class ChunkReader {
  public:
-  explicit RowReader(Statement& statement) : thread_([this, &statement] { read(statement); }) {}
-  ~RowReader() { rows_.leave(); }  // before the thread is joined
-  RowReader(const RowReader&) = delete;
-  RowReader& operator=(const RowReader&) = delete;
+  ChunkReader(Statement& statement, TextNumbers& path_texts)
+      : statement_(statement), path_texts_(path_texts), names_(detail::catalog_column_names(statement)) {}
 
-  // The next rows in their order, or none after the last.
-  std::optional<std::vector<ReadRow>> take() { return rows_.take(); }
+  const detail::CatalogColumnNames& names() const { return names_; }
 
- private:
-  void read(Statement& statement) {
-    try {
-      for (;;) {
-        auto row = statement.step();
-        if (!row) {
-          rows_.give({{}, std::move(row).error()});
-          break;
-        }
-        if (!*row) break;
-        if (!rows_.give({detail::CatalogRow(statement), std::nullopt})) return;
-      }
-      rows_.finish();
-    } catch (...) {
-      rows_.finish(std::current_exception());
-    }
+  bool begin(RecordChunk& chunk) {
+    chunk.rows.clear(2 * kBytesPerChunk);
+    chunk.records.clear();
+    chunk.new_texts.clear();
+    chunk.files.clear();
+    while (!ended_ && chunk.rows.size() < kRowsPerChunk && chunk.rows.bytes() < kBytesPerChunk) read_row(chunk);
+    return !chunk.records.empty();
   }
 
-  detail::HandOff<ReadRow> rows_{kRowsPerChunk, kChunksWaiting};
-  std::jthread thread_;  // last: started once the rest is ready
+ private:
+  void read_row(RecordChunk& chunk) {
+    auto row = statement_.step();
+    if (!row || !*row) {
+      ended_ = true;
+      if (!row) chunk.records.push_back({PendingRecord::Kind::StepFailed, std::move(row).error()});
+      return;
+    }
+    chunk.rows.append(statement_);
+    PendingRecord record = detail::classify_catalog_record({chunk.rows, chunk.rows.size() - 1}, names_);
+    ended_ = record.kind == PendingRecord::Kind::Unreadable;
+    if (record.kind == PendingRecord::Kind::Local) {
+      const auto [number, added] = path_texts_.add(record.path);
+      record.text_number = number;
+      if (added) chunk.new_texts.push_back(chunk.records.size());
+    }
+    chunk.records.push_back(std::move(record));
+  }
+
+  Statement& statement_;
+  TextNumbers& path_texts_;
+  const detail::CatalogColumnNames names_;
+  bool ended_ = false;
 };
 
-// The record of a row as it was read: a failure to step is answered in its
-// turn too.
-PendingRecord record_of(const ReadRow& read, const detail::CatalogColumnNames& names) {
-  if (read.step_failure) return {PendingRecord::Kind::StepFailed, *read.step_failure};
-  return detail::read_catalog_record(read.row, names);
+// The new path texts' files checked, on a helper: the slow part of a chunk.
+void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
+  for (const std::size_t record : chunk.new_texts) chunk.files.push_back(files.resolve(chunk.records[record].path));
 }
 
-// The records are settled behind the reading, so that the file checks of
-// the next records run on the helpers while this thread settles the
-// records in order. The load ends at an unreadable record at the latest:
-// no row after it is looked at.
+// The chunks are settled in order on this thread while the helpers step,
+// read and check the next ones. The load ends at an unreadable record at
+// the latest.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
   auto statement = Statement::prepare(connection, kCatalogSql);
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
-  const detail::CatalogColumnNames names = detail::catalog_column_names(*statement);
-  RowReader reader(*statement);
-  std::deque<PendingRecord> ahead;
+  ChunkReader reader(*statement, run.path_texts);
+  const std::size_t helpers = helper_threads();
+  OrderedWork<RecordChunk> chunks(
+      helpers, kChunksPerThread * (helpers + 1),
+      {.begin = [&](std::size_t, RecordChunk& chunk) { return reader.begin(chunk); },
+       .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
   std::uint64_t records = 0;
-  bool ended = false;
-  while (!ended) {
-    auto rows = reader.take();
-    if (!rows) break;
-    for (const ReadRow& read : *rows) {
-      PendingRecord record = record_of(read, names);
-      ended = record.kind == PendingRecord::Kind::Unreadable || record.kind == PendingRecord::Kind::StepFailed;
-      if (record.kind == PendingRecord::Kind::Local) record.resolution = run.resolution_of(record.path);
-      ahead.push_back(std::move(record));
-      if (ahead.size() > kRecordsAhead) {
-        if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
-        ahead.pop_front();
-      }
-      if (ended) break;
+  while (RecordChunk* chunk = chunks.take()) {
+    for (std::optional<std::string>& file : chunk->files) run.text_files.push_back(std::move(file));
+    for (std::size_t i = 0; i < chunk->records.size(); ++i) {
+      const detail::CatalogRowRef row{chunk->rows, i};
+      if (auto settled = settle_record(run, row, reader.names(), chunk->records[i], records); !settled) return settled;
     }
-  }
-  for (; !ahead.empty(); ahead.pop_front()) {
-    if (auto settled = settle_record(run, ahead.front(), records); !settled) return settled;
   }
   run.progress(ProgressStage::Scanning, records, run.expected);
   run.catalog.total_records = records;
@@ -198,7 +197,7 @@ ResolvedFiles resolved_files(CatalogRun& run) {
   ResolvedFiles resolved;
   resolved.reserve(run.path_texts.size());
   for (std::uint32_t number = 0; number < run.path_texts.size(); ++number) {
-    if (auto& file = run.file_of(run.checked[number])) {
+    if (auto& file = run.text_files[number]) {
       resolved.emplace(run.path_texts.text(number), *file);
       file.reset();
     }
@@ -217,7 +216,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   if (!context) return fail(std::string(kNoMediaRootMessage));
   CatalogRun run{.progress = progress,
                  .files = TrackFileResolver(std::move(*context)),
-                 .stems_scan = std::async(std::launch::async, [folder = *library_folder] { return scan_stems(folder); })};
+                 .stems = StemsScan(*library_folder)};
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
@@ -228,7 +227,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
   run.path_texts.reserve(run.expected);
-  run.checked.reserve(run.expected);
+  run.text_files.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);

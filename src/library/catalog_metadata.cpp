@@ -1,7 +1,10 @@
 #include "library/catalog_metadata.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "common/ordered_work.hpp"
+#include "common/worker_threads.hpp"
 #include "library/catalog.hpp"
 #include "library/connection_library_folder.hpp"
 
@@ -14,8 +17,54 @@ namespace {
 // Texts per batch of tag reads: fewer than for the catalog's file checks,
 // since a preview shows only a few thousand and each read takes longer.
 constexpr std::size_t kTextsPerBatch = 16;
+constexpr std::size_t kBatchesPerHelper = 2;  // begun beyond the one taken
+
+// The flags of a batch of texts read ahead: its first text's place, and
+// each text's flags.
+struct FlagBatch {
+  std::size_t first = 0;
+  std::vector<SoundSwitchFlags> flags;
+};
 
 }  // namespace
+
+class CatalogMetadata::ReadAhead {
+ public:
+  ReadAhead(const FlagSource& source, std::vector<std::string> texts)
+      : texts_(std::move(texts)),
+        batches_(helper_threads(), kBatchesPerHelper * std::max<std::size_t>(1, helper_threads()),
+                 {.begin =
+                      [this](std::size_t number, FlagBatch& batch) {
+                        batch.first = number * kTextsPerBatch;
+                        batch.flags.clear();
+                        return batch.first < texts_.size();
+                      },
+                  .work =
+                      [this, &source](FlagBatch& batch, std::size_t) {
+                        const std::size_t end = std::min(texts_.size(), batch.first + kTextsPerBatch);
+                        for (std::size_t i = batch.first; i < end; ++i) batch.flags.push_back(source.flags_of(texts_[i]));
+                      }}) {
+    flags_.reserve(texts_.size());
+  }
+
+  // The flags of the text at `place`, taking batches up to its own.
+  SoundSwitchFlags flags_at(std::size_t place) {
+    while (flags_.size() <= place) {
+      const FlagBatch* batch = batches_.take();
+      flags_.insert(flags_.end(), batch->flags.begin(), batch->flags.end());
+    }
+    return flags_[place];
+  }
+
+ private:
+  const std::vector<std::string> texts_;
+  std::vector<SoundSwitchFlags> flags_;  // of the texts of the batches taken
+  OrderedWork<FlagBatch> batches_;        // last: its helpers stop before the texts go
+};
+
+CatalogMetadata::CatalogMetadata(CatalogMetadata&&) noexcept = default;
+CatalogMetadata& CatalogMetadata::operator=(CatalogMetadata&&) noexcept = default;
+CatalogMetadata::~CatalogMetadata() = default;
 
 Result<CatalogMetadata> CatalogMetadata::start(const Connection& connection,
                                                const ResolvedFiles* resolved_files,
@@ -36,21 +85,16 @@ CatalogMetadata::CatalogMetadata(std::unique_ptr<const FlagSource> source, const
     : source_(std::move(source)), progress_(&progress), total_(total) {}
 
 void CatalogMetadata::read_ahead(std::vector<std::string> path_texts) {
-  ahead_ = std::make_unique<detail::BatchedWork<SoundSwitchFlags>>(
-      kTextsPerBatch, [source = source_.get()](const std::string& text) { return source->flags_of(text); });
   ahead_places_.reserve(path_texts.size());
-  for (std::string& text : path_texts) {
-    const detail::WorkPlace place = ahead_->add(text);
-    ahead_places_.try_emplace(std::move(text), place);
-  }
-  ahead_->start_filled();
+  for (std::size_t place = 0; place < path_texts.size(); ++place) ahead_places_.try_emplace(path_texts[place], place);
+  ahead_ = std::make_unique<ReadAhead>(*source_, std::move(path_texts));
 }
 
 SoundSwitchFlags CatalogMetadata::resolve_track_metadata(const std::string& path_text) {
   if (const auto known = cached(path_text)) return *known;
   const auto ahead = ahead_places_.find(path_text);
   const SoundSwitchFlags flags = ahead != ahead_places_.end()
-                                     ? ahead_->result(ahead->second)
+                                     ? ahead_->flags_at(ahead->second)
                                      : source_->flags_of(path_text);
   cache_.emplace(path_text, flags);
   (*progress_)(ProgressStage::Metadata, cache_.size(), total_);

@@ -16,7 +16,6 @@
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
-#include "library/detail/batched_work.hpp"
 #include "library/soundswitch_index.hpp"
 #include "library/track_file.hpp"
 
@@ -42,6 +41,10 @@ class CatalogMetadata {
   // the report, with "Cannot resolve media root." after it.
   static Result<CatalogMetadata> start(const Connection& connection, const ResolvedFiles* resolved_files,
                                        const ProgressSink& progress, std::uint64_t total);
+
+  CatalogMetadata(CatalogMetadata&&) noexcept;
+  CatalogMetadata& operator=(CatalogMetadata&&) noexcept;
+  ~CatalogMetadata();
 
   // Starts reading the tags of these path texts' files on helper threads,
   // so that resolve_track_metadata finds them read. What is reported, and
@@ -74,13 +77,16 @@ class CatalogMetadata {
 
   CatalogMetadata(std::unique_ptr<const FlagSource> source, const ProgressSink& progress, std::uint64_t total);
 
+  // The texts whose tags are read ahead, and what the helpers read for them.
+  class ReadAhead;
+
   std::unique_ptr<const FlagSource> source_;
   const ProgressSink* progress_;  // not owned
   std::uint64_t total_;
   std::unordered_map<std::string, SoundSwitchFlags> cache_;
-  std::unordered_map<std::string, detail::WorkPlace> ahead_places_;  // of the texts read ahead
+  std::unordered_map<std::string, std::size_t> ahead_places_;  // of the texts read ahead, by their place
   // Last: its helpers stop before what they read from goes.
-  std::unique_ptr<detail::BatchedWork<SoundSwitchFlags>> ahead_;
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 }  // namespace vaskel::library

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/single_row.hpp"
+#include "platform/free_memory.hpp"
 
 namespace vaskel::library {
 
@@ -23,6 +24,9 @@ EnlargedPageCache::EnlargedPageCache(const Connection& connection) : connection_
   set_cache_size(connection, -kCatalogPageCacheKibibytes);
 }
 
-EnlargedPageCache::~EnlargedPageCache() { set_cache_size(connection_, earlier_size_); }
+EnlargedPageCache::~EnlargedPageCache() {
+  set_cache_size(connection_, earlier_size_);
+  platform::return_free_memory();
+}
 
 }  // namespace vaskel::library

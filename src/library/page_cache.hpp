@@ -18,8 +18,11 @@ namespace vaskel::library {
 inline constexpr int kCatalogPageCacheKibibytes = 64 * 1024;
 
 // The larger cache while this lives; the size in force before comes back
-// after it, and SQLite frees the pages past that size, so that the matching
-// and the rest of a preview do not hold the cache beside their own memory.
+// after it, SQLite frees the pages past that size and the process gives
+// the freed memory back to the system, so that the matching and the rest of
+// a preview do not hold the cache beside their own memory (freed pages
+// alone stay resident: the pages were taken on several threads, whose
+// memory the matching does not reuse).
 // Create it once a statement has run on the connection: the setting needs
 // the schema, which another program's lock could then make it wait for. A
 // setting that fails is left to the statements that follow: only speed

@@ -5,7 +5,6 @@
 #include "matching/preview_metadata.hpp"
 #include "matching/track_list_file.hpp"
 #include "matching/track_list_text.hpp"
-#include "platform/free_memory.hpp"
 
 namespace vaskel::matching {
 
@@ -46,12 +45,8 @@ Result<ImportPreviewBuild> build_import_preview(const library::Connection& conne
   sink(ProgressStage::Preparing, 0, 0);
   auto text = read_track_list_text(txt_path);
   if (!text) return std::move(text).error();
-  // What earlier work freed goes back first, so that a preview's peak is
-  // its own and not its own over the leftovers of the one before.
-  platform::return_free_memory();
   auto catalog = library::load_catalog_tracks(connection, sink);
   if (!catalog) return std::move(catalog).error();
-  platform::return_free_memory();  // the page cache, given back by the load
   auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink);
   if (!rows) return std::move(rows).error();
   // The catalog has resolved every path it kept; the stage reuses them.

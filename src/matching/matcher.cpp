@@ -5,12 +5,11 @@
 #include <unordered_set>
 
 #include "common/fill.hpp"
+#include "common/ordered_work.hpp"
+#include "common/worker_threads.hpp"
 #include "matching/detail/line_matcher.hpp"
-#include "matching/detail/line_pipeline.hpp"
 #include "matching/detail/match_catalog.hpp"
-#include "matching/detail/parallel_for.hpp"
 #include "matching/track_list_text.hpp"
-#include "platform/free_memory.hpp"
 
 namespace vaskel::matching {
 
@@ -22,6 +21,21 @@ using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 // at 300,000, where each is 21.6 MB and more would push a preview's peak
 // past what a desktop program should take.
 constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
+
+// Lines pass from the workers to the calling thread in units of a few, so
+// that the threads meet once per unit; small enough that the last units
+// still spread over every worker, whose fuzzy lines may take long.
+constexpr std::size_t kMostLinesPerUnit = 4;
+constexpr std::size_t kUnitsPerWorker = 32;
+
+// Consecutive lines matched by one worker. What a line's matching threw is
+// kept for its turn: the lines before it are taken first.
+struct LineUnit {
+  std::size_t first = 0;  // the number of its first line
+  std::size_t count = 0;
+  std::vector<detail::LineOutcome> outcomes;  // of its first lines, up to a failure
+  std::exception_ptr failure;         // of the line after them
+};
 
 // The track that an ambiguous row holds for itself: its lock's when that is
 // still free, else its first free candidate.
@@ -83,8 +97,7 @@ Result<std::vector<PreviewLine>> match_track_list(std::span<const library::Catal
                                                   const MatchPreferences& preferences,
                                                   std::span<const TrackSelection> locked_tracks,
                                                   const ProgressSink& sink) {
-  return detail::match_track_list_on(detail::default_worker_count(), tracks, text, preferences,
-                                     locked_tracks, sink);
+  return detail::match_track_list_on(usable_cores(), tracks, text, preferences, locked_tracks, sink);
 }
 
 Result<std::vector<PreviewLine>> detail::match_track_list_on(
@@ -102,10 +115,7 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
   const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
       queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
-  if (fuzzy_lines > 0) {
-    catalog.prepare_fuzzy_search(workers);
-    platform::return_free_memory();  // what the preparation built and dropped
-  }
+  if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
   std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
   // Each worker that meets a fuzzy line takes a scratch of its own; on the
@@ -115,32 +125,58 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
     line_workers = std::clamp<std::size_t>(affordable, 1, line_workers);
   }
   std::vector<std::unique_ptr<FuzzyScratch>> scratches(line_workers);
-  LinePipeline pipeline(lines.size(), line_workers, [&](std::size_t line, std::size_t worker) {
-    FuzzyScratch* scratch = nullptr;
-    if (queries[line].needs_fuzzy_search()) {
-      if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
-      scratch = scratches[worker].get();
+  const std::size_t per_unit =
+      std::clamp<std::size_t>(lines.size() / (line_workers * kUnitsPerWorker), 1, kMostLinesPerUnit);
+  const auto match_unit = [&](LineUnit& unit, std::size_t worker) {
+    for (std::size_t line = unit.first; line < unit.first + unit.count; ++line) {
+      FuzzyScratch* scratch = nullptr;
+      try {
+        if (queries[line].needs_fuzzy_search()) {
+          if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
+          scratch = scratches[worker].get();
+        }
+        unit.outcomes.push_back(match_line(catalog, queries[line], preferences, locked_tracks, scratch));
+      } catch (...) {
+        unit.failure = std::current_exception();
+        return;
+      }
     }
-    return match_line(catalog, queries[line], preferences, locked_tracks, scratch);
-  });
+  };
+  // Every unit may be matched ahead: the rows are all kept anyway, and a
+  // slow line then holds up no worker but the calling thread.
+  const std::size_t unit_count = (lines.size() + per_unit - 1) / per_unit;
+  OrderedWork<LineUnit> units(line_workers - 1, std::max<std::size_t>(unit_count, 1),
+                              {.begin =
+                                   [&](std::size_t number, LineUnit& unit) {
+                                     unit.first = number * per_unit;
+                                     unit.count = std::min(per_unit, lines.size() - std::min(lines.size(), unit.first));
+                                     unit.outcomes.clear();
+                                     unit.failure = nullptr;
+                                     return unit.count > 0;
+                                   },
+                               .work = match_unit});
 
   std::vector<PreviewLine> rows;
   rows.reserve(lines.size());
   PlannedKeys planned;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    sink(ProgressStage::Matching, rows.size(), total);
-    LineOutcome outcome = pipeline.take(i);
-    if (outcome.lock_unavailable) {
-      return fail(fill_in("Locked selection on line {} is no longer available. Review the import again.",
-                          lines[i].number));
+  while (LineUnit* unit = units.take()) {
+    for (std::size_t i = 0; i < unit->count; ++i) {
+      const std::size_t line = unit->first + i;
+      sink(ProgressStage::Matching, rows.size(), total);
+      if (i == unit->outcomes.size()) std::rethrow_exception(unit->failure);
+      LineOutcome& outcome = unit->outcomes[i];
+      if (outcome.lock_unavailable) {
+        return fail(fill_in("Locked selection on line {} is no longer available. Review the import again.",
+                            lines[line].number));
+      }
+      PreviewLine& row = outcome.row;
+      if (row.planned_track && !planned.insert(row.planned_track->key()).second) {
+        row.status = LineStatus::Duplicate;
+        row.reason = kReasonAlreadyPlanned;
+        row.planned_track.reset();
+      }
+      rows.push_back(std::move(row));
     }
-    PreviewLine& row = outcome.row;
-    if (row.planned_track && !planned.insert(row.planned_track->key()).second) {
-      row.status = LineStatus::Duplicate;
-      row.reason = kReasonAlreadyPlanned;
-      row.planned_track.reset();
-    }
-    rows.push_back(std::move(row));
   }
   reserve_candidates(rows, locked_tracks);
   sink(ProgressStage::Matching, rows.size(), total);

@@ -5,6 +5,7 @@
 #include "common/fill.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
+#include "platform/free_memory.hpp"
 
 namespace vaskel::matching {
 
@@ -19,6 +20,9 @@ Result<ImportPreview> run_import_preview(const std::filesystem::path& root,
   if (!database) return database.error();
   const auto connection = library::open_read_only(*database);
   if (!connection) return connection.error();
+  // What earlier work freed goes back first, so that a preview's peak is
+  // its own and not its own over the leftovers of the one before.
+  platform::return_free_memory();
   auto build = build_import_preview(*connection, txt_path, preferences, locked_tracks, reporter.sink());
   if (!build) return std::move(build).error();
   reporter.report_progress(ProgressStage::Results, 0, 0);

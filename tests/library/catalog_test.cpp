@@ -396,9 +396,10 @@ class LongCatalog : public CatalogOnTheMinimalSubset {
 
   void SetUp() override {
     library_.db().exec("BEGIN");
+    std::vector<std::pair<std::string, std::string>> kept;  // artist and title
     for (int i = 0; i < kTracks; ++i) {
       const std::string name = fill_name(i);
-      TrackSpec spec{.title = name, .artist = name};
+      TrackSpec spec{.title = name, .artist = artist_of(i)};
       if (i % 11 == 0) spec.is_available = 0;
       if (i % 13 == 0) spec.streaming_source = "tidal";
       if (i % 17 == 0) spec.path = "../Music/shared.mp3";  // one file for all of them
@@ -408,28 +409,43 @@ class LongCatalog : public CatalogOnTheMinimalSubset {
       }
       add_local(spec, spec.path ? "shared.mp3" : name + ".mp3");
       if (!spec.is_available.value_or(0) || spec.streaming_source) continue;
-      expected_.push_back(name);
+      kept.emplace_back(*spec.artist, name);
     }
     library_.db().exec("COMMIT");
+    std::sort(kept.begin(), kept.end());  // the statement's order
+    for (auto& [artist, title] : kept) expected_.push_back(std::move(title));
   }
+  virtual std::string artist_of(int i) const { return fill_name(i); }
   static std::string fill_name(int i) {
     std::string digits = std::to_string(i);
     return "t" + std::string(5 - digits.size(), '0') + digits;
   }
 
+  void expect_rows_in_order_with_every_report() {
+    const auto catalog = load();
+    ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+    std::vector<std::string> titles;
+    for (const CatalogTrack& track : catalog->tracks) titles.push_back(track.title);
+    EXPECT_EQ(titles, expected_);
+    EXPECT_EQ(catalog->total_records, static_cast<std::uint64_t>(kTracks));
+    EXPECT_EQ(catalog->excluded_streaming + catalog->excluded_unavailable + catalog->eligible_tracks,
+              static_cast<std::uint64_t>(kTracks));
+    EXPECT_EQ(log_.reports(), scanning_reports(kTracks));
+  }
+
   std::vector<std::string> expected_;  // the kept tracks' titles, in order
 };
 
-TEST_F(LongCatalog, KeepsTheRowsOrderAndReportsAsIfReadOneByOne) {
-  const auto catalog = load();
-  ASSERT_TRUE(catalog.ok()) << catalog.error().message;
-  std::vector<std::string> titles;
-  for (const CatalogTrack& track : catalog->tracks) titles.push_back(track.title);
-  EXPECT_EQ(titles, expected_);
-  EXPECT_EQ(catalog->total_records, static_cast<std::uint64_t>(kTracks));
-  EXPECT_EQ(catalog->excluded_streaming + catalog->excluded_unavailable + catalog->eligible_tracks,
-            static_cast<std::uint64_t>(kTracks));
-  EXPECT_EQ(log_.reports(), scanning_reports(kTracks));
+TEST_F(LongCatalog, KeepsTheRowsOrderAndReportsAsIfReadOneByOne) { expect_rows_in_order_with_every_report(); }
+
+// The same with few artists of many tracks each, all files in one folder.
+class LongCatalogOfFewArtists : public LongCatalog {
+ protected:
+  std::string artist_of(int i) const override { return "artist " + std::to_string(i % 7); }
+};
+
+TEST_F(LongCatalogOfFewArtists, KeepsTheRowsOrderAndReportsAsIfReadOneByOne) {
+  expect_rows_in_order_with_every_report();
 }
 
 TEST_F(LongCatalog, FailsAtTheFirstKeptTrackThatCannotBeRead) {

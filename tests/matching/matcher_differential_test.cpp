@@ -35,16 +35,34 @@ struct Compared {
   std::size_t unsure = 0;  // ambiguous or not found
 };
 
-// One seed's catalog and list, unlocked and locked, on one thread and on
-// several.
-Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix) {
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937_64 random(seed);
+// The catalogs of most cases: as many artists as a fifth of the tracks.
+testing::CatalogShape varied_shape(std::mt19937_64& random) {
   testing::CatalogShape shape;
   shape.tracks = 40 + random() % 160;
   shape.artists = 5 + random() % 40;
   shape.title_words = 5 + random() % 30;
   shape.artist_words = 5 + random() % 25;
+  return shape;
+}
+
+// Few artists of many tracks each, as a collection of a few favourites.
+testing::CatalogShape few_artists_shape(std::mt19937_64& random) {
+  testing::CatalogShape shape;
+  shape.tracks = 300 + random() % 300;
+  shape.artists = 2 + random() % 5;
+  shape.title_words = 20 + random() % 40;
+  shape.artist_words = 3 + random() % 5;
+  return shape;
+}
+
+using ShapeOf = testing::CatalogShape (*)(std::mt19937_64&);
+
+// One seed's catalog and list, unlocked and locked, on one thread and on
+// several.
+Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeOf shape_of = varied_shape) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  const testing::CatalogShape shape = shape_of(random);
   const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
   const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, mix);
   const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
@@ -94,6 +112,20 @@ TEST_P(MatcherDifferential, GivesTheReferenceRowsForMostlyUnsureLines) {
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GT(compared.unsure * 2, compared.rows) << compared.unsure << " of " << compared.rows;
+}
+
+// Few artists with many tracks each: many lines meet the same artist's
+// tracks, typical lists and mostly unsure ones alike.
+TEST_P(MatcherDifferential, GivesTheReferenceRowsOnFewArtistsOfManyTracks) {
+  Compared compared;
+  for (std::uint64_t seed = 2000 + GetParam() * 2; seed < 2000 + (GetParam() + 1) * 2; ++seed) {
+    const testing::LineMix mix = seed % 2 == 0 ? testing::LineMix{} : testing::mostly_unsure_lines();
+    const Compared one = compare_on_seed(seed, mix, few_artists_shape);
+    compared.rows += one.rows;
+    compared.unsure += one.unsure;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(compared.rows, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MatcherDifferential, ::testing::Range<std::uint64_t>(0, 8));

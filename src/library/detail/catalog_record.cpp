@@ -35,7 +35,7 @@ constexpr std::int64_t kAvailable = 1;
 // The row's typed readers, with the column names for their messages.
 class TypedRow {
  public:
-  TypedRow(const CatalogRow& row, const CatalogColumnNames& names) : row_(row), names_(names) {}
+  TypedRow(const CatalogRowRef& row, const CatalogColumnNames& names) : row_(row), names_(names) {}
   Result<std::int64_t> integer(int column) const { return integer_value(row_.value(column), column, name(column)); }
   Result<std::string> text(int column) const { return text_value(row_.value(column), column, name(column)); }
   Result<std::optional<std::span<const std::uint8_t>>> optional_blob(int column) const {
@@ -49,18 +49,14 @@ class TypedRow {
     const std::string& operator()() const { return text; }
   };
   ColumnName name(int column) const { return {names_[static_cast<std::size_t>(column)]}; }
-  const CatalogRow& row_;
+  const CatalogRowRef& row_;
   const CatalogColumnNames& names_;
 };
 
 PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
 
 // The columns that only a kept track needs.
-Result<CatalogTrack> read_kept_track(const TypedRow& row, std::string database_uuid,
-                                     std::int64_t origin_track_id) {
-  CatalogTrack track;
-  track.database_uuid = std::move(database_uuid);
-  track.origin_track_id = origin_track_id;
+Result<void> read_kept_track(const TypedRow& row, CatalogTrack& track) {
   for (auto [column, field] : {std::pair{kArtist, &track.artist}, std::pair{kTitle, &track.title},
                                std::pair{kFilename, &track.filename}, std::pair{kAlbum, &track.album}}) {
     auto text = row.text(column);
@@ -71,15 +67,20 @@ Result<CatalogTrack> read_kept_track(const TypedRow& row, std::string database_u
   if (!quick_cues) return quick_cues.error();
   track.cue_point_count = count_hot_cues(*quick_cues);
   track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));
-  return track;
+  return {};
 }
 
 }  // namespace
 
-CatalogRow::CatalogRow(const Statement& statement) {
-  bytes_.reserve(256);  // the texts of most rows
+void CatalogRows::clear(std::size_t kept_bytes) {
+  cells_.clear();
+  bytes_.clear();
+  if (bytes_.capacity() > kept_bytes) bytes_.shrink_to_fit();
+}
+
+void CatalogRows::append(const Statement& statement) {
   for (int column = 0; column < kCatalogColumns; ++column) {
-    Cell& cell = cells_[static_cast<std::size_t>(column)];
+    Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
     std::string_view bytes;
@@ -89,14 +90,14 @@ CatalogRow::CatalogRow(const Statement& statement) {
     if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
       bytes = std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
     }
-    cell.begin = static_cast<std::uint32_t>(bytes_.size());
-    cell.size = static_cast<std::uint32_t>(bytes.size());
+    cell.begin = bytes_.size();
+    cell.size = bytes.size();
     bytes_.append(bytes);
   }
 }
 
-ColumnValue CatalogRow::value(int column) const {
-  const Cell& cell = cells_[static_cast<std::size_t>(column)];
+ColumnValue CatalogRows::value(std::size_t row, int column) const {
+  const Cell& cell = cells_[row * static_cast<std::size_t>(kCatalogColumns) + static_cast<std::size_t>(column)];
   const char* bytes = bytes_.data() + cell.begin;
   switch (cell.kind) {
     case StorageClass::Null: return nullptr;
@@ -117,7 +118,7 @@ CatalogColumnNames catalog_column_names(const Statement& statement) {
   return names;
 }
 
-PendingRecord read_catalog_record(const CatalogRow& copied, const CatalogColumnNames& names) {
+PendingRecord classify_catalog_record(const CatalogRowRef& copied, const CatalogColumnNames& names) {
   const TypedRow row(copied, names);
   const auto track_id = row.integer(kTrackId);
   if (!track_id) return unreadable(track_id.error());
@@ -139,13 +140,17 @@ PendingRecord read_catalog_record(const CatalogRow& copied, const CatalogColumnN
   PendingRecord record{PendingRecord::Kind::Local};
   record.track_id = *track_id;
   record.path = std::move(*path);
-  auto track = read_kept_track(row, std::move(*database_uuid), *origin_track_id);
-  if (track) {
-    record.track = std::move(*track);
-  } else {
-    record.error = std::move(track).error();
-  }
+  record.track.emplace();
+  record.track->database_uuid = std::move(*database_uuid);
+  record.track->origin_track_id = *origin_track_id;
   return record;
+}
+
+void read_kept_columns(const CatalogRowRef& copied, const CatalogColumnNames& names, PendingRecord& record) {
+  if (auto read = read_kept_track(TypedRow(copied, names), *record.track); !read) {
+    record.error = std::move(read).error();
+    record.track.reset();
+  }
 }
 
 }  // namespace vaskel::library::detail

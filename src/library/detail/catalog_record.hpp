@@ -1,6 +1,7 @@
-// One row of the catalog statement as read, before its audio file is
-// known: copied out of SQLite on the thread that steps the statement, read
-// and settled in order on the thread that loads the catalog.
+// Rows of the catalog statement as read, before their audio files are
+// known: copied out of SQLite and classified in order while the statement
+// steps, and settled in order, their kept columns read, on the thread that
+// loads the catalog.
 #pragma once
 
 #include <array>
@@ -8,11 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
-#include "library/detail/batched_work.hpp"
 
 namespace vaskel::library::detail {
 
@@ -30,41 +31,59 @@ struct PendingRecord {
   Error error;                        // as above, or a local track's kept columns unreadable
   std::int64_t track_id = 0;          // of a local track, as the rest:
   std::string path;                   // its path text as stored
-  WorkPlace resolution;               // of `path`'s file check, given by the settling side
+  std::uint32_t text_number = 0;      // of `path` among the distinct texts met, given by the loader
   std::optional<CatalogTrack> track;  // none when `error` says why its columns cannot be read
 };
 
 inline constexpr int kCatalogColumns = 13;
 
-// A row of the catalog statement copied out of SQLite, so that it can be
+// Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
-// storage class, the bytes of its texts and blobs in one buffer.
-class CatalogRow {
+// storage class, the bytes of all texts and blobs in one buffer that is
+// reused from one set of rows to the next.
+class CatalogRows {
  public:
-  CatalogRow() = default;
-  explicit CatalogRow(const Statement& statement);
-  // As Statement::value gives it; the bytes stay valid while the row lives.
-  ColumnValue value(int column) const;
+  // Empties the rows; a buffer grown past `kept_bytes` (a few large blobs)
+  // is given back rather than kept.
+  void clear(std::size_t kept_bytes);
+  // Copies the statement's current row.
+  void append(const Statement& statement);
+  std::size_t size() const { return cells_.size() / static_cast<std::size_t>(kCatalogColumns); }
+  std::size_t bytes() const { return bytes_.size(); }
+  // As Statement::value gives it; the bytes stay valid until the rows change.
+  ColumnValue value(std::size_t row, int column) const;
 
  private:
   struct Cell {
     StorageClass kind = StorageClass::Null;
     std::int64_t integer = 0;
     double real = 0;
-    std::uint32_t begin = 0;  // of a text's or blob's bytes
-    std::uint32_t size = 0;
+    std::size_t begin = 0;  // of a text's or blob's bytes
+    std::size_t size = 0;
   };
-  std::array<Cell, kCatalogColumns> cells_;
+  std::vector<Cell> cells_;  // kCatalogColumns per row
   std::string bytes_;
+};
+
+// One row of a set.
+struct CatalogRowRef {
+  const CatalogRows& rows;
+  std::size_t row = 0;
+  ColumnValue value(int column) const { return rows.value(row, column); }
 };
 
 // The names of the catalog statement's columns, for the messages.
 using CatalogColumnNames = std::array<std::string, kCatalogColumns>;
 CatalogColumnNames catalog_column_names(const Statement& statement);
 
-// Classifies the row as streaming, unavailable or local. A local track's
-// kept columns are read too, but their failure counts only once its file
-// is found; its `path` is left to the caller to move into the track.
-PendingRecord read_catalog_record(const CatalogRow& row, const CatalogColumnNames& names);
+// Classifies the row as streaming, unavailable or local; a local track's
+// `track` has its identity, its other columns are read by read_kept_columns.
+// Its `path` is left to the caller to move into the track.
+PendingRecord classify_catalog_record(const CatalogRowRef& row, const CatalogColumnNames& names);
+
+// Reads the other columns of a local track into `record.track`, or sets
+// `record.error` and drops the track when one cannot be read: that failure
+// counts only once its file is found.
+void read_kept_columns(const CatalogRowRef& row, const CatalogColumnNames& names, PendingRecord& record);
 
 }  // namespace vaskel::library::detail

@@ -1,12 +1,8 @@
 #include "matching/detail/parallel_for.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "common/ordered_work.hpp"
 
 namespace vaskel::matching::detail {
 
@@ -17,34 +13,19 @@ void parallel_for(std::size_t count, std::size_t workers,
     if (count > 0) body(0, count);
     return;
   }
-  std::mutex failure_mutex;
-  std::exception_ptr failure;
-  const auto run_slice = [&](std::size_t slice) {
-    try {
-      body(count * slice / threads, count * (slice + 1) / threads);
-    } catch (...) {
-      const std::lock_guard lock(failure_mutex);
-      if (!failure) failure = std::current_exception();
-    }
+  struct Slice {
+    std::size_t begin = 0;
+    std::size_t end = 0;
   };
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (std::size_t slice = 1; slice < threads; ++slice) helpers.emplace_back(run_slice, slice);
-    run_slice(0);
+  OrderedWork<Slice> slices(threads - 1, threads,
+                            {.begin =
+                                 [&](std::size_t number, Slice& slice) {
+                                   slice = {count * number / threads, count * (number + 1) / threads};
+                                   return number < threads;
+                                 },
+                             .work = [&](Slice& slice, std::size_t) { body(slice.begin, slice.end); }});
+  while (slices.take() != nullptr) {
   }
-  if (failure) std::rethrow_exception(failure);
-}
-
-std::size_t default_worker_count() {
-  // The cores this process may run on (taskset, cpusets), not all of the
-  // machine's: more threads than cores only wait for each other.
-  cpu_set_t usable;
-  CPU_ZERO(&usable);
-  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
-    return std::max<std::size_t>(1, static_cast<std::size_t>(CPU_COUNT(&usable)));
-  }
-  return std::max<std::size_t>(1, std::thread::hardware_concurrency());
 }
 
 }  // namespace vaskel::matching::detail

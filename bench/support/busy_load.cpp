@@ -1,0 +1,35 @@
+#include "support/busy_load.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace vaskel::bench {
+
+BusyLoad::BusyLoad(int processes) {
+  for (int i = 0; i < processes; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    if (child > 0) children_.push_back(child);
+  }
+}
+
+BusyLoad::~BusyLoad() {
+  for (const pid_t child : children_) ::kill(child, SIGKILL);
+  for (const pid_t child : children_) ::waitpid(child, nullptr, 0);
+}
+
+int runnable_tasks() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five, fifteen, tasks;
+  loadavg >> one >> five >> fifteen >> tasks;
+  return std::stoi(tasks.substr(0, tasks.find('/')));
+}
+
+}  // namespace vaskel::bench
