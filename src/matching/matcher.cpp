@@ -27,6 +27,10 @@ constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
 // still spread over every worker, whose fuzzy lines may take long.
 constexpr std::size_t kMostLinesPerUnit = 4;
 constexpr std::size_t kUnitsPerWorker = 32;
+// Lines matched ahead of the one the calling thread takes: enough that a
+// slow fuzzy line holds up no worker for long, few enough that the units'
+// results (each line's row while it waits) never exist for a whole list.
+constexpr std::size_t kMostLinesAhead = 4096;
 
 // Consecutive lines matched by one worker. What a line's matching threw is
 // kept for its turn: the lines before it are taken first.
@@ -78,8 +82,12 @@ void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSel
       }
       ++kept;
     }
+    // Every line of a long list of one request lands here: its row keeps
+    // no room for the candidates it lost.
     row.candidate_catalog_tracks.resize(kept);
+    row.candidate_catalog_tracks.shrink_to_fit();
     row.candidate_tracks.resize(kept);
+    row.candidate_tracks.shrink_to_fit();
     if (const std::optional<TrackKey> reserved = reserved_track(row, locked_tracks)) {
       taken.insert(*reserved);
       continue;
@@ -142,10 +150,9 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       }
     }
   };
-  // Every unit may be matched ahead: the rows are all kept anyway, and a
-  // slow line then holds up no worker but the calling thread.
-  const std::size_t unit_count = (lines.size() + per_unit - 1) / per_unit;
-  OrderedWork<LineUnit> units(line_workers - 1, std::max<std::size_t>(unit_count, 1),
+  // Each unit taken is turned into rows at once, and its place serves a
+  // later unit: what waits is bounded by the window, not by the list.
+  OrderedWork<LineUnit> units(line_workers - 1, kMostLinesAhead / per_unit,
                               {.begin =
                                    [&](std::size_t number, LineUnit& unit) {
                                      unit.first = number * per_unit;
