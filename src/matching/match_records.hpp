@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/boxed.hpp"
 #include "common/json.hpp"
 #include "library/catalog_track.hpp"
 
@@ -76,11 +77,11 @@ struct PreviewLine {
   std::string reason;
   // The planned candidate; kept by a line that an earlier line's plan made a
   // duplicate.
-  std::optional<CandidateTrack> matched_track;
+  Boxed<CandidateTrack> matched_track;
   std::vector<CandidateTrack> candidate_tracks;  // in preference order
 
   // Never serialised: what the playlist writer writes from.
-  std::optional<library::CatalogTrack> planned_track;            // of a matched line only
+  Boxed<library::CatalogTrack> planned_track;  // of a matched line only
   std::vector<library::CatalogTrack> candidate_catalog_tracks;  // in candidate_tracks' order
   // The candidates that the reservation pass took from this ambiguous line
   // because another line plans or reserved them, in their candidate order.
