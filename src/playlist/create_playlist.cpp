@@ -108,8 +108,10 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   // The write is done with the plan: its rows become the report's.
   result.added.reserve(plan->added.size());
   for (PlannedEntry& entry : plan->added) result.added.push_back(std::move(entry.line));
-  result.not_added = collect_not_added_lines(preview->rows, plan->marked_lines);
-  result.duplicates = std::move(plan->duplicates);
+  ReportedRows reported =
+      split_reported_rows(std::move(preview->rows), plan->marked_lines, std::move(plan->found_duplicates));
+  result.not_added = std::move(reported.not_added);
+  result.duplicates = std::move(reported.duplicates);
   result.added_count = result.added.size();
   result.not_added_count = result.not_added.size();
   result.duplicate_count = result.duplicates.size();
