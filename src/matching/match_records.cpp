@@ -89,6 +89,12 @@ CandidateTrack make_candidate_track(const library::CatalogTrack& track, double a
           track.sound_switch_available, selection_score};
 }
 
+void drop_writer_fields(PreviewLine& line) {
+  line.planned_track.reset();
+  line.candidate_catalog_tracks = {};
+  line.taken_catalog_tracks = {};
+}
+
 void append_json(std::string& out, const PreviewLine& line) {
   out += R"({"lineNumber":)";
   append_integer(out, line.line_number);

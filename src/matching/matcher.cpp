@@ -118,11 +118,11 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
 
-  std::vector<LineQuery> queries;
-  queries.reserve(lines.size());
-  for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
+  // A line's query is made again when it is matched rather than kept: a
+  // long list's queries would take more than its rows' text.
   const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
-      queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
+      lines.begin(), lines.end(),
+      [&](const NumberedLine& line) { return query_line(catalog, line).needs_fuzzy_search(); }));
   if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
   std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
@@ -139,11 +139,12 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
     for (std::size_t line = unit.first; line < unit.first + unit.count; ++line) {
       FuzzyScratch* scratch = nullptr;
       try {
-        if (queries[line].needs_fuzzy_search()) {
+        const LineQuery query = query_line(catalog, lines[line]);
+        if (query.needs_fuzzy_search()) {
           if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
           scratch = scratches[worker].get();
         }
-        unit.outcomes.push_back(match_line(catalog, queries[line], preferences, locked_tracks, scratch));
+        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
       } catch (...) {
         unit.failure = std::current_exception();
         return;

@@ -30,7 +30,7 @@ void for_each_offered_track(const PreviewLine& row, Visit visit) {
 
 // The row as the report shows one of its tracks: settled on `track`, with
 // no candidates left to choose from.
-PreviewLine settled_copy(const PreviewLine& row, LineStatus status, std::string_view reason,
+PreviewLine settled_copy(const PreviewLine& row, LineStatus status, StaticText reason,
                          const CatalogTrack& track) {
   PreviewLine copy = row;
   copy.status = status;

@@ -365,7 +365,7 @@ TEST(ImportPreviewJson, IsOneCompactObjectInFieldOrder) {
   line.requested = "???";
   line.requested_title = "???";
   line.status = LineStatus::Invalid;
-  line.reason = std::string(kReasonInvalid);
+  line.reason = kReasonInvalid;
   line.planned_track = library::CatalogTrack{};  // never written
   const ImportPreview preview{"my set.txt", 1, 0, 1, 0, {line}, {10, 8, 1, 1}};
   EXPECT_EQ(import_preview_json(preview),

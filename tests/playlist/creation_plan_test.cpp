@@ -31,7 +31,7 @@ PreviewLine row(std::uint64_t line, LineStatus status) {
   made.requested_artist = "Artist";
   made.requested_title = "Line " + std::to_string(line);
   made.status = status;
-  made.reason = "reason of line " + std::to_string(line);
+  made.reason = "reason of a line";
   return made;
 }
 
@@ -58,7 +58,7 @@ PreviewLine ambiguous(std::uint64_t line, std::vector<CatalogTrack> offered, std
 }
 
 // The row as the report shows a track settled on it.
-PreviewLine settled(const PreviewLine& source, LineStatus status, std::string_view reason, const CatalogTrack& on) {
+PreviewLine settled(const PreviewLine& source, LineStatus status, StaticText reason, const CatalogTrack& on) {
   PreviewLine copy = source;
   copy.status = status;
   copy.ambiguity_kind.reset();
