@@ -355,6 +355,9 @@ TEST(ImportPreviewCounts, CountPlannedTracksWhateverTheStatusAndDuplicatesByStat
       EXPECT_FALSE(result.planned_track);
       EXPECT_TRUE(result.candidate_catalog_tracks.empty());
       EXPECT_TRUE(result.taken_catalog_tracks.empty());
+      // Their room goes too: kept, it would hold a long list's tracks' worth.
+      EXPECT_EQ(result.candidate_catalog_tracks.capacity(), 0u);
+      EXPECT_EQ(result.taken_catalog_tracks.capacity(), 0u);
     }
   }
 }
