@@ -67,11 +67,7 @@ ImportPreview import_preview(ImportPreviewBuild build) {
     if (row.status == LineStatus::Duplicate) ++preview.duplicate_count;
   }
   preview.not_matched_count = preview.requested_count - preview.matched_count;
-  for (PreviewLine& row : build.rows) {
-    row.planned_track.reset();
-    row.candidate_catalog_tracks = {};
-    row.taken_catalog_tracks = {};
-  }
+  for (PreviewLine& row : build.rows) drop_writer_fields(row);
   preview.results = std::move(build.rows);
   preview.scan_summary = build.summary;
   return preview;

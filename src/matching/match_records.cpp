@@ -89,6 +89,15 @@ CandidateTrack make_candidate_track(const library::CatalogTrack& track, double a
           track.sound_switch_available, selection_score};
 }
 
+void drop_writer_fields(PreviewLine& line) {
+  line.planned_track.reset();
+  // Assigning {} would keep the buffers: the list form of assignment.
+  line.candidate_catalog_tracks.clear();
+  line.candidate_catalog_tracks.shrink_to_fit();
+  line.taken_catalog_tracks.clear();
+  line.taken_catalog_tracks.shrink_to_fit();
+}
+
 void append_json(std::string& out, const PreviewLine& line) {
   out += R"({"lineNumber":)";
   append_integer(out, line.line_number);

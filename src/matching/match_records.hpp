@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/boxed.hpp"
 #include "common/json.hpp"
+#include "common/static_text.hpp"
 #include "library/catalog_track.hpp"
 
 namespace vaskel::matching {
@@ -73,14 +75,16 @@ struct PreviewLine {
   std::string requested_title;  // may be empty
   LineStatus status = LineStatus::Invalid;
   std::optional<AmbiguityKind> ambiguity_kind;  // for ambiguous lines only
-  std::string reason;
+  // The reason texts are constants: the rows of a long list hold no copy
+  // of one.
+  StaticText reason;
   // The planned candidate; kept by a line that an earlier line's plan made a
   // duplicate.
-  std::optional<CandidateTrack> matched_track;
+  Boxed<CandidateTrack> matched_track;
   std::vector<CandidateTrack> candidate_tracks;  // in preference order
 
   // Never serialised: what the playlist writer writes from.
-  std::optional<library::CatalogTrack> planned_track;            // of a matched line only
+  Boxed<library::CatalogTrack> planned_track;  // of a matched line only
   std::vector<library::CatalogTrack> candidate_catalog_tracks;  // in candidate_tracks' order
   // The candidates that the reservation pass took from this ambiguous line
   // because another line plans or reserved them, in their candidate order.
@@ -90,6 +94,10 @@ struct PreviewLine {
 
   bool operator==(const PreviewLine&) const = default;
 };
+
+// Drops what only the playlist writer reads (the planned track and the
+// candidates' catalog tracks), once the row is settled.
+void drop_writer_fields(PreviewLine& line);
 
 // The public fields only, as a compact JSON object in declaration order,
 // written straight to `out`: the one form of a row in every answer. A long

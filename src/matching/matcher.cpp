@@ -27,6 +27,10 @@ constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
 // still spread over every worker, whose fuzzy lines may take long.
 constexpr std::size_t kMostLinesPerUnit = 4;
 constexpr std::size_t kUnitsPerWorker = 32;
+// Lines matched ahead of the one the calling thread takes: enough that a
+// slow fuzzy line holds up no worker for long, few enough that the units'
+// results (each line's row while it waits) never exist for a whole list.
+constexpr std::size_t kMostLinesAhead = 4096;
 
 // Consecutive lines matched by one worker. What a line's matching threw is
 // kept for its turn: the lines before it are taken first.
@@ -78,8 +82,12 @@ void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSel
       }
       ++kept;
     }
+    // Every line of a long list of one request lands here: its row keeps
+    // no room for the candidates it lost.
     row.candidate_catalog_tracks.resize(kept);
+    row.candidate_catalog_tracks.shrink_to_fit();
     row.candidate_tracks.resize(kept);
+    row.candidate_tracks.shrink_to_fit();
     if (const std::optional<TrackKey> reserved = reserved_track(row, locked_tracks)) {
       taken.insert(*reserved);
       continue;
@@ -110,11 +118,11 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
 
-  std::vector<LineQuery> queries;
-  queries.reserve(lines.size());
-  for (const NumberedLine& line : lines) queries.push_back(query_line(catalog, line));
+  // A line's query is made again when it is matched rather than kept: a
+  // long list's queries would take more than its rows' text.
   const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
-      queries.begin(), queries.end(), [](const LineQuery& query) { return query.needs_fuzzy_search(); }));
+      lines.begin(), lines.end(),
+      [&](const NumberedLine& line) { return query_line(catalog, line).needs_fuzzy_search(); }));
   if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
   std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
@@ -131,21 +139,21 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
     for (std::size_t line = unit.first; line < unit.first + unit.count; ++line) {
       FuzzyScratch* scratch = nullptr;
       try {
-        if (queries[line].needs_fuzzy_search()) {
+        const LineQuery query = query_line(catalog, lines[line]);
+        if (query.needs_fuzzy_search()) {
           if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
           scratch = scratches[worker].get();
         }
-        unit.outcomes.push_back(match_line(catalog, queries[line], preferences, locked_tracks, scratch));
+        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
       } catch (...) {
         unit.failure = std::current_exception();
         return;
       }
     }
   };
-  // Every unit may be matched ahead: the rows are all kept anyway, and a
-  // slow line then holds up no worker but the calling thread.
-  const std::size_t unit_count = (lines.size() + per_unit - 1) / per_unit;
-  OrderedWork<LineUnit> units(line_workers - 1, std::max<std::size_t>(unit_count, 1),
+  // Each unit taken is turned into rows at once, and its place serves a
+  // later unit: what waits is bounded by the window, not by the list.
+  OrderedWork<LineUnit> units(line_workers - 1, kMostLinesAhead / per_unit,
                               {.begin =
                                    [&](std::size_t number, LineUnit& unit) {
                                      unit.first = number * per_unit;

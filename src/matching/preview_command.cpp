@@ -26,7 +26,11 @@ Result<ImportPreview> run_import_preview(const std::filesystem::path& root,
   auto build = build_import_preview(*connection, txt_path, preferences, locked_tracks, reporter.sink());
   if (!build) return std::move(build).error();
   reporter.report_progress(ProgressStage::Results, 0, 0);
-  return import_preview(std::move(build).value());
+  ImportPreview preview = import_preview(std::move(build).value());
+  // The rows' writer-only tracks are gone: their memory goes back before
+  // the answer's text takes its own, which it would not reuse.
+  platform::return_free_memory();
+  return preview;
 }
 
 Result<ImportPreview> preview_playlist_import(const std::filesystem::path& root,

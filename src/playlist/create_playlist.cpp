@@ -7,6 +7,7 @@
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
 #include "matching/import_preview.hpp"
+#include "platform/free_memory.hpp"
 #include "playlist/creation_plan.hpp"
 #include "playlist/editing_connection.hpp"
 #include "playlist/editing_verdict_check.hpp"
@@ -108,8 +109,17 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   // The write is done with the plan: its rows become the report's.
   result.added.reserve(plan->added.size());
   for (PlannedEntry& entry : plan->added) result.added.push_back(std::move(entry.line));
-  result.not_added = collect_not_added_lines(preview->rows, plan->marked_lines);
-  result.duplicates = std::move(plan->duplicates);
+  ReportedRows reported =
+      split_reported_rows(std::move(preview->rows), plan->marked_lines, std::move(plan->found_duplicates));
+  result.not_added = std::move(reported.not_added);
+  result.duplicates = std::move(reported.duplicates);
+  // Only the report is left to write: the rows' tracks go, and their memory
+  // goes back before the report's text takes its own, which it would not
+  // reuse.
+  for (auto* rows : {&result.added, &result.not_added, &result.duplicates}) {
+    for (matching::PreviewLine& row : *rows) matching::drop_writer_fields(row);
+  }
+  platform::return_free_memory();
   result.added_count = result.added.size();
   result.not_added_count = result.not_added.size();
   result.duplicate_count = result.duplicates.size();

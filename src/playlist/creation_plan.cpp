@@ -1,6 +1,8 @@
 #include "playlist/creation_plan.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "common/track_key.hpp"
 
@@ -28,7 +30,7 @@ void for_each_offered_track(const PreviewLine& row, Visit visit) {
 
 // The row as the report shows one of its tracks: settled on `track`, with
 // no candidates left to choose from.
-PreviewLine settled_copy(const PreviewLine& row, LineStatus status, std::string_view reason,
+PreviewLine settled_copy(const PreviewLine& row, LineStatus status, StaticText reason,
                          const CatalogTrack& track) {
   PreviewLine copy = row;
   copy.status = status;
@@ -71,24 +73,25 @@ SelectionKeys collect_ambiguous_candidate_keys(std::span<const PreviewLine> rows
   return keys;
 }
 
-std::vector<PreviewLine> collect_duplicate_lines(std::span<const PreviewLine> rows, const LineNumbers& marked_lines) {
-  std::vector<PreviewLine> duplicates;
-  for (const PreviewLine& row : rows) {
-    if (row.status == LineStatus::Duplicate && !marked_lines.contains(row.line_number)) duplicates.push_back(row);
-  }
-  return duplicates;
-}
-
 bool is_not_added_line(const PreviewLine& row, const LineNumbers& marked_lines) {
   return !row.planned_track && row.status != LineStatus::Duplicate && !marked_lines.contains(row.line_number);
 }
 
-std::vector<PreviewLine> collect_not_added_lines(std::span<const PreviewLine> rows, const LineNumbers& marked_lines) {
-  std::vector<PreviewLine> not_added;
-  for (const PreviewLine& row : rows) {
-    if (is_not_added_line(row, marked_lines)) not_added.push_back(row);
+ReportedRows split_reported_rows(std::vector<PreviewLine> rows, const LineNumbers& marked_lines,
+                                 std::vector<PreviewLine> found_duplicates) {
+  ReportedRows reported;
+  reported.not_added.reserve(static_cast<std::size_t>(std::count_if(
+      rows.begin(), rows.end(), [&](const PreviewLine& row) { return is_not_added_line(row, marked_lines); })));
+  for (PreviewLine& row : rows) {
+    if (is_not_added_line(row, marked_lines)) reported.not_added.push_back(std::move(row));
   }
-  return not_added;
+  std::erase_if(rows, [&](const PreviewLine& row) {
+    return row.status != LineStatus::Duplicate || marked_lines.contains(row.line_number);
+  });
+  rows.insert(rows.end(), std::make_move_iterator(found_duplicates.begin()),
+              std::make_move_iterator(found_duplicates.end()));
+  reported.duplicates = std::move(rows);
+  return reported;
 }
 
 Result<CreationPlan> build_creation_plan(std::span<const PreviewLine> rows,
@@ -100,14 +103,13 @@ Result<CreationPlan> build_creation_plan(std::span<const PreviewLine> rows,
   if (!picks_match_preview(rows, picks)) return fail(std::string(kSelectionMismatchMessage));
 
   CreationPlan plan;
-  std::vector<PreviewLine> found_duplicates;
   TrackKeys planned;
   for (const PreviewLine& row : rows) {
     if (row.planned_track) {
       if (planned.insert(row.planned_track->key()).second) {
         plan.added.push_back({*row.planned_track, row});
       } else {
-        found_duplicates.push_back(
+        plan.found_duplicates.push_back(
             settled_copy(row, LineStatus::Duplicate, kReasonMatchAlreadyPlanned, *row.planned_track));
       }
       continue;
@@ -119,16 +121,11 @@ Result<CreationPlan> build_creation_plan(std::span<const PreviewLine> rows,
       if (planned.insert(track.key()).second) {
         plan.added.push_back({track, settled_copy(row, LineStatus::Matched, kReasonPickedManually, track)});
       } else {
-        found_duplicates.push_back(settled_copy(row, LineStatus::Duplicate, kReasonPickAlreadyPlanned, track));
+        plan.found_duplicates.push_back(
+            settled_copy(row, LineStatus::Duplicate, kReasonPickAlreadyPlanned, track));
       }
     });
   }
-
-  // The preview's own duplicates come first; a line that offered picks is
-  // reported by what became of them instead.
-  plan.duplicates = collect_duplicate_lines(rows, plan.marked_lines);
-  plan.duplicates.insert(plan.duplicates.end(), std::make_move_iterator(found_duplicates.begin()),
-                         std::make_move_iterator(found_duplicates.end()));
   return plan;
 }
 

@@ -35,8 +35,10 @@ struct PlannedEntry {
 using LineNumbers = std::unordered_set<std::uint64_t>;
 
 struct CreationPlan {
-  std::vector<PlannedEntry> added;                // in write order
-  std::vector<matching::PreviewLine> duplicates;  // the preview's, then the plan's own
+  std::vector<PlannedEntry> added;  // in write order
+  // The plan's own duplicates, reported after the preview's: those stay
+  // among the preview's rows until the report takes them.
+  std::vector<matching::PreviewLine> found_duplicates;
   LineNumbers marked_lines;  // lines whose picks gave an added or a duplicate row
   bool operator==(const CreationPlan&) const = default;
 };
@@ -64,17 +66,23 @@ bool offers_picks(const matching::PreviewLine& row);
 // and the candidates the reservation pass took from it.
 SelectionKeys collect_ambiguous_candidate_keys(std::span<const matching::PreviewLine> rows);
 
-// Unchanged copies, in row order, of the rows whose status is duplicate,
-// but for the lines in `marked_lines`: those are reported by their picks.
-std::vector<matching::PreviewLine> collect_duplicate_lines(std::span<const matching::PreviewLine> rows,
-                                                           const LineNumbers& marked_lines);
-
 // No planned track, not a duplicate, and no pick of it planned.
 bool is_not_added_line(const matching::PreviewLine& row, const LineNumbers& marked_lines);
 
-// Unchanged copies, in row order, of the rows is_not_added_line accepts.
-std::vector<matching::PreviewLine> collect_not_added_lines(std::span<const matching::PreviewLine> rows,
-                                                           const LineNumbers& marked_lines);
+struct ReportedRows {
+  std::vector<matching::PreviewLine> not_added;   // in row order
+  std::vector<matching::PreviewLine> duplicates;  // the preview's, in row order, then the plan's own
+  bool operator==(const ReportedRows&) const = default;
+};
+
+// The preview's rows that the report shows as not added (those
+// is_not_added_line accepts) and as duplicates (those whose status is
+// duplicate, but for the lines in `marked_lines`: those are reported by
+// their picks), unchanged, then `found_duplicates`. The rows are moved,
+// never copied, and the duplicates keep the buffer of `rows`: a list of
+// one request repeated is all duplicates and holds its rows once.
+ReportedRows split_reported_rows(std::vector<matching::PreviewLine> rows, const LineNumbers& marked_lines,
+                                 std::vector<matching::PreviewLine> found_duplicates);
 
 // Checks that every pick names a track that its line offered (else
 // kSelectionMismatchMessage; no pick at all always passes), then plans

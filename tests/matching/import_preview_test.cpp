@@ -355,6 +355,9 @@ TEST(ImportPreviewCounts, CountPlannedTracksWhateverTheStatusAndDuplicatesByStat
       EXPECT_FALSE(result.planned_track);
       EXPECT_TRUE(result.candidate_catalog_tracks.empty());
       EXPECT_TRUE(result.taken_catalog_tracks.empty());
+      // Their room goes too: kept, it would hold a long list's tracks' worth.
+      EXPECT_EQ(result.candidate_catalog_tracks.capacity(), 0u);
+      EXPECT_EQ(result.taken_catalog_tracks.capacity(), 0u);
     }
   }
 }
@@ -365,7 +368,7 @@ TEST(ImportPreviewJson, IsOneCompactObjectInFieldOrder) {
   line.requested = "???";
   line.requested_title = "???";
   line.status = LineStatus::Invalid;
-  line.reason = std::string(kReasonInvalid);
+  line.reason = kReasonInvalid;
   line.planned_track = library::CatalogTrack{};  // never written
   const ImportPreview preview{"my set.txt", 1, 0, 1, 0, {line}, {10, 8, 1, 1}};
   EXPECT_EQ(import_preview_json(preview),

@@ -51,7 +51,7 @@ PreviewLine row(std::vector<CatalogTrack> candidates, std::optional<CatalogTrack
   for (const CatalogTrack& candidate : candidates) {
     line.candidate_tracks.push_back(make_candidate_track(candidate, 0.9, 0.9, 0.9));
   }
-  line.planned_track = std::move(planned);
+  if (planned) line.planned_track = std::move(*planned);
   line.candidate_catalog_tracks = std::move(candidates);
   return line;
 }

@@ -31,7 +31,7 @@ PreviewLine row(std::uint64_t line, LineStatus status) {
   made.requested_artist = "Artist";
   made.requested_title = "Line " + std::to_string(line);
   made.status = status;
-  made.reason = "reason of line " + std::to_string(line);
+  made.reason = "reason of a line";
   return made;
 }
 
@@ -58,7 +58,7 @@ PreviewLine ambiguous(std::uint64_t line, std::vector<CatalogTrack> offered, std
 }
 
 // The row as the report shows a track settled on it.
-PreviewLine settled(const PreviewLine& source, LineStatus status, std::string_view reason, const CatalogTrack& on) {
+PreviewLine settled(const PreviewLine& source, LineStatus status, StaticText reason, const CatalogTrack& on) {
   PreviewLine copy = source;
   copy.status = status;
   copy.ambiguity_kind.reset();
@@ -68,6 +68,11 @@ PreviewLine settled(const PreviewLine& source, LineStatus status, std::string_vi
   copy.candidate_catalog_tracks.clear();
   copy.taken_catalog_tracks.clear();
   return copy;
+}
+
+// What the report shows of `rows` besides the added.
+ReportedRows reported(const std::vector<PreviewLine>& rows, const CreationPlan& plan) {
+  return split_reported_rows(rows, plan.marked_lines, plan.found_duplicates);
 }
 
 std::vector<std::int64_t> added_ids(const CreationPlan& plan) {
@@ -98,10 +103,10 @@ TEST(CreationPlan, SortsEveryRowIntoAddedDuplicatesOrNotAdded) {
   EXPECT_EQ(plan->added[2].line, settled(rows[2], LineStatus::Matched, kReasonPickedManually, t3));
   EXPECT_EQ(plan->added[1].line.line_number, 3u);
   // The preview's duplicate first, then the one found here.
-  EXPECT_EQ(plan->duplicates,
+  EXPECT_EQ(reported(rows, *plan).duplicates,
             (std::vector<PreviewLine>{rows[1], settled(rows[6], LineStatus::Duplicate, kReasonMatchAlreadyPlanned, t2)}));
   EXPECT_EQ(plan->marked_lines, (LineNumbers{3}));
-  EXPECT_EQ(collect_not_added_lines(rows, plan->marked_lines), (std::vector<PreviewLine>{rows[3], rows[4], rows[5]}));
+  EXPECT_EQ(reported(rows, *plan).not_added, (std::vector<PreviewLine>{rows[3], rows[4], rows[5]}));
 }
 
 TEST(CreationPlan, APickOfATrackAlreadyPlannedIsADuplicateAndTheLineNotAdded) {
@@ -110,9 +115,9 @@ TEST(CreationPlan, APickOfATrackAlreadyPlannedIsADuplicateAndTheLineNotAdded) {
   const auto plan = build_creation_plan(rows, std::vector<TrackSelection>{{2, "db", 1}});
   ASSERT_TRUE(plan.ok()) << plan.error().message;
   EXPECT_EQ(added_ids(*plan), (std::vector<std::int64_t>{1}));
-  EXPECT_EQ(plan->duplicates,
+  EXPECT_EQ(reported(rows, *plan).duplicates,
             (std::vector<PreviewLine>{settled(rows[1], LineStatus::Duplicate, kReasonPickAlreadyPlanned, t1)}));
-  EXPECT_TRUE(collect_not_added_lines(rows, plan->marked_lines).empty());
+  EXPECT_TRUE(reported(rows, *plan).not_added.empty());
 }
 
 // Two lines offer the same two tracks; the preview gave the first one to
@@ -137,9 +142,9 @@ TEST(CreationPlan, OneTrackPickedOnTwoLinesIsWrittenOnce) {
     ASSERT_TRUE(plan.ok()) << plan.error().message;
     EXPECT_EQ(added_ids(*plan), (std::vector<std::int64_t>{11}));
     EXPECT_EQ(plan->added[0].line, settled(c.rows[0], LineStatus::Matched, kReasonPickedManually, y));
-    EXPECT_EQ(plan->duplicates,
+    EXPECT_EQ(reported(c.rows, *plan).duplicates,
               (std::vector<PreviewLine>{settled(c.rows[1], LineStatus::Duplicate, kReasonPickAlreadyPlanned, y)}));
-    EXPECT_TRUE(collect_not_added_lines(c.rows, plan->marked_lines).empty());
+    EXPECT_TRUE(reported(c.rows, *plan).not_added.empty());
   }
 }
 
@@ -170,7 +175,7 @@ TEST(CreationPlan, WithoutPicksTakesNoCandidateAndAnEmptyPreviewPlansNothing) {
   const auto plan = build_creation_plan(rows, {});
   ASSERT_TRUE(plan.ok());
   EXPECT_EQ(added_ids(*plan), (std::vector<std::int64_t>{2}));
-  EXPECT_EQ(collect_not_added_lines(rows, plan->marked_lines), (std::vector<PreviewLine>{rows[0]}));
+  EXPECT_EQ(reported(rows, *plan).not_added, (std::vector<PreviewLine>{rows[0]}));
 
   const auto empty = build_creation_plan({}, {});
   ASSERT_TRUE(empty.ok());
@@ -186,8 +191,9 @@ TEST(CreationPlan, TellsTracksApartByTheirDatabase) {
   ASSERT_TRUE(plan.ok());
   ASSERT_EQ(plan->added.size(), 2u);
   EXPECT_EQ(plan->added[1].track.database_uuid, "b");
-  ASSERT_EQ(plan->duplicates.size(), 1u);
-  EXPECT_EQ(plan->duplicates[0].line_number, 3u);
+  const std::vector<PreviewLine> duplicates = reported(rows, *plan).duplicates;
+  ASSERT_EQ(duplicates.size(), 1u);
+  EXPECT_EQ(duplicates[0].line_number, 3u);
 }
 
 }  // namespace

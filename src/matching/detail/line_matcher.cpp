@@ -40,7 +40,7 @@ bool locks_fit(const MatchCatalog& catalog, const std::vector<ScoredCandidate>& 
   });
 }
 
-std::string_view reason_of(LineStatus status) {
+StaticText reason_of(LineStatus status) {
   switch (status) {
     case LineStatus::Invalid: return kReasonInvalid;
     case LineStatus::NotFound: return kReasonNotFound;
