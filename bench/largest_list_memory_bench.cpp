@@ -35,11 +35,8 @@ int run(const fs::path& work) {
   }
   std::string largest;
   while (largest.size() + 2 <= matching::kMaxTrackListBytes) largest += "B\n";
-  const struct {
-    const char* name;
-    std::string text;
-  } lists[] = {{"one line \"B\" (anchor)", "B\n"}, {"\"B\" on every line", largest}};
-  bool within = true;
+  const bench::NamedList lists[] = {{"one line \"B\" (anchor)", "B\n"}, {"\"B\" on every line", largest}};
+  bench::PeakBudget budget(kBudgetMegabytes);
   int written = 0;
   for (const auto& list : lists) {
     const fs::path path = work / "list.txt";
@@ -54,16 +51,14 @@ int run(const fs::path& work) {
         args["selectedTracks"] = nlohmann::json::array();
       }
       const bench::AnsweredRun measured = bench::run_command(invoke, command, args, work);
-      const double peak = static_cast<double>(measured.run.peak_kilobytes) / 1024.0;
+      const double peak = budget.measure(measured.run);
       std::printf("%-24s %-26s peak %7.1f MB, answer %7.1f MB, %.2f s\n", command, list.name, peak,
                   static_cast<double>(measured.answer_bytes) / 1e6, measured.run.seconds);
       std::fflush(stdout);
-      within = within && peak < kBudgetMegabytes;
     }
     fs::remove(path);
   }
-  std::printf("%s: every peak under %.0f MB\n", within ? "PASS" : "FAIL", kBudgetMegabytes);
-  return within ? 0 : 1;
+  return budget.verdict();
 }
 
 }  // namespace

@@ -95,32 +95,27 @@ int run(const fs::path& root, const fs::path& work) {
     std::cerr << tagged.error().message << '\n';
     return 1;
   }
-  const struct {
-    const char* name;
-    std::string text;
-  } lists[] = {
+  const bench::NamedList lists[] = {
       {"one line \"A - B\" (anchor)", "A - B\n"},
       {"\"A - B\" on every line", filled_list({"A - B"})},
       {"distinct tracks as tagged", filled_list(*tagged)},
       {"distinct lines without a title", filled_list(untitled_lines())},
   };
-  bool within = true;
+  bench::PeakBudget budget(kBudgetMegabytes);
   for (const auto& list : lists) {
     const fs::path path = work / "list.txt";
     std::ofstream(path, std::ios::binary) << list.text;
     for (int round = 1; round <= 2; ++round) {
       const bench::AnsweredRun measure = preview(invoke, root, path, work);
-      const double peak = static_cast<double>(measure.run.peak_kilobytes) / 1024.0;
+      const double peak = budget.measure(measure.run);
       std::printf("%-36s round %d: %7zu bytes listed, peak %7.1f MB, answer %7.1f MB, %.2f s\n", list.name,
                   round, list.text.size(), peak, static_cast<double>(measure.answer_bytes) / 1e6,
                   measure.run.seconds);
       std::fflush(stdout);
-      within = within && peak < kBudgetMegabytes;
     }
     fs::remove(path);
   }
-  std::printf("%s: every peak under %.0f MB\n", within ? "PASS" : "FAIL", kBudgetMegabytes);
-  return within ? 0 : 1;
+  return budget.verdict();
 }
 
 }  // namespace

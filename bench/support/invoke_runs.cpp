@@ -1,5 +1,6 @@
 #include "support/invoke_runs.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 
@@ -38,6 +39,17 @@ AnsweredRun run_command(const fs::path& invoke, const std::string& command, cons
   answered.answer_bytes = fs::file_size(answer);
   fs::remove(answer);
   return answered;
+}
+
+double PeakBudget::measure(const Run& run) {
+  const double peak = static_cast<double>(run.peak_kilobytes) / 1024.0;
+  within_ = within_ && peak < megabytes_;
+  return peak;
+}
+
+int PeakBudget::verdict() const {
+  std::printf("%s: every peak under %.0f MB\n", within_ ? "PASS" : "FAIL", megabytes_);
+  return within_ ? 0 : 1;
 }
 
 int run_bench(const std::string& name, const std::function<int()>& body) {

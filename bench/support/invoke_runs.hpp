@@ -1,7 +1,8 @@
 // What the benchmarks that run the page's commands through the dispatcher
 // share: where vaskel-invoke is, the preview's arguments as the page sends
-// them, one command's run with the size of its answer, and the frame of a
-// benchmark that works in a folder of its own.
+// them, one command's run with the size of its answer, the budget its
+// peaks are held to, and the frame of a benchmark that works in a folder
+// of its own.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,26 @@ struct AnsweredRun {
 // written to a file there (and removed after) so that its size is known.
 AnsweredRun run_command(const std::filesystem::path& invoke, const std::string& command,
                         const nlohmann::json& arguments, const std::filesystem::path& work);
+
+// A track list the benchmark feeds the commands, by the name it prints.
+struct NamedList {
+  const char* name;
+  std::string text;
+};
+
+// Every peak measured against one budget; the verdict after the last.
+class PeakBudget {
+ public:
+  explicit PeakBudget(double megabytes) : megabytes_(megabytes) {}
+  // The run's peak in MB, held to the budget.
+  double measure(const Run& run);
+  // Prints PASS or FAIL for every peak under the budget: 0 or 1.
+  int verdict() const;
+
+ private:
+  double megabytes_;
+  bool within_ = true;
+};
 
 // Switches SQLite's URI names off, as the program does before any SQLite
 // call (2 when it cannot), then runs `body`; what it throws is reported
