@@ -15,9 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "library/sqlite_setup.hpp"
 #include "matching/track_list_text.hpp"
-#include "support/backup_bench_library.hpp"
+#include "support/invoke_runs.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -27,22 +26,8 @@ using namespace vaskel;
 
 constexpr double kBudgetMegabytes = 600;
 
-struct Measure {
-  bench::Run run;
-  std::uintmax_t answer_bytes = 0;
-};
-
-Measure measure(const fs::path& invoke, const std::string& command, const nlohmann::json& args,
-                const fs::path& work) {
-  const fs::path answer = work / "answer.json";
-  Measure measured{bench::run_program({invoke.string(), command, args.dump()}, work, answer), 0};
-  measured.answer_bytes = fs::file_size(answer);
-  fs::remove(answer);
-  return measured;
-}
-
 int run(const fs::path& work) {
-  const fs::path invoke = fs::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
+  const fs::path invoke = bench::invoke_program();
   const fs::path root = work / "drive";
   if (auto made = bench::make_one_track_library(root, "A", "B"); !made) {
     std::cerr << made.error().message << '\n';
@@ -50,21 +35,13 @@ int run(const fs::path& work) {
   }
   std::string largest;
   while (largest.size() + 2 <= matching::kMaxTrackListBytes) largest += "B\n";
-  const struct {
-    const char* name;
-    std::string text;
-  } lists[] = {{"one line \"B\" (anchor)", "B\n"}, {"\"B\" on every line", largest}};
-  const nlohmann::json preferences = {{"preferStems", false}, {"preferMostCuePoints", false}};
-  bool within = true;
+  const bench::NamedList lists[] = {{"one line \"B\" (anchor)", "B\n"}, {"\"B\" on every line", largest}};
+  bench::PeakBudget budget(kBudgetMegabytes);
   int written = 0;
   for (const auto& list : lists) {
     const fs::path path = work / "list.txt";
     std::ofstream(path, std::ios::binary) << list.text;
-    const nlohmann::json preview_args = {{"root", root.string()},
-                                         {"txtPath", path.string()},
-                                         {"preferences", preferences},
-                                         {"lockedTracks", nlohmann::json::array()},
-                                         {"onProgress", {{"__vaskelChannel", "1"}}}};
+    const nlohmann::json preview_args = bench::preview_arguments(root, path, false);
     for (const char* command : {"preview_playlist_import", "create_playlist_from_txt"}) {
       nlohmann::json args = preview_args;
       if (std::string(command) == "create_playlist_from_txt") {
@@ -73,39 +50,19 @@ int run(const fs::path& work) {
         args["backupDestination"] = nullptr;
         args["selectedTracks"] = nlohmann::json::array();
       }
-      const Measure measured = measure(invoke, command, args, work);
-      const double peak = static_cast<double>(measured.run.peak_kilobytes) / 1024.0;
+      const bench::AnsweredRun measured = bench::run_command(invoke, command, args, work);
+      const double peak = budget.measure(measured.run);
       std::printf("%-24s %-26s peak %7.1f MB, answer %7.1f MB, %.2f s\n", command, list.name, peak,
                   static_cast<double>(measured.answer_bytes) / 1e6, measured.run.seconds);
       std::fflush(stdout);
-      within = within && peak < kBudgetMegabytes;
     }
     fs::remove(path);
   }
-  std::printf("%s: every peak under %.0f MB\n", within ? "PASS" : "FAIL", kBudgetMegabytes);
-  return within ? 0 : 1;
+  return budget.verdict();
 }
 
 }  // namespace
 
 int main() {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
-  fs::path work;
-  try {
-    work = bench::make_work_folder("vaskel-largest-list-bench");
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << '\n';
-    return 2;
-  }
-  int status = 1;
-  try {
-    status = run(work);
-  } catch (const std::exception& failure) {
-    std::cerr << "largest_list_memory_bench: " << failure.what() << '\n';
-  }
-  fs::remove_all(work);
-  return status;
+  return bench::run_bench_in_work_folder("largest_list_memory_bench", "vaskel-largest-list-bench", run);
 }

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "library/locations.hpp"
-#include "library/sqlite_setup.hpp"
 #include "support/busy_load.hpp"
+#include "support/invoke_runs.hpp"
 #include "support/preview_runs.hpp"
 #include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
@@ -235,14 +235,6 @@ int run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
-  try {
-    return run(std::vector<std::string_view>(argv + 1, argv + argc));
-  } catch (const std::exception& failure) {
-    std::cerr << "preview_goals_bench: " << failure.what() << '\n';
-    return 1;
-  }
+  return bench::run_bench("preview_goals_bench",
+                          [&] { return run(std::vector<std::string_view>(argv + 1, argv + argc)); });
 }

@@ -29,13 +29,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
-#include "library/sqlite_setup.hpp"
 #include "matching/track_list_text.hpp"
-#include "support/backup_bench_library.hpp"
+#include "support/invoke_runs.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -86,92 +83,57 @@ Result<std::vector<std::string>> tagged_lines(const fs::path& root) {
   return lines;
 }
 
-struct Measure {
-  bench::Run run;
-  std::uintmax_t answer_bytes = 0;
-};
-
-Measure preview(const fs::path& invoke, const fs::path& root, const fs::path& list, const fs::path& work) {
-  const std::string args = nlohmann::json{{"root", root.string()},
-                                          {"txtPath", list.string()},
-                                          {"preferences", {{"preferStems", true}, {"preferMostCuePoints", true}}},
-                                          {"lockedTracks", nlohmann::json::array()},
-                                          {"onProgress", {{"__vaskelChannel", "1"}}}}
-                               .dump();
-  const fs::path answer = work / "answer.json";
-  Measure measure{bench::run_program({invoke.string(), "preview_playlist_import", args}, work, answer), 0};
-  measure.answer_bytes = fs::file_size(answer);
-  fs::remove(answer);
-  return measure;
+bench::AnsweredRun preview(const fs::path& invoke, const fs::path& root, const fs::path& list,
+                           const fs::path& work) {
+  return bench::run_command(invoke, "preview_playlist_import", bench::preview_arguments(root, list, true), work);
 }
 
 int run(const fs::path& root, const fs::path& work) {
-  const fs::path invoke = fs::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
+  const fs::path invoke = bench::invoke_program();
   auto tagged = tagged_lines(root);
   if (!tagged) {
     std::cerr << tagged.error().message << '\n';
     return 1;
   }
-  const struct {
-    const char* name;
-    std::string text;
-  } lists[] = {
+  const bench::NamedList lists[] = {
       {"one line \"A - B\" (anchor)", "A - B\n"},
       {"\"A - B\" on every line", filled_list({"A - B"})},
       {"distinct tracks as tagged", filled_list(*tagged)},
       {"distinct lines without a title", filled_list(untitled_lines())},
   };
-  bool within = true;
+  bench::PeakBudget budget(kBudgetMegabytes);
   for (const auto& list : lists) {
     const fs::path path = work / "list.txt";
     std::ofstream(path, std::ios::binary) << list.text;
     for (int round = 1; round <= 2; ++round) {
-      const Measure measure = preview(invoke, root, path, work);
-      const double peak = static_cast<double>(measure.run.peak_kilobytes) / 1024.0;
+      const bench::AnsweredRun measure = preview(invoke, root, path, work);
+      const double peak = budget.measure(measure.run);
       std::printf("%-36s round %d: %7zu bytes listed, peak %7.1f MB, answer %7.1f MB, %.2f s\n", list.name,
                   round, list.text.size(), peak, static_cast<double>(measure.answer_bytes) / 1e6,
                   measure.run.seconds);
       std::fflush(stdout);
-      within = within && peak < kBudgetMegabytes;
     }
     fs::remove(path);
   }
-  std::printf("%s: every peak under %.0f MB\n", within ? "PASS" : "FAIL", kBudgetMegabytes);
-  return within ? 0 : 1;
+  return budget.verdict();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
   if (argc > 2) {
     std::cerr << "usage: " << argv[0] << " [MEDIA-ROOT]\n";
     return 2;
   }
-  fs::path work;
-  try {
-    work = bench::make_work_folder("vaskel-memory-bench");
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << '\n';
-    return 2;
-  }
-  const bool kept = argc == 2;
-  const fs::path root = kept ? fs::path(argv[1]) : work / "drive";
-  int status = 1;
-  try {
+  return bench::run_bench_in_work_folder("preview_memory_bench", "vaskel-memory-bench", [&](const fs::path& work) {
+    const bool kept = argc == 2;
+    const fs::path root = kept ? fs::path(argv[1]) : work / "drive";
     if (!kept || !library::locate_library_database(root)) {
       const auto started = std::chrono::steady_clock::now();
       if (auto made = make_library(root); !made) throw std::runtime_error(made.error().message);
       std::printf("made the library in %.1f s\n",
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
-    status = run(root, work);
-  } catch (const std::exception& failure) {
-    std::cerr << "preview_memory_bench: " << failure.what() << '\n';
-  }
-  fs::remove_all(work);
-  return status;
+    return run(root, work);
+  });
 }

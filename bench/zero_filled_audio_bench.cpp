@@ -11,10 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "library/sqlite_setup.hpp"
-#include "support/backup_bench_library.hpp"
+#include "support/invoke_runs.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -27,17 +24,12 @@ constexpr std::uintmax_t kZeroFileBytes = std::uintmax_t{256} << 20;
 
 double preview_seconds(const fs::path& invoke, const fs::path& root, const fs::path& list,
                        const fs::path& work) {
-  const std::string args = nlohmann::json{{"root", root.string()},
-                                          {"txtPath", list.string()},
-                                          {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
-                                          {"lockedTracks", nlohmann::json::array()},
-                                          {"onProgress", {{"__vaskelChannel", "1"}}}}
-                               .dump();
+  const std::string args = bench::preview_arguments(root, list, false).dump();
   return bench::run_program({invoke.string(), "preview_playlist_import", args}, work).seconds;
 }
 
 int run(const fs::path& work) {
-  const fs::path invoke = fs::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
+  const fs::path invoke = bench::invoke_program();
   const fs::path root = work / "drive";
   const auto audio = bench::make_one_track_library(root, "A", "B");
   if (!audio) {
@@ -70,23 +62,5 @@ int run(const fs::path& work) {
 }  // namespace
 
 int main() {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
-  fs::path work;
-  try {
-    work = bench::make_work_folder("vaskel-zero-audio-bench");
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << '\n';
-    return 2;
-  }
-  int status = 1;
-  try {
-    status = run(work);
-  } catch (const std::exception& failure) {
-    std::cerr << "zero_filled_audio_bench: " << failure.what() << '\n';
-  }
-  fs::remove_all(work);
-  return status;
+  return bench::run_bench_in_work_folder("zero_filled_audio_bench", "vaskel-zero-audio-bench", run);
 }

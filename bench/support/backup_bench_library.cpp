@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "library/sqlite_setup.hpp"
+#include "support/invoke_runs.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace vaskel::bench {
@@ -23,7 +24,7 @@ BenchSetting start_backup_bench(int argc, char** argv) {
   BenchSetting setting;
   if (argc > 1) setting.audio_megabytes = std::strtoull(argv[1], nullptr, 10);
   if (argc > 2) setting.tracks = std::atoll(argv[2]);
-  setting.invoke = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
+  setting.invoke = invoke_program();
   return setting;
 }
 

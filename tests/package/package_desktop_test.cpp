@@ -17,16 +17,10 @@
 #include "package/debian_package.hpp"
 #include "shell/gtk_session.hpp"
 
-namespace vaskel {
+namespace vaskel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-using testing::DebianPackage;
-using testing::file_text;
-using testing::quoted;
-using testing::Ran;
-using testing::run;
 
 const std::string kDesktopId(app::kDesktopIdentifier);
 // The page's languages but English, the entry's and the metainfo's own.
@@ -49,7 +43,7 @@ std::string tagged_lines(const std::string& output, const std::vector<std::strin
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
-    const std::string text = testing::trimmed(line);
+    const std::string text = trimmed(line);
     for (const std::string& tag : tags) {
       if (text.starts_with(tag)) found += text + "\n";
     }
@@ -91,7 +85,7 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
   EXPECT_EQ(tagged_lines(metainfo_check.output, {"E: ", "W: ", "P: "}), "")
       << metainfo_check.output;
 
-  const auto fields = testing::fields_of(file_text(entry), '=');
+  const auto fields = fields_of(file_text(entry), '=');
   EXPECT_EQ(fields.at("Type"), "Application");
   EXPECT_EQ(fields.at("Name"), "Vaskel");
   // The window carries the same icon name (see the window icon's test).
@@ -119,7 +113,7 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
 }
 
 TEST_F(DebianPackage, SpeaksThePagesLanguagesInTheDesktopEntryAndTheMetainfo) {
-  const auto fields = testing::fields_of(file_text(entry_file(root())), '=');
+  const auto fields = fields_of(file_text(entry_file(root())), '=');
   const std::string component = file_text(metainfo_file(root()));
   const std::size_t paragraphs = count_of(component, "<p>");
   EXPECT_GT(paragraphs, 1u);
@@ -151,10 +145,10 @@ TEST_F(DebianPackage, InstallsTheIconAtEverySizeWhereTheIconThemeFindsItsName) {
   const std::string icons = (root() / "usr/share/icons").string();
   const gchar* search_path[] = {icons.c_str(), "/usr/share/icons"};
   gtk_icon_theme_set_search_path(theme, search_path, 2);
-  for (const int size : testing::icon_sizes()) {
+  for (const int size : icon_sizes()) {
     SCOPED_TRACE(size);
-    const fs::path installed = root() / testing::icon_folder(size) / (kDesktopId + ".png");
-    EXPECT_EQ(file_text(installed), file_text(testing::built_icon(size)));
+    const fs::path installed = root() / icon_folder(size) / (kDesktopId + ".png");
+    EXPECT_EQ(file_text(installed), file_text(built_icon(size)));
     GtkIconInfo* found =
         gtk_icon_theme_lookup_icon(theme, kDesktopId.c_str(), size, GTK_ICON_LOOKUP_NO_SVG);
     ASSERT_NE(found, nullptr);
@@ -196,9 +190,9 @@ TEST_F(DebianPackage, DrawsThePagesLogoOnItsMarkWithTheThemesMarginsAtEverySize)
   EXPECT_EQ(logo.size(), 6u);
   EXPECT_EQ(shapes_of(file_text(fs::path(VASKEL_SOURCE_DIR) / "icons/vaskel.svg")), logo);
 
-  for (const int size : testing::icon_sizes()) {
+  for (const int size : icon_sizes()) {
     SCOPED_TRACE(size);
-    const fs::path installed = root() / testing::icon_folder(size) / (kDesktopId + ".png");
+    const fs::path installed = root() / icon_folder(size) / (kDesktopId + ".png");
     GdkPixbuf* image = gdk_pixbuf_new_from_file(installed.c_str(), nullptr);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(gdk_pixbuf_get_width(image), size);
@@ -238,4 +232,4 @@ TEST_F(DebianPackage, DrawsThePagesLogoOnItsMarkWithTheThemesMarginsAtEverySize)
 }
 
 }  // namespace
-}  // namespace vaskel
+}  // namespace vaskel::testing

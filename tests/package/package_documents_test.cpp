@@ -13,17 +13,10 @@
 #include "app/product.hpp"
 #include "package/debian_package.hpp"
 
-namespace vaskel {
+namespace vaskel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-using testing::DebianPackage;
-using testing::file_text;
-using testing::quoted;
-using testing::Ran;
-using testing::run;
-using testing::trimmed;
 
 const fs::path kDocuments = "usr/share/doc/vaskel";
 
@@ -37,13 +30,13 @@ std::vector<std::map<std::string, std::string>> paragraphs_of(const std::string&
   std::string paragraph;
   while (std::getline(lines, line)) {
     if (trimmed(line).empty()) {
-      if (!paragraph.empty()) paragraphs.push_back(testing::fields_of(paragraph));
+      if (!paragraph.empty()) paragraphs.push_back(fields_of(paragraph));
       paragraph.clear();
     } else {
       paragraph += line + "\n";
     }
   }
-  if (!paragraph.empty()) paragraphs.push_back(testing::fields_of(paragraph));
+  if (!paragraph.empty()) paragraphs.push_back(fields_of(paragraph));
   return paragraphs;
 }
 
@@ -126,7 +119,7 @@ std::string changelog_field(const fs::path& changelog, const std::string& field)
 // The release the package is, in its changelog, its metainfo and its
 // manual pages alike.
 TEST_F(DebianPackage, CarriesTheChangelogOfItsVersionSignedByItsMaintainer) {
-  testing::TempDir scratch;
+  TempDir scratch;
   const fs::path changelog = scratch.path() / "changelog";
   const Ran unpacked = run("gzip -dc " + quoted((root() / kDocuments / "changelog.gz").string()) +
                            " > " + quoted(changelog.string()));
@@ -174,4 +167,4 @@ TEST_F(DebianPackage, InstallsManualPagesThatManFindsAndRendersWithoutWarnings) 
 }
 
 }  // namespace
-}  // namespace vaskel
+}  // namespace vaskel::testing

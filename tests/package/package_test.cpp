@@ -26,17 +26,10 @@
 #include "support/temp_dir.hpp"
 #include "updates/update_settings.hpp"
 
-namespace vaskel {
+namespace vaskel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-using testing::DebianPackage;
-using testing::file_text;
-using testing::quoted;
-using testing::Ran;
-using testing::run;
-using testing::trimmed;
 
 const std::string kDesktopId(app::kDesktopIdentifier);
 // The per-user folder of every version so far: users' language files and
@@ -90,12 +83,12 @@ TEST_F(DebianPackage, HoldsTheTwoProgramsTheirDocumentsAndTheDesktopFilesOnly) {
       {"./usr/share/applications/" + kDesktopId + ".desktop", "-rw-r--r-- root/root"},
       {"./usr/share/metainfo/" + kDesktopId + ".metainfo.xml", "-rw-r--r-- root/root"},
   };
-  for (const int size : testing::icon_sizes()) {
-    expected["./" + testing::icon_folder(size) + "/" + kDesktopId + ".png"] =
+  for (const int size : icon_sizes()) {
+    expected["./" + icon_folder(size) + "/" + kDesktopId + ".png"] =
         "-rw-r--r-- root/root";
   }
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(testing::icon_sizes(), (std::vector<int>{16, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(icon_sizes(), (std::vector<int>{16, 32, 48, 64, 128, 256}));
 }
 
 TEST_F(DebianPackage, DependsOnThePackagesOfEveryLibraryItsProgramsLink) {
@@ -146,7 +139,7 @@ TEST_F(DebianPackage, DependsOnThePackagesOfEveryLibraryItsProgramsLink) {
 }
 
 TEST_F(DebianPackage, InstallsTheSameFilesUnderAnyPrefix) {
-  testing::TempDir prefix;
+  TempDir prefix;
   const Ran installed = run(quoted(VASKEL_CMAKE_COMMAND) + " --install " + quoted(VASKEL_BINARY_DIR) +
                             " --prefix " + quoted(prefix.path().string()));
   ASSERT_EQ(installed.status, 0) << installed.output;
@@ -182,7 +175,7 @@ bool some_file_holds(const fs::path& folder, const std::string& text) {
 // versions used, stores that language there.
 TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
   VASKEL_REQUIRE_GTK();
-  testing::TempDir home;
+  TempDir home;
   const fs::path data = home.path() / "data";
   fs::create_directories(data / kDataFolder);
   std::ofstream(data / kDataFolder / "installer-language.txt") << "hu\n";
@@ -197,15 +190,15 @@ TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
     _exit(127);
   }
 
-  const std::string window = testing::visible_window(
+  const std::string window = visible_window(
       "--pid " + std::to_string(child) + " --name '^Vaskel$'", std::chrono::seconds(30));
   EXPECT_FALSE(window.empty()) << "no Vaskel window appeared";
   if (!window.empty()) {
-    EXPECT_NE(testing::output_of("xprop -id " + window + " _NET_WM_ICON")
+    EXPECT_NE(output_of("xprop -id " + window + " _NET_WM_ICON")
                   .find("_NET_WM_ICON(CARDINAL)"),
               std::string::npos);
     // The desktop entry's StartupWMClass names the first of the two.
-    EXPECT_EQ(trimmed(testing::output_of("xprop -id " + window + " WM_CLASS")),
+    EXPECT_EQ(trimmed(output_of("xprop -id " + window + " WM_CLASS")),
               "WM_CLASS(STRING) = \"vaskel\", \"Vaskel\"");
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -222,4 +215,4 @@ TEST_F(DebianPackage, StartsFromTheUnpackedRootWithItsWindowAndItsPage) {
 }
 
 }  // namespace
-}  // namespace vaskel
+}  // namespace vaskel::testing

@@ -8,7 +8,6 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -20,9 +19,8 @@ import {
   sharedFixturesPresent,
 } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 
 if (!sharedFixturesPresent) console.warn(`keyboard.e2e: skipped, ${kSharedFixturesAbsent}`);
 
@@ -140,10 +138,7 @@ describe.skipIf(!sharedFixturesPresent)("the page by keyboard", () => {
     writeFileSync(listPath, "Eric Prydz - Opus\n");
     makeBackupArchive(usb, archivePath);
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usb, "--update-stub", "offline"]);
-    browser = await openBrowser(bridge.url);
-    await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
-    await page().reload();
-    await page().waitForSelector(".drive-card");
+    browser = await openSlovakPage(bridge);
   });
 
   afterAll(async () => {

@@ -7,7 +7,6 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -20,9 +19,8 @@ import {
 } from "./fixture-libraries";
 import { layoutProblems } from "./layout-problems";
 import { captureTitle } from "./spotify/capture-message";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
 
 if (!sharedFixturesPresent) console.warn(`long-languages.e2e: the screens of a library skipped, ${kSharedFixturesAbsent}`);

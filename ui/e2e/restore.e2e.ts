@@ -7,15 +7,13 @@
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import { makeBackupArchive, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const work = mkdtempSync(join(tmpdir(), "vaskel-restore-e2e-"));
 const source = join(work, "source");
 const target = join(work, "target");

@@ -9,7 +9,6 @@
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -20,9 +19,8 @@ import {
   makeFixtureLibrary,
   sharedFixturesPresent,
 } from "./fixture-libraries";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 
 if (!sharedFixturesPresent) console.warn(`screens.e2e: skipped, ${kSharedFixturesAbsent}`);
 
@@ -175,10 +173,7 @@ describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
     mkdirSync(noLibrary);
     mkdirSync(artifacts, { recursive: true });
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--update-stub", "offline"]);
-    browser = await openBrowser(bridge.url);
-    await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
-    await page().reload();
-    await page().waitForSelector(".drive-card");
+    browser = await openSlovakPage(bridge);
   });
 
   afterAll(async () => {

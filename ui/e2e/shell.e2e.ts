@@ -6,15 +6,13 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, expect, it } from "vitest";
 
 import { supportedLanguages } from "../src/i18n/languages";
 import { translateText } from "../src/i18n/translate-text";
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kTagline = "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0";
 const kFooter = "Počas operácie USB disk neodpájaj a nemaj otvorený Engine DJ.";
 

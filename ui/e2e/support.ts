@@ -11,6 +11,9 @@ import { type BrowserContext, chromium, type Page } from "playwright-core";
 
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? fileURLToPath(new URL("../../build", import.meta.url)));
 
+// Where the browser tests leave their screenshots to be looked at.
+export const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
+
 // `home` holds the bridge's per-user folders (XDG_DATA_HOME is home/data).
 // `url` is the address a browser opens: it carries the run's token, which
 // the bridge then keeps in a cookie of the page. `fetch` sends the token in
@@ -125,6 +128,21 @@ export async function openBrowser(url: string): Promise<Browser> {
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(url);
   return { context, page, problems, close };
+}
+
+// The bridge's page in Slovak, as a user first sees it: its drive cards
+// shown. A browser that does not get there is closed.
+export async function openSlovakPage(bridge: Bridge): Promise<Browser> {
+  const browser = await openBrowser(bridge.url);
+  try {
+    await browser.page.evaluate(() => localStorage.setItem("vaskel-language", "sk"));
+    await browser.page.reload();
+    await browser.page.waitForSelector(".drive-card");
+    return browser;
+  } catch (failure) {
+    await browser.close();
+    throw failure;
+  }
 }
 
 // Calls one command over the bridge's wire from a client of the test's own,

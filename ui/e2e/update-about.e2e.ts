@@ -7,13 +7,11 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterEach, expect, it } from "vitest";
 
-import { type Bridge, type Browser, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
 // The Debian package of the build's architecture, named as the package build
 // names it: the only download the update check accepts.

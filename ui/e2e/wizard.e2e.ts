@@ -12,16 +12,14 @@ import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
-import { type Bridge, type Browser, callOverWire, openBrowser, startBridge } from "./support";
+import { artifacts, type Bridge, type Browser, callOverWire, openSlovakPage, startBridge } from "./support";
 
-const artifacts = fileURLToPath(new URL("../../test-artifacts", import.meta.url));
 
 if (!sharedFixturesPresent) console.warn(`wizard.e2e: skipped, ${kSharedFixturesAbsent}`);
 
@@ -177,10 +175,7 @@ describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
     mkdirSync(artifacts, { recursive: true });
     writeFileSync(listPath, kList.join("\n") + "\n");
     bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usbA, "--media-root", usbB, "--media-root", usbC, "--update-stub", "offline"]);
-    browser = await openBrowser(bridge.url);
-    await page().evaluate(() => localStorage.setItem("vaskel-language", "sk"));
-    await page().reload();
-    await page().waitForSelector(".drive-card");
+    browser = await openSlovakPage(bridge);
   });
 
   afterAll(async () => {
