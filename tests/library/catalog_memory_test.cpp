@@ -94,6 +94,12 @@ TEST(CatalogMemory, LargeHotCueBlobsReadAheadAreBoundedByBytes) {
     return std::to_string(status_kib("VmHWM:") - before);
   });
   ASSERT_TRUE(answer.find_first_not_of("0123456789") == std::string::npos) << answer;
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer keeps shadow and history memory for every byte the
+  // threads touch, several times the blobs themselves: the resident size
+  // says nothing of what was read ahead there, so only the run is checked.
+  GTEST_SKIP() << "resident memory under ThreadSanitizer: " << answer << " KiB";
+#endif
   EXPECT_LT(std::stoull(answer), kMostKib) << "KiB above the child's size at the start";
 }
 
