@@ -168,7 +168,9 @@ void AvailableTracks::seal() {
     const std::uint64_t offset = slot.track_id.bits - static_cast<std::uint64_t>((*dense)->first);
     (*dense)->bits[offset / 64] |= std::uint64_t{1} << (offset % 64);
   }
-  added_ = {};
+  // Assigning {} would only empty the list and keep its buffer for the
+  // whole browse: swapping with an empty one frees it.
+  std::vector<Slot>().swap(added_);
 }
 
 bool AvailableTracks::contains(const ColumnValue& track_id, const ColumnValue& database_uuid) {
