@@ -1,5 +1,6 @@
 #include "library/catalog.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "common/worker_threads.hpp"
 #include "library/connection_library_folder.hpp"
 #include "library/detail/catalog_record.hpp"
-#include "library/page_cache.hpp"
+#include "library/detail/track_order.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
 #include "library/text_numbers.hpp"
@@ -74,52 +75,90 @@ struct CatalogRun {
   std::uint64_t expected = 0;
   TextNumbers path_texts;                             // every distinct path text met
   std::vector<std::optional<std::string>> text_files;  // the audio file of each, by its number
-  TrackCatalog catalog;
+  TrackCatalog catalog;                                // its tracks in the table's order until sorted
+  std::vector<detail::NullKeys> null_keys;             // of each track
+  detail::OrderCollations collations{};
+  // The failure of the record that sorts first among those that failed:
+  // the one the statement's order would have met first.
+  struct Failure {
+    Error error;
+    detail::OwnedOrderKey key;
+  };
+  std::optional<Failure> failure;
 };
 
-// Counts or keeps one record, in the order of the rows, as if it had just
-// been read: its report first, then its verdict. A kept track's columns are
-// read here, on the thread that keeps the catalog, so that the tracks' texts
-// are allocated where they stay rather than among the helpers' chunks.
+// A record that cannot be read or kept: it fails the load unless one that
+// sorts before it fails too. Records equal in order keep the table's
+// order, so the first met of them stays.
+void note_failure(CatalogRun& run, const detail::CatalogRowRef& row, Error error) {
+  const detail::OrderKey key = detail::order_key(row);
+  if (run.failure && !detail::sorts_before(key, run.failure->key.view(), run.collations)) return;
+  run.failure.emplace(CatalogRun::Failure{std::move(error), detail::OwnedOrderKey(key)});
+}
+
+// The tracks put in the statement's order, moved along the permutation's
+// cycles so that no second list of tracks is made.
+void sort_tracks(CatalogRun& run) {
+  std::vector<CatalogTrack>& tracks = run.catalog.tracks;
+  std::vector<std::uint32_t> order = detail::catalog_order(tracks, run.null_keys, run.collations);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    CatalogTrack held = std::move(tracks[start]);
+    std::uint32_t at = static_cast<std::uint32_t>(start);
+    while (order[at] != start) {
+      const std::uint32_t from = order[at];
+      tracks[at] = std::move(tracks[from]);
+      order[at] = at;
+      at = from;
+    }
+    tracks[at] = std::move(held);
+    order[at] = at;
+  }
+  run.null_keys = {};
+}
+
+// Counts or keeps one record, in the table's order, as if it had just been
+// read: its report first, then its verdict. A kept track's columns are read
+// here, on the thread that keeps the catalog, so that the tracks' texts are
+// allocated where they stay rather than among the helpers' chunks. Only a
+// failure to step ends the reading here: a record that fails is kept for
+// the end, where the first in the statement's order is the load's failure.
 Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
                            const detail::CatalogColumnNames& names, PendingRecord& record, std::uint64_t& records) {
   // A failure to step follows the last row read: no report of its own.
   if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
   run.progress(ProgressStage::Scanning, records, run.expected);
+  ++records;
   switch (record.kind) {
     case PendingRecord::Kind::StepFailed:
-    case PendingRecord::Kind::Unreadable: return std::move(record.error);
-    case PendingRecord::Kind::Streaming:
-      ++records;
-      ++run.catalog.excluded_streaming;
-      return {};
-    case PendingRecord::Kind::Unavailable:
-      ++records;
-      ++run.catalog.excluded_unavailable;
-      return {};
+    case PendingRecord::Kind::Unreadable: note_failure(run, row, std::move(record.error)); return {};
+    case PendingRecord::Kind::Streaming: ++run.catalog.excluded_streaming; return {};
+    case PendingRecord::Kind::Unavailable: ++run.catalog.excluded_unavailable; return {};
     case PendingRecord::Kind::Local: break;
   }
-  ++records;
   if (!run.text_files[record.text_number]) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
   detail::read_kept_columns(row, names, record);
-  if (!record.track) return std::move(record.error);
+  if (!record.track) {
+    note_failure(run, row, std::move(record.error));
+    return {};
+  }
   CatalogTrack& track = *record.track;
   track.path = std::move(record.path);
   track.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, track.origin_track_id,
                           track.database_uuid);
   run.catalog.tracks.push_back(std::move(track));
+  run.null_keys.push_back(record.null_keys);
   return {};
 }
 
-// The catalog statement stepped in chunks, one chunk at a time and in
-// order, on whichever thread begins the chunk: each row is copied out and
-// classified, and each path text numbered the first time it is met. Only
-// the chunk's beginner uses the connection meanwhile. Stepping stops after
-// the last row, a failure to step or an unreadable record: no row after it
-// is looked at.
+// The catalog's rows stepped in the table's order in chunks, one chunk at a
+// time and in order, on whichever thread begins the chunk: each row is
+// copied out and classified, and each path text numbered the first time it
+// is met. Only the chunk's beginner uses the connection meanwhile. Stepping
+// stops after the last row or a failure to step.
 class ChunkReader {
  public:
   ChunkReader(Statement& statement, TextNumbers& path_texts)
@@ -146,7 +185,6 @@ class ChunkReader {
     }
     chunk.rows.append(statement_);
     PendingRecord record = detail::classify_catalog_record({chunk.rows, chunk.rows.size() - 1}, names_);
-    ended_ = record.kind == PendingRecord::Kind::Unreadable;
     if (record.kind == PendingRecord::Kind::Local) {
       const auto [number, added] = path_texts_.add(record.path);
       record.text_number = number;
@@ -166,11 +204,26 @@ void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
   for (const std::size_t record : chunk.new_texts) chunk.files.push_back(files.resolve(chunk.records[record].path));
 }
 
+// The catalog statement without its order, and which of its ordering
+// columns are NULL: the table is read in its own order.
+std::string table_order_sql() {
+  const std::string_view sql = kCatalogSql;
+  const std::size_t from = sql.find("FROM Track");
+  const std::size_t order = sql.find("ORDER BY");
+  return std::string(sql.substr(0, from)) + ", " + std::string(detail::kNullKeysColumn) + " " +
+         std::string(sql.substr(from, order - from));
+}
+
 // The chunks are settled in order on this thread while the helpers step,
-// read and check the next ones. The load ends at an unreadable record at
-// the latest.
+// read and check the next ones; the kept tracks are sorted once all are
+// read. The catalog statement itself is compiled, never stepped, so that a
+// library it does not fit fails with its message.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
-  auto statement = Statement::prepare(connection, kCatalogSql);
+  if (auto ordered = Statement::prepare(connection, kCatalogSql); !ordered) {
+    return fail(fill_in("Cannot read library tracks: {}", ordered.error().message));
+  }
+  run.collations = detail::catalog_order_collations(connection);
+  auto statement = Statement::prepare(connection, table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   ChunkReader reader(*statement, run.path_texts);
   const std::size_t helpers = helper_threads();
@@ -186,6 +239,8 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
       if (auto settled = settle_record(run, row, reader.names(), chunk->records[i], records); !settled) return settled;
     }
   }
+  if (run.failure) return std::move(run.failure->error);
+  sort_tracks(run);
   run.progress(ProgressStage::Scanning, records, run.expected);
   run.catalog.total_records = records;
   return {};
@@ -220,12 +275,11 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   const auto expected = query_integer(connection, kCountSql);
   if (!expected) return expected.error();
-  // After a first statement, which has read the schema the setting needs.
-  const EnlargedPageCache page_cache(connection);
   run.expected = static_cast<std::uint64_t>(*expected);
   // Most records are kept, with paths of their own: one allocation each
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
+  run.null_keys.reserve(run.expected);
   run.path_texts.reserve(run.expected);
   run.text_files.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);

@@ -454,15 +454,18 @@ TEST_F(LongCatalog, FailsAtTheFirstKeptTrackThatCannotBeRead) {
   ASSERT_NE(kUnreadable % 13, 0);
   // Albums that are numbers: the kept track's fails the load; the one of
   // a track whose file is missing, just before it, is never examined, and
-  // those after it are never reached.
+  // those after it in the statement's order fail later. The first kept
+  // track in the table, moved to the end of the statement's order, fails
+  // first as read but last in that order.
   library_.db().run("UPDATE Track SET album = 7 WHERE title = ?", {fill_name(kUnreadable)});
   library_.db().run("UPDATE Track SET album = 7 WHERE title = ?", {fill_name(2338)});
   library_.db().run("UPDATE Track SET album = 8 WHERE title > ?", {fill_name(kUnreadable)});
+  library_.db().run("UPDATE Track SET artist = 'zzz', filename = 5 WHERE title = ?", {fill_name(1)});
   const auto catalog = load();
   ASSERT_FALSE(catalog.ok());
   EXPECT_EQ(catalog.error().message, "Invalid column type Integer at index: 6, name: COALESCE(album,'')");
   std::vector<StageReport> reports = scanning_reports(kTracks);
-  reports.resize(3 + kUnreadable);  // up to the report before the unreadable record
+  reports.pop_back();  // every record read and reported, but no end
   EXPECT_EQ(log_.reports(), reports);
 }
 

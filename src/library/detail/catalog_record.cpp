@@ -26,9 +26,14 @@ enum Column {
   kUri,
   kIsAvailable,
   kTimeLastPlayed,
+  kNullKeys,
 };
 
-static_assert(kTimeLastPlayed + 1 == kCatalogColumns);
+static_assert(kNullKeys == kCatalogColumns && kNullKeys + 1 == kCopiedColumns);
+
+constexpr NullKeys kNullArtist = 1;
+constexpr NullKeys kNullTitle = 2;
+constexpr NullKeys kNullPath = 4;
 
 constexpr std::int64_t kAvailable = 1;
 
@@ -52,6 +57,23 @@ class TypedRow {
   const CatalogRowRef& row_;
   const CatalogColumnNames& names_;
 };
+
+OrderValue order_value(const ColumnValue& value) {
+  OrderValue order{.kind = storage_class_of(value)};
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) order.integer = *integer;
+  if (const auto* real = std::get_if<double>(&value)) order.real = *real;
+  if (const auto* text = std::get_if<SqlTextBytes>(&value)) order.bytes = text->bytes;
+  if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
+    order.bytes = std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
+  }
+  return order;
+}
+
+NullKeys null_keys_of(const CatalogRowRef& row) {
+  const ColumnValue keys = row.value(kNullKeys);
+  const auto* bits = std::get_if<std::int64_t>(&keys);
+  return bits == nullptr ? 0 : static_cast<NullKeys>(*bits);
+}
 
 PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
 
@@ -79,7 +101,7 @@ void CatalogRows::clear(std::size_t kept_bytes) {
 }
 
 void CatalogRows::append(const Statement& statement) {
-  for (int column = 0; column < kCatalogColumns; ++column) {
+  for (int column = 0; column < kCopiedColumns; ++column) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
@@ -97,7 +119,7 @@ void CatalogRows::append(const Statement& statement) {
 }
 
 ColumnValue CatalogRows::value(std::size_t row, int column) const {
-  const Cell& cell = cells_[row * static_cast<std::size_t>(kCatalogColumns) + static_cast<std::size_t>(column)];
+  const Cell& cell = cells_[row * static_cast<std::size_t>(kCopiedColumns) + static_cast<std::size_t>(column)];
   const char* bytes = bytes_.data() + cell.begin;
   switch (cell.kind) {
     case StorageClass::Null: return nullptr;
@@ -140,10 +162,37 @@ PendingRecord classify_catalog_record(const CatalogRowRef& copied, const Catalog
   PendingRecord record{PendingRecord::Kind::Local};
   record.track_id = *track_id;
   record.path = std::move(*path);
+  record.null_keys = null_keys_of(copied);
   record.track.emplace();
   record.track->database_uuid = std::move(*database_uuid);
   record.track->origin_track_id = *origin_track_id;
   return record;
+}
+
+OrderKey order_key(const CatalogRowRef& row) {
+  const NullKeys nulls = null_keys_of(row);
+  const auto column_or_null = [&](int column, NullKeys bit) {
+    return (nulls & bit) != 0 ? OrderValue{} : order_value(row.value(column));
+  };
+  return {column_or_null(kArtist, kNullArtist), column_or_null(kTitle, kNullTitle),
+          column_or_null(kPath, kNullPath), order_value(row.value(kOriginTrackId))};
+}
+
+bool artist_is_null(NullKeys null_keys) { return (null_keys & kNullArtist) != 0; }
+
+bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const CatalogTrack& b, NullKeys b_nulls,
+                              const OrderCollations& collations) {
+  const std::array<std::pair<std::string CatalogTrack::*, NullKeys>, 2> texts = {
+      std::pair{&CatalogTrack::title, kNullTitle}, std::pair{&CatalogTrack::path, kNullPath}};
+  for (std::size_t column = 0; column < texts.size(); ++column) {
+    const auto [field, bit] = texts[column];
+    const bool a_null = (a_nulls & bit) != 0;
+    const bool b_null = (b_nulls & bit) != 0;
+    if (a_null != b_null) return a_null;
+    if (a_null) continue;
+    if (const int order = compare_texts(a.*field, b.*field, collations[column + 1]); order != 0) return order < 0;
+  }
+  return a.origin_track_id < b.origin_track_id;
 }
 
 void read_kept_columns(const CatalogRowRef& copied, const CatalogColumnNames& names, PendingRecord& record) {

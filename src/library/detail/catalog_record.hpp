@@ -1,7 +1,7 @@
-// Rows of the catalog statement as read, before their audio files are
-// known: copied out of SQLite and classified in order while the statement
-// steps, and settled in order, their kept columns read, on the thread that
-// loads the catalog.
+// Rows of the catalog as read in the table's order, before their audio
+// files are known: copied out of SQLite and classified in order while the
+// statement steps, and settled in order, their kept columns read, on the
+// thread that loads the catalog.
 #pragma once
 
 #include <array>
@@ -14,15 +14,20 @@
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
+#include "library/detail/catalog_order.hpp"
 
 namespace vaskel::library::detail {
+
+// Bits of the ordering columns that are NULL where the catalog's columns
+// give their fallbacks: the artist, the title, the path.
+using NullKeys = std::uint8_t;
 
 // A record's kind and what its verdict needs. Failures are kept for their
 // turn, when the records before it have been settled.
 struct PendingRecord {
   enum class Kind {
     StepFailed,   // the statement could not step on: `error`; the last
-    Unreadable,   // a column needed to classify it: `error`; the last
+    Unreadable,   // a column needed to classify it: `error`
     Streaming,
     Unavailable,
     Local,
@@ -32,10 +37,16 @@ struct PendingRecord {
   std::int64_t track_id = 0;          // of a local track, as the rest:
   std::string path;                   // its path text as stored
   std::uint32_t text_number = 0;      // of `path` among the distinct texts met, given by the loader
+  NullKeys null_keys = 0;             // which of its ordering columns are NULL
   std::optional<CatalogTrack> track;  // none when `error` says why its columns cannot be read
 };
 
 inline constexpr int kCatalogColumns = 13;
+// The catalog statement's columns read in the table's order, then its
+// NullKeys.
+inline constexpr int kCopiedColumns = kCatalogColumns + 1;
+inline constexpr std::string_view kNullKeysColumn =
+    "(Track.artist IS NULL) + 2 * (Track.title IS NULL) + 4 * (Track.path IS NULL)";
 
 // Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
@@ -48,7 +59,7 @@ class CatalogRows {
   void clear(std::size_t kept_bytes);
   // Copies the statement's current row.
   void append(const Statement& statement);
-  std::size_t size() const { return cells_.size() / static_cast<std::size_t>(kCatalogColumns); }
+  std::size_t size() const { return cells_.size() / static_cast<std::size_t>(kCopiedColumns); }
   std::size_t bytes() const { return bytes_.size(); }
   // As Statement::value gives it; the bytes stay valid until the rows change.
   ColumnValue value(std::size_t row, int column) const;
@@ -61,7 +72,7 @@ class CatalogRows {
     std::size_t begin = 0;  // of a text's or blob's bytes
     std::size_t size = 0;
   };
-  std::vector<Cell> cells_;  // kCatalogColumns per row
+  std::vector<Cell> cells_;  // kCopiedColumns per row
   std::string bytes_;
 };
 
@@ -80,6 +91,14 @@ CatalogColumnNames catalog_column_names(const Statement& statement);
 // `track` has its identity, its other columns are read by read_kept_columns.
 // Its `path` is left to the caller to move into the track.
 PendingRecord classify_catalog_record(const CatalogRowRef& row, const CatalogColumnNames& names);
+
+// Where the record sorts in the catalog statement's order; views the row.
+OrderKey order_key(const CatalogRowRef& row);
+bool artist_is_null(NullKeys null_keys);
+// Whether kept track `a` sorts before `b` of an artist equal to its own:
+// by title, path (each a text or NULL) and origin id.
+bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const CatalogTrack& b, NullKeys b_nulls,
+                              const OrderCollations& collations);
 
 // Reads the other columns of a local track into `record.track`, or sets
 // `record.error` and drops the track when one cannot be read: that failure

@@ -1,0 +1,65 @@
+#include "library/detail/track_order.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+namespace vaskel::library::detail {
+
+namespace {
+
+constexpr std::uint32_t kNullArtist = 0;
+
+// Each track's artist rank: 0 for NULL, then 1, 2, ... in the artists'
+// order, artists that the collation calls equal sharing one.
+std::vector<std::uint32_t> artist_ranks(std::span<const CatalogTrack> tracks, std::span<const NullKeys> null_keys,
+                                        Collation collation, std::uint32_t& rank_count) {
+  std::unordered_map<std::string_view, std::uint32_t> group_of;
+  std::vector<std::string_view> artists;
+  std::vector<std::uint32_t> group(tracks.size(), kNullArtist);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (artist_is_null(null_keys[i])) continue;
+    const auto [found, added] = group_of.try_emplace(tracks[i].artist, static_cast<std::uint32_t>(artists.size()));
+    if (added) artists.push_back(tracks[i].artist);
+    group[i] = found->second + 1;
+  }
+  std::vector<std::uint32_t> sorted(artists.size());
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compare_texts(artists[a], artists[b], collation) < 0;
+  });
+  std::vector<std::uint32_t> rank_of_group(artists.size() + 1, kNullArtist);
+  std::uint32_t rank = kNullArtist;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || compare_texts(artists[sorted[i - 1]], artists[sorted[i]], collation) != 0) ++rank;
+    rank_of_group[sorted[i] + 1] = rank;
+  }
+  rank_count = rank + 1;
+  for (std::uint32_t& g : group) g = rank_of_group[g];
+  return group;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> catalog_order(std::span<const CatalogTrack> tracks, std::span<const NullKeys> null_keys,
+                                         const OrderCollations& collations) {
+  std::uint32_t ranks = 0;
+  const std::vector<std::uint32_t> rank = artist_ranks(tracks, null_keys, collations[0], ranks);
+  // Counted into place by artist, each artist's tracks in their numbers'
+  // order.
+  std::vector<std::uint32_t> begin(ranks + 1, 0);
+  for (const std::uint32_t r : rank) ++begin[r + 1];
+  std::partial_sum(begin.begin(), begin.end(), begin.begin());
+  std::vector<std::uint32_t> order(tracks.size());
+  std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+  for (std::uint32_t i = 0; i < tracks.size(); ++i) order[next[rank[i]]++] = i;
+  for (std::uint32_t r = 0; r < ranks; ++r) {
+    std::stable_sort(order.begin() + begin[r], order.begin() + begin[r + 1], [&](std::uint32_t a, std::uint32_t b) {
+      return track_sorts_after_artist(tracks[a], null_keys[a], tracks[b], null_keys[b], collations);
+    });
+  }
+  return order;
+}
+
+}  // namespace vaskel::library::detail
