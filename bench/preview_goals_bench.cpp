@@ -25,19 +25,20 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/catalog.hpp"
 #include "library/locations.hpp"
 #include "support/busy_load.hpp"
+#include "support/goal_library.hpp"
 #include "support/invoke_runs.hpp"
 #include "support/preview_runs.hpp"
 #include "support/shell_anchor.hpp"
-#include "support/synthetic_library.hpp"
 #include "support/thread_times.hpp"
 
 namespace {
@@ -46,7 +47,6 @@ namespace fs = std::filesystem;
 using namespace vaskel;
 
 constexpr int kPairs = 5;
-constexpr std::int64_t kTracks = 100'000;
 constexpr int kBusyProcesses = 8;
 constexpr double kBytesPerTrackGoal = 1000;
 
@@ -110,11 +110,12 @@ int measure_peak(const Paths& paths) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double bytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  const double per_track = bytes / static_cast<double>(kTracks);
+  const double per_track = bytes / static_cast<double>(bench::kGoalLibraryTracks);
   const bool met = per_track <= kBytesPerTrackGoal;
   std::printf("memory: peak of a process running one typical preview (max RSS) %.1f MB for %lld tracks: "
               "%.0f bytes per track (goal at most %.0f: %s)\n",
-              bytes / 1e6, static_cast<long long>(kTracks), per_track, kBytesPerTrackGoal, met ? "within" : "OVER");
+              bytes / 1e6, static_cast<long long>(bench::kGoalLibraryTracks), per_track, kBytesPerTrackGoal,
+              met ? "within" : "OVER");
   return met ? 0 : 1;
 }
 
@@ -178,16 +179,6 @@ Paths paths_under(const fs::path& root) {
   return {root, root / "list.txt", root / "list-mostly-unsure.txt", *database};
 }
 
-Result<void> make_library(const fs::path& root) {
-  bench::SyntheticLibrarySize size;
-  size.tracks = kTracks;
-  size.track_files = true;
-  size.hot_cues = true;
-  size.few_artists = true;
-  if (auto library = bench::make_synthetic_library(root, size); !library) return library.error();
-  return {};
-}
-
 int run(const std::vector<std::string_view>& arguments) {
   if (arguments.size() == 2 && arguments[0] == "--pinned") {
     if (!pin_to_two_cores()) return 2;
@@ -203,33 +194,19 @@ int run(const std::vector<std::string_view>& arguments) {
     std::cerr << "usage: preview_goals_bench [MEDIA-ROOT]\n";
     return 2;
   }
-  const bool generated = arguments.empty();
-  fs::path root;
-  if (generated) {
-    std::string pattern = (fs::temp_directory_path() / "vaskel-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return 2;
-    root = pattern;
-    const auto started = bench::Clock::now();
-    if (auto made = make_library(root); !made) {
-      std::cerr << made.error().message << '\n';
-      fs::remove_all(root);
+  const std::optional<fs::path> given = arguments.empty() ? std::nullopt : std::optional<fs::path>(arguments[0]);
+  return bench::with_goal_library(given, [](const fs::path& root) {
+    const Paths paths = paths_under(root);
+    if (auto typical = bench::write_track_list(root, paths.typical); !typical) {
+      std::cerr << typical.error().message << '\n';
       return 1;
     }
-    std::printf("generated the library in %.1f s\n", bench::seconds_between(started, bench::Clock::now()));
-  } else {
-    root = arguments[0];
-  }
-  const Paths paths = paths_under(root);
-  int status = 1;
-  if (auto typical = bench::write_track_list(root, paths.typical); !typical) {
-    std::cerr << typical.error().message << '\n';
-  } else if (auto unsure = bench::write_track_list(root, paths.unsure, testing::mostly_unsure_lines()); !unsure) {
-    std::cerr << unsure.error().message << '\n';
-  } else {
-    status = bench::run_in_fresh_process({"--measure", root.string()});
-  }
-  if (generated) fs::remove_all(root);
-  return status;
+    if (auto unsure = bench::write_track_list(root, paths.unsure, testing::mostly_unsure_lines()); !unsure) {
+      std::cerr << unsure.error().message << '\n';
+      return 1;
+    }
+    return bench::run_in_fresh_process({"--measure", root.string()});
+  });
 }
 
 }  // namespace

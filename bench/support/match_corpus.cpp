@@ -4,6 +4,7 @@
 #include <array>
 #include <random>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "matching/text_normalization.hpp"
@@ -263,17 +264,20 @@ std::string junk_line(Random& random) {
   return random.chance(0.6) ? word() + " - " + title : title;
 }
 
+std::string exact_key(const std::string& artist, const std::string& title) {
+  return matching::normalize_artist(artist) + '\n' + matching::normalize_text(title);
+}
+
 class ExactKeys {
  public:
   explicit ExactKeys(std::span<const CatalogTrack> catalog) {
     for (const CatalogTrack& track : catalog) {
-      const std::string title = matching::normalize_text(track.title);
-      titles_.insert(title);
-      pairs_.insert(matching::normalize_artist(track.artist) + '\n' + title);
+      titles_.insert(matching::normalize_text(track.title));
+      pairs_.insert(exact_key(track.artist, track.title));
     }
   }
   bool finds(const std::string& artist, const std::string& title) const {
-    return pairs_.contains(matching::normalize_artist(artist) + '\n' + matching::normalize_text(title));
+    return pairs_.contains(exact_key(artist, title));
   }
   bool finds_title(const std::string& title) const { return titles_.contains(matching::normalize_text(title)); }
 
@@ -310,6 +314,20 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
     }
   }
   return catalog;
+}
+
+std::vector<CatalogTrack> distinct_exact_tracks(std::span<const CatalogTrack> catalog, std::size_t count) {
+  std::unordered_map<std::string, std::size_t> tracks_per_key;
+  for (const CatalogTrack& track : catalog) ++tracks_per_key[exact_key(track.artist, track.title)];
+  std::vector<const CatalogTrack*> alone;
+  for (const CatalogTrack& track : catalog) {
+    if (tracks_per_key[exact_key(track.artist, track.title)] == 1) alone.push_back(&track);
+  }
+  std::vector<CatalogTrack> picked;
+  const std::size_t wanted = std::min(count, alone.size());
+  picked.reserve(wanted);
+  for (std::size_t i = 0; i < wanted; ++i) picked.push_back(*alone[i * alone.size() / wanted]);
+  return picked;
 }
 
 LineMix mostly_unsure_lines() {

@@ -42,4 +42,10 @@ LineMix mostly_unsure_lines();
 std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
                                 std::size_t lines, const LineMix& mix);
 
+// Up to `count` tracks of `catalog` whose artist and title, normalised, no
+// other track shares, spread evenly over it: asked "Artist - Title", each
+// is matched exactly and alone.
+std::vector<library::CatalogTrack> distinct_exact_tracks(std::span<const library::CatalogTrack> catalog,
+                                                         std::size_t count);
+
 }  // namespace vaskel::testing

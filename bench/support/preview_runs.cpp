@@ -89,6 +89,19 @@ Result<void> write_track_list(const fs::path& root, const fs::path& list, const 
   return {};
 }
 
+Result<std::vector<library::CatalogTrack>> write_exact_track_list(const fs::path& root, const fs::path& list) {
+  const auto catalog = bench::read_synthetic_catalog(root);
+  if (!catalog) return catalog.error();
+  std::vector<library::CatalogTrack> tracks = testing::distinct_exact_tracks(catalog->tracks, kListLines);
+  if (tracks.size() < kListLines) {
+    return fail(fill_in("The library has only {} tracks of tags of their own", tracks.size()));
+  }
+  std::ofstream out(list, std::ios::binary);
+  for (const library::CatalogTrack& track : tracks) out << track.artist << " - " << track.title << '\n';
+  if (!out) return fail(fill_in("Cannot write {}", list.string()));
+  return tracks;
+}
+
 Result<PreviewTimes> time_preview(const fs::path& root, const fs::path& list) {
   StageTimer stages;
   const platform::SteadyClock clock;

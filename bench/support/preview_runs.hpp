@@ -1,5 +1,5 @@
 // Import previews run as the page runs them, for the preview benchmarks:
-// a list drawn from a synthetic library's catalog, one preview timed stage
+// lists drawn from a synthetic library's catalog, one preview timed stage
 // by stage, and a fresh process of the benchmark for a measurement whose
 // memory must be its own.
 #pragma once
@@ -30,6 +30,11 @@ inline constexpr std::size_t kListLines = 2000;
 // default most lines exactly as the tags say.
 Result<void> write_track_list(const std::filesystem::path& root, const std::filesystem::path& list,
                               const std::optional<testing::LineMix>& lines = std::nullopt);
+
+// A list of kListLines "Artist - Title" lines of as many distinct tracks of
+// the library, each matched exactly and alone; the tracks in list order.
+Result<std::vector<library::CatalogTrack>> write_exact_track_list(const std::filesystem::path& root,
+                                                                  const std::filesystem::path& list);
 
 struct PreviewTimes {
   double whole = 0;

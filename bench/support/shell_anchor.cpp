@@ -13,6 +13,10 @@ double time_sqlite_shell(const std::filesystem::path& database, std::string_view
       .seconds;
 }
 
+double time_sqlite_script(const std::filesystem::path& script) {
+  return run_program({"sqlite3", "-bail", ":memory:", ".read '" + script.string() + "'"}, script.parent_path()).seconds;
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) throw std::invalid_argument("median of nothing");
   std::sort(values.begin(), values.end());
