@@ -16,13 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "common/json.hpp"
 #include "common/worker_threads.hpp"
 #include "matching/matcher.hpp"
 #include "support/match_corpus.hpp"
+#include "support/process_memory.hpp"
 #include "support/reference_matcher.hpp"
 
 namespace {
@@ -38,17 +38,6 @@ struct Case {
   testing::LineMix mix;
   std::size_t reference_lines;  // by default
 };
-
-// The process's peak resident set since the last reset, in MiB.
-double peak_mib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string first_lines(const std::string& text, std::size_t count) {
   std::size_t end = 0;
@@ -84,14 +73,14 @@ double unsure_share(const std::vector<matching::PreviewLine>& rows) {
 
 template <class Run>
 Timed timed(Run run) {
-  reset_peak();
+  bench::reset_peak();
   const auto start = Clock::now();
   const double cpu_start = cpu_seconds();
   const Result<std::vector<matching::PreviewLine>> rows = run();
   Timed result;
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   result.cpu = cpu_seconds() - cpu_start;
-  result.peak = peak_mib();
+  result.peak = bench::peak_mib();
   if (rows) {
     matching::append_rows_json(result.rows, *rows);
   } else {
@@ -128,11 +117,11 @@ int main(int argc, char** argv) {
   shape.title_words = 8000;
   shape.artist_words = 25000;
   shape.odd_texts = false;
-  reset_peak();
+  bench::reset_peak();
   const auto generated = Clock::now();
   const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(20240611, shape);
   std::printf("catalog: %zu tracks generated in %.1f s, resident %.0f MiB\n", catalog.size(),
-              std::chrono::duration<double>(Clock::now() - generated).count(), peak_mib());
+              std::chrono::duration<double>(Clock::now() - generated).count(), bench::peak_mib());
   const std::size_t cores = usable_cores();
 
   const Case cases[] = {

@@ -21,7 +21,6 @@
 // after. The host is shared: the number of runnable tasks is printed beside
 // each case.
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +37,7 @@
 #include "support/goal_library.hpp"
 #include "support/invoke_runs.hpp"
 #include "support/preview_runs.hpp"
+#include "support/process_memory.hpp"
 #include "support/shell_anchor.hpp"
 #include "support/thread_times.hpp"
 
@@ -107,12 +107,10 @@ int measure_peak(const Paths& paths) {
     std::cerr << preview.error().message << '\n';
     return 1;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double bytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  const double bytes = bench::peak_mib() * 1024.0 * 1024.0;
   const double per_track = bytes / static_cast<double>(bench::kGoalLibraryTracks);
   const bool met = per_track <= kBytesPerTrackGoal;
-  std::printf("memory: peak of a process running one typical preview (max RSS) %.1f MB for %lld tracks: "
+  std::printf("memory: peak of a process running one typical preview (VmHWM) %.1f MB for %lld tracks: "
               "%.0f bytes per track (goal at most %.0f: %s)\n",
               bytes / 1e6, static_cast<long long>(bench::kGoalLibraryTracks), per_track, kBytesPerTrackGoal,
               met ? "within" : "OVER");

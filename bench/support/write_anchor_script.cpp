@@ -54,10 +54,6 @@ constexpr std::string_view kOtherEntriesSql =
     "FROM PlaylistEntity WHERE listId <> {}";
 constexpr std::string_view kTracksSql = "SELECT COUNT(*), TOTAL(id) FROM Track";
 
-// The page cache the catalog read runs with, and the one it gives back.
-constexpr std::int64_t kCatalogCacheKibibytes = 64 * 1024;
-constexpr std::int64_t kDefaultCacheSize = -2000;
-
 // `text` as an SQL string literal.
 std::string sql_literal(std::string_view text) {
   std::string literal = "'";
@@ -119,11 +115,8 @@ void add_inspection(Script& script, const fs::path& database) {
 void add_catalog(Script& script, const fs::path& database) {
   script.open(database, true);
   script.run("SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL");
-  script.run("PRAGMA cache_size");
-  script.run("PRAGMA cache_size = {}", -kCatalogCacheKibibytes);
   script.run("SELECT uuid FROM Information LIMIT 1");
   script.run(library::kCatalogSql);
-  script.run("PRAGMA cache_size = {}", kDefaultCacheSize);
 }
 
 void add_write(Script& script, const WriteAnchorFacts& facts) {
