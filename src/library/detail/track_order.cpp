@@ -5,11 +5,16 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/ordered_work.hpp"
+#include "common/worker_threads.hpp"
+
 namespace vaskel::library::detail {
 
 namespace {
 
 constexpr std::uint32_t kNullArtist = 0;
+// Artists are sorted in runs of about this many tracks, on several threads.
+constexpr std::size_t kTracksPerRun = 4096;
 
 // Each track's artist rank: 0 for NULL, then 1, 2, ... in the artists'
 // order, artists that the collation calls equal sharing one.
@@ -54,10 +59,30 @@ std::vector<std::uint32_t> catalog_order(std::span<const CatalogTrack> tracks, s
   std::vector<std::uint32_t> order(tracks.size());
   std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
   for (std::uint32_t i = 0; i < tracks.size(); ++i) order[next[rank[i]]++] = i;
-  for (std::uint32_t r = 0; r < ranks; ++r) {
-    std::stable_sort(order.begin() + begin[r], order.begin() + begin[r + 1], [&](std::uint32_t a, std::uint32_t b) {
-      return track_sorts_after_artist(tracks[a], null_keys[a], tracks[b], null_keys[b], collations);
-    });
+  const auto sort_artists = [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t r = first; r < end; ++r) {
+      std::stable_sort(order.begin() + begin[r], order.begin() + begin[r + 1], [&](std::uint32_t a, std::uint32_t b) {
+        return track_sorts_after_artist(tracks[a], null_keys[a], tracks[b], null_keys[b], collations);
+      });
+    }
+  };
+  // Runs of whole artists, each sorted by whichever thread takes it.
+  struct Run {
+    std::uint32_t first = 0, end = 0;
+  };
+  std::uint32_t next_rank = 0;
+  OrderedWork<Run> runs(helper_threads(), 2 * usable_cores(),
+                        {.begin =
+                             [&](std::size_t, Run& run) {
+                               run.first = next_rank;
+                               while (next_rank < ranks && begin[next_rank] - begin[run.first] < kTracksPerRun) {
+                                 ++next_rank;
+                               }
+                               run.end = next_rank;
+                               return run.first < run.end;
+                             },
+                         .work = [&](Run& run, std::size_t) { sort_artists(run.first, run.end); }});
+  while (runs.take() != nullptr) {
   }
   return order;
 }
