@@ -36,11 +36,18 @@ constexpr std::size_t kBytesPerChunk = std::size_t{1} << 20;
 // every helper busy while the statement steps on.
 constexpr std::size_t kChunksPerThread = 2;
 
-// What one chunk of rows becomes on its way to the settling thread; its
-// buffers serve the chunks after it.
-struct RecordChunk {
+// Rows as read and classified, the first stage of a chunk.
+struct RowChunk {
   detail::CatalogRows rows;
   std::vector<PendingRecord> records;  // one per row, and a failure to step after them
+  std::optional<Error> step_failure;   // what ended the reading after the rows
+};
+
+// What one chunk of rows becomes on its way to the settling thread; its
+// buffers serve the chunks after it, passing between the two stages.
+struct RecordChunk {
+  detail::CatalogRows rows;
+  std::vector<PendingRecord> records;
   std::vector<std::size_t> new_texts;  // the records whose path texts were met first here
   std::vector<std::optional<std::string>> files;  // those texts' audio files, in the same order
 };
@@ -154,11 +161,13 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
   return {};
 }
 
-// The catalog's rows stepped in the table's order in chunks, one chunk at a
-// time and in order, on whichever thread begins the chunk: each row is
-// copied out and classified, and each path text numbered the first time it
-// is met. Only the chunk's beginner uses the connection meanwhile. Stepping
-// stops after the last row or a failure to step.
+// The catalog's rows in the table's order, in chunks that pass through two
+// stages, each run one chunk at a time and in order on whichever thread
+// begins the chunk, so that the two run side by side: the statement stepped
+// and each row copied out (only the stepping thread uses the connection
+// meanwhile), then each path text numbered the first time it is met. The
+// rows are classified between the two and their files checked after, on
+// the helpers. Stepping stops after the last row or a failure to step.
 class ChunkReader {
  public:
   ChunkReader(Statement& statement, TextNumbers& path_texts)
@@ -166,33 +175,45 @@ class ChunkReader {
 
   const detail::CatalogColumnNames& names() const { return names_; }
 
-  bool begin(RecordChunk& chunk) {
+  bool read(RowChunk& chunk) {
     chunk.rows.clear(2 * kBytesPerChunk);
+    chunk.step_failure.reset();
+    while (!ended_ && chunk.rows.size() < kRowsPerChunk && chunk.rows.bytes() < kBytesPerChunk) {
+      auto row = statement_.step();
+      if (!row || !*row) {
+        ended_ = true;
+        if (!row) chunk.step_failure = std::move(row).error();
+        break;
+      }
+      chunk.rows.append(statement_);
+    }
+    return chunk.rows.size() > 0 || chunk.step_failure;
+  }
+
+  void classify(RowChunk& chunk) const {
     chunk.records.clear();
+    for (std::size_t row = 0; row < chunk.rows.size(); ++row) {
+      chunk.records.push_back(detail::classify_catalog_record({chunk.rows, row}, names_));
+    }
+    if (chunk.step_failure) chunk.records.push_back({PendingRecord::Kind::StepFailed, std::move(*chunk.step_failure)});
+  }
+
+  // Takes over the classified rows, giving `chunk`'s buffers back to them.
+  void number_texts(RowChunk& rows, RecordChunk& chunk) {
+    std::swap(chunk.rows, rows.rows);
+    std::swap(chunk.records, rows.records);
     chunk.new_texts.clear();
     chunk.files.clear();
-    while (!ended_ && chunk.rows.size() < kRowsPerChunk && chunk.rows.bytes() < kBytesPerChunk) read_row(chunk);
-    return !chunk.records.empty();
+    for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+      PendingRecord& record = chunk.records[i];
+      if (record.kind != PendingRecord::Kind::Local) continue;
+      const auto [number, added] = path_texts_.add(record.path);
+      record.text_number = number;
+      if (added) chunk.new_texts.push_back(i);
+    }
   }
 
  private:
-  void read_row(RecordChunk& chunk) {
-    auto row = statement_.step();
-    if (!row || !*row) {
-      ended_ = true;
-      if (!row) chunk.records.push_back({PendingRecord::Kind::StepFailed, std::move(row).error()});
-      return;
-    }
-    chunk.rows.append(statement_);
-    PendingRecord record = detail::classify_catalog_record({chunk.rows, chunk.rows.size() - 1}, names_);
-    if (record.kind == PendingRecord::Kind::Local) {
-      const auto [number, added] = path_texts_.add(record.path);
-      record.text_number = number;
-      if (added) chunk.new_texts.push_back(chunk.records.size());
-    }
-    chunk.records.push_back(std::move(record));
-  }
-
   Statement& statement_;
   TextNumbers& path_texts_;
   const detail::CatalogColumnNames names_;
@@ -226,10 +247,21 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   auto statement = Statement::prepare(connection, table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   ChunkReader reader(*statement, run.path_texts);
+  // One helper steps; the others number and check the files, and classify
+  // whatever rows wait.
   const std::size_t helpers = helper_threads();
+  const std::size_t checkers = std::max<std::size_t>(helpers, 1) - 1;
+  OrderedWork<RowChunk> rows(std::min<std::size_t>(helpers, 1), kChunksPerThread * 2,
+                             {.begin = [&](std::size_t, RowChunk& chunk) { return reader.read(chunk); },
+                              .work = [&](RowChunk& chunk, std::size_t) { reader.classify(chunk); }});
   OrderedWork<RecordChunk> chunks(
-      helpers, kChunksPerThread * (helpers + 1),
-      {.begin = [&](std::size_t, RecordChunk& chunk) { return reader.begin(chunk); },
+      checkers, kChunksPerThread * (checkers + 1),
+      {.begin =
+           [&](std::size_t, RecordChunk& chunk) {
+             RowChunk* read = rows.take();
+             if (read != nullptr) reader.number_texts(*read, chunk);
+             return read != nullptr;
+           },
        .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
   std::uint64_t records = 0;
   while (RecordChunk* chunk = chunks.take()) {
