@@ -278,20 +278,6 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   return {};
 }
 
-// The path texts that named an audio file, with that file; each file's
-// own text goes once it is copied.
-ResolvedFiles resolved_files(CatalogRun& run) {
-  ResolvedFiles resolved;
-  resolved.reserve(run.path_texts.size());
-  for (std::uint32_t number = 0; number < run.path_texts.size(); ++number) {
-    if (auto& file = run.text_files[number]) {
-      resolved.emplace(run.path_texts.text(number), *file);
-      file.reset();
-    }
-  }
-  return resolved;
-}
-
 }  // namespace
 
 Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const ProgressSink& progress) {
@@ -324,7 +310,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   if (auto read = read_records(run, connection); !read) return std::move(read).error();
   run.catalog.eligible_tracks = run.catalog.tracks.size();
-  run.catalog.resolved_files = resolved_files(run);
+  run.catalog.resolved_files = ResolvedFiles(std::move(run.path_texts), std::move(run.text_files));
   return std::move(run.catalog);
 }
 

@@ -22,18 +22,24 @@ class ResolvedFiles {
  public:
   ResolvedFiles() = default;
   ResolvedFiles(std::initializer_list<std::pair<std::string, std::string>> pairs);
+  // The texts met, numbered, with the file of each number (none for a text
+  // that named no audio file): the texts are kept as they are rather than
+  // numbered again.
+  ResolvedFiles(TextNumbers texts, std::vector<std::optional<std::string>> files);
 
   void reserve(std::size_t pairs);
-  // Keeps the pair unless the path text has one already.
+  // Keeps the pair unless the path text has one already (or the file is
+  // empty, as no canonical path is).
   void emplace(std::string_view path_text, std::string_view file);
   // The file of the path text; valid while this lives unchanged.
   std::optional<std::string_view> find(std::string_view path_text) const;
-  std::size_t size() const { return texts_.size(); }
+  std::size_t size() const { return pairs_; }
 
   // The same pairs, whatever their order.
   bool operator==(const ResolvedFiles& other) const;
 
  private:
+  // Empty for a text without a file: a file's canonical path never is.
   std::string_view file(std::uint32_t number) const {
     return std::string_view(files_).substr(file_begin_[number], file_begin_[number + 1] - file_begin_[number]);
   }
@@ -41,6 +47,7 @@ class ResolvedFiles {
   TextNumbers texts_;
   std::string files_;                          // by the path text's number
   std::vector<std::uint32_t> file_begin_{0};  // of each file, and the end
+  std::size_t pairs_ = 0;                      // the texts with a file
 };
 
 }  // namespace vaskel::library

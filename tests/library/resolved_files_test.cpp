@@ -3,7 +3,9 @@
 // equality meaning the same pairs in any order.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "library/resolved_files.hpp"
 
@@ -46,6 +48,26 @@ TEST(ResolvedFiles, AreEqualWithTheSamePairsInAnyOrder) {
   EXPECT_NE(forward, (ResolvedFiles{{"a", "/m/a"}, {"b", "/m/c"}}));
   EXPECT_NE(forward, (ResolvedFiles{{"a", "/m/a"}}));
   EXPECT_NE(forward, (ResolvedFiles{{"a", "/m/a"}, {"c", "/m/b"}}));
+}
+
+// A catalog hands over every path text it met, numbered, with the file of
+// those that named one.
+TEST(ResolvedFiles, TakeOverNumberedTextsAndKeepOnlyThoseWithAFile) {
+  TextNumbers texts;
+  std::vector<std::optional<std::string>> files;
+  for (int i = 0; i < 300; ++i) {
+    texts.add(text_of(i));
+    files.push_back(i % 3 == 0 ? std::nullopt : std::optional<std::string>(file_of(i)));
+  }
+  const ResolvedFiles taken(std::move(texts), std::move(files));
+  ResolvedFiles expected;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 3 != 0) expected.emplace(text_of(i), file_of(i));
+    EXPECT_EQ(taken.find(text_of(i)), i % 3 == 0 ? std::nullopt : std::optional<std::string_view>(file_of(i)));
+  }
+  EXPECT_EQ(taken.size(), 200u);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(expected, taken);
 }
 
 }  // namespace
