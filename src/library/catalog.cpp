@@ -248,9 +248,10 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   ChunkReader reader(*statement, run.path_texts);
   // One helper steps; the others number and check the files, and classify
-  // whatever rows wait.
+  // whatever rows wait. With one helper only, a checker shares its core
+  // with the stepper, which waits whenever the checks fall behind.
   const std::size_t helpers = helper_threads();
-  const std::size_t checkers = std::max<std::size_t>(helpers, 1) - 1;
+  const std::size_t checkers = helpers < 2 ? helpers : helpers - 1;
   OrderedWork<RowChunk> rows(std::min<std::size_t>(helpers, 1), kChunksPerThread * 2,
                              {.begin = [&](std::size_t, RowChunk& chunk) { return reader.read(chunk); },
                               .work = [&](RowChunk& chunk, std::size_t) { reader.classify(chunk); }});
