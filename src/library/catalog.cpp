@@ -121,7 +121,7 @@ void sort_tracks(CatalogRun& run) {
     tracks[at] = std::move(held);
     order[at] = at;
   }
-  run.null_keys = {};
+  run.null_keys = std::vector<detail::NullKeys>();  // not {}, which would keep the buffer
 }
 
 // Counts or keeps one record, in the table's order, as if it had just been
