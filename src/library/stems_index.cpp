@@ -61,8 +61,9 @@ StemsIndex scan_stems(const fs::path& library_folder) {
 
 bool has_stems(const StemsIndex& index, std::int64_t track_id, std::string_view library_uuid,
                std::int64_t origin_track_id, std::string_view origin_database_uuid) {
-  return holds(index, track_id, library_uuid) ||
-         holds(index, origin_track_id, origin_database_uuid);
+  // A track of this library names itself by both: one look-up does.
+  const bool same = track_id == origin_track_id && library_uuid == origin_database_uuid;
+  return holds(index, track_id, library_uuid) || (!same && holds(index, origin_track_id, origin_database_uuid));
 }
 
 }  // namespace vaskel::library
