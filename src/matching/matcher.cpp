@@ -17,9 +17,9 @@ namespace {
 
 using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 
-// The scratches of all line workers together: six at 100,000 tracks, two
-// at 300,000, where each is 21.6 MB and more would push a preview's peak
-// past what a desktop program should take.
+// The scratches of all line workers together: every worker's up to
+// 4,000,000 tracks, where each is about 45 MB and more would push a
+// preview's peak past what a desktop program should take.
 constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
 
 // Lines pass from the workers to the calling thread in units of a few, so
