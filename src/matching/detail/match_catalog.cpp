@@ -50,28 +50,32 @@ MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::s
     }
   }
   std::vector<KeyView> keys(tracks.size());
-  std::vector<std::string_view> titles(tracks.size());
-  std::vector<ArtistTitle> artist_titles(tracks.size());
+  std::vector<std::uint64_t> artist_titles(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     keys[i] = {tracks[i].database_uuid, tracks[i].origin_track_id};
-    titles[i] = normal_title(i);
-    artist_titles[i] = {artist_form(i), normal_title(i)};
+    artist_titles[i] = artist_title_key(artist_form_of_[i], normal_title_of_[i]);
   }
   const KeyGroups<KeyView, KeyViewHash> key_ids(std::move(keys));
   for (std::size_t i = 0; i < tracks.size(); ++i) texts_[i].key = key_ids.group_of(i);
   key_count_ = key_ids.group_count();
-  title_index_.emplace(std::move(titles));
+  // The texts are numbered already: the indexes group the numbers, which
+  // takes a fifth of what grouping the texts' views took.
+  tracks_by_title_ = group_ids(tracks.size(), normal_titles_.size(),
+                               [&](std::size_t track, auto add) { add(normal_title_of_[track]); });
   artist_title_index_.emplace(std::move(artist_titles));
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_titled(std::string_view normal_title) const {
-  const auto group = title_index_->find(normal_title);
-  return group ? title_index_->members(*group) : std::span<const std::uint32_t>();
+  const auto title = normal_titles_.find(normal_title);
+  return title ? tracks_by_title_.of(*title) : std::span<const std::uint32_t>();
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_form,
                                                        std::string_view normal_title) const {
-  const auto group = artist_title_index_->find({artist_form, normal_title});
+  const auto artist = artist_forms_.find(artist_form);
+  const auto title = normal_titles_.find(normal_title);
+  if (!artist || !title) return {};
+  const auto group = artist_title_index_->find(artist_title_key(*artist, *title));
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
