@@ -34,7 +34,7 @@ std::pair<std::size_t, std::size_t> length_window(std::size_t length, double thr
 template <class Visit>
 void for_each_in_window(const FormTable& table, const RequestForm& request, const DistanceLimits& limits,
                         Visit visit) {
-  const std::size_t mine = request.view().chars.size();
+  const std::size_t mine = request.chars().size();
   const auto [low, high] = length_window(mine, limits.threshold());
   for (std::size_t length = low; length <= high; ++length) {
     const std::ptrdiff_t limit = limits.at(std::max(mine, length));
@@ -66,7 +66,7 @@ class LineScores {
       : catalog_(catalog),
         request_(request),
         scratch_(scratch),
-        same_core_(request.title.full.view().chars == request.title.core.view().chars) {
+        same_core_(request.title.full.chars() == request.title.core.chars()) {
     scratch.artists_.clear();
     scratch.forms_.clear();
   }
