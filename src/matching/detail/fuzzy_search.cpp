@@ -162,17 +162,17 @@ class LineScores {
   template <class Visit>
   void for_each_sharing_a_word(const FormTable& table, const RequestForm& request, Visit visit) {
     std::vector<bool>& seen = scratch_.seen_;
-    const auto for_each_id = [&](auto with) {
-      for (const std::uint32_t word : request.view().words) {
-        for (const std::uint32_t id : table.with_word(word)) with(id);
+    std::vector<std::uint32_t>& met = scratch_.word_met_;
+    met.clear();
+    for (const std::uint32_t word : request.view().words) {
+      for (const std::uint32_t id : table.with_word(word)) {
+        if (seen[id]) continue;
+        seen[id] = true;
+        met.push_back(id);
+        visit(id);
       }
-    };
-    for_each_id([&](std::uint32_t id) {
-      if (seen[id]) return;
-      seen[id] = true;
-      visit(id);
-    });
-    for_each_id([&](std::uint32_t id) { seen[id] = false; });
+    }
+    for (const std::uint32_t id : met) seen[id] = false;
   }
 
   void score_characters(std::uint32_t artist, FuzzyScratch::ArtistScores& scores, const DistanceLimits& limits) {

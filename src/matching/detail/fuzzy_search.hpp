@@ -71,8 +71,10 @@ class FuzzyScratch {
   MetScores<FormScores> forms_;
   // Of each side: the forms that reached 0.70 in a scan of every form.
   std::array<std::vector<std::uint32_t>, 2> passing_forms_;
-  // The forms (or artists) a word look-up has met, cleared by the look-up.
+  // The forms (or artists) a word look-up has met: a bit each, cleared
+  // after the look-up by the list of those it met.
   std::vector<bool> seen_;
+  std::vector<std::uint32_t> word_met_;
   std::vector<std::uint32_t> passing_artists_, strong_forms_, passing_tracks_;
   BestCandidates best_;
 };
