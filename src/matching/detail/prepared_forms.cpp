@@ -76,17 +76,25 @@ std::optional<std::uint32_t> WordIds::find(std::string_view word) const {
   return std::nullopt;
 }
 
+Histogram histogram_from(const std::array<std::uint8_t, Histogram::kBuckets>& counts) {
+  Histogram histogram;
+  for (std::size_t i = 0; i < histogram.nibbles_.size(); ++i) {
+    histogram.nibbles_[i] = static_cast<std::uint8_t>(counts[i] | counts[i + 16] << 4);
+  }
+  for (const std::uint8_t count : counts) histogram.total_ = static_cast<std::uint16_t>(histogram.total_ + count);
+  return histogram;
+}
+
 namespace {
 
 template <class Text>
 Histogram histogram_in(const Text& text) {
-  Histogram histogram;
+  std::array<std::uint8_t, Histogram::kBuckets> counts{};
   for (const char32_t c : text) {
-    std::uint8_t& count = histogram.counts[c % histogram.counts.size()];
-    if (count < UINT8_MAX) ++count;
+    std::uint8_t& count = counts[c % counts.size()];
+    if (count < Histogram::kMostCounted) ++count;
   }
-  for (const std::uint8_t count : histogram.counts) histogram.total += count;
-  return histogram;
+  return histogram_from(counts);
 }
 
 }  // namespace
@@ -94,26 +102,36 @@ Histogram histogram_in(const Text& text) {
 Histogram histogram_of(std::u32string_view text) { return histogram_in(text); }
 Histogram histogram_of(std::span<const std::uint8_t> text) { return histogram_in(text); }
 
-std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
+namespace {
+
+// Inlined where the forms are compared: a call per form cost a tenth of a
+// scan of every title.
+[[gnu::always_inline]] inline std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
   // The two surpluses add up to the sum of the differences bucket by
   // bucket, and differ by the difference of the totals.
 #if defined(__SSE2__)
-  const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
-  const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
-  // Unaligned loads: the histograms are packed, a third smaller than aligned.
-  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
-                                     _mm_sad_epu8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
+  // Unaligned loads: the histograms are packed.
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.nibbles().data()));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.nibbles().data()));
+  const __m128i low = _mm_set1_epi8(0x0F);
+  const __m128i sums =
+      _mm_add_epi64(_mm_sad_epu8(_mm_and_si128(x, low), _mm_and_si128(y, low)),
+                    _mm_sad_epu8(_mm_and_si128(_mm_srli_epi16(x, 4), low), _mm_and_si128(_mm_srli_epi16(y, 4), low)));
   const auto differences = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else
   std::size_t differences = 0;
-  for (std::size_t i = 0; i < a.counts.size(); ++i) {
-    differences += a.counts[i] > b.counts[i] ? a.counts[i] - b.counts[i] : b.counts[i] - a.counts[i];
+  for (std::size_t i = 0; i < Histogram::kBuckets; ++i) {
+    differences += a.count(i) > b.count(i) ? a.count(i) - b.count(i) : b.count(i) - a.count(i);
   }
 #endif
-  const std::size_t totals = a.total > b.total ? a.total - b.total : b.total - a.total;
+  const std::size_t totals = a.total() > b.total() ? a.total() - b.total() : b.total() - a.total();
   return (differences + totals) / 2;
 }
+
+}  // namespace
+
+std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) { return histogram_bound(a, b); }
 
 FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
                      std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
@@ -224,7 +242,7 @@ std::optional<double> char_similarity_reaching(const RequestForm& request, FormV
         return std::nullopt;
       }
       const auto bound = static_cast<std::size_t>(limit);
-      if (distance_lower_bound(*request.view().histogram, *other.histogram) > bound) return std::nullopt;
+      if (histogram_bound(*request.view().histogram, *other.histogram) > bound) return std::nullopt;
       const auto distance = request.distance_within(b, bound);
       if (!distance) return std::nullopt;
       value = similarity_from_distance(*distance, longest);

@@ -40,10 +40,21 @@ class WordIds {
 };
 
 // Code points counted in 32 buckets (saturating): the counts of two texts
-// bound their edit distance from below.
-struct Histogram {
-  std::array<std::uint8_t, 32> counts{};
-  std::uint32_t total = 0;  // of the counts
+// bound their edit distance from below. Four bits a count: a form's
+// histogram was a third of its table, and a bucket rarely holds more than
+// 15 of a title's code points (a saturated count only weakens the bound).
+class Histogram {
+ public:
+  static constexpr std::size_t kBuckets = 32;
+  static constexpr std::uint8_t kMostCounted = 15;
+  std::size_t count(std::size_t bucket) const { return (nibbles_[bucket % 16] >> (bucket / 16 * 4)) & 0x0F; }
+  std::size_t total() const { return total_; }
+  const std::array<std::uint8_t, 16>& nibbles() const { return nibbles_; }
+
+ private:
+  friend Histogram histogram_from(const std::array<std::uint8_t, kBuckets>& counts);
+  std::array<std::uint8_t, 16> nibbles_{};  // bucket i low, bucket i + 16 high
+  std::uint16_t total_ = 0;                 // of the counts
 };
 
 Histogram histogram_of(std::u32string_view text);
