@@ -131,7 +131,10 @@ class FormTable {
   FormView at_slot(std::size_t slot) const {
     const Entry& entry = entries_[slot];
     const std::span<const std::uint32_t> words(words_.data() + entry.words_begin, entry.words_size);
-    if (entry.wide) return {std::u32string_view(wide_chars_.data() + entry.chars_begin, entry.chars_size), words, &histograms_[slot]};
+    if (entry.wide) {
+      return {std::u32string_view(wide_chars_.data() + entry.chars_begin, entry.chars_size), words,
+              &histograms_[slot]};
+    }
     return {std::span<const std::uint8_t>(narrow_chars_.data() + entry.chars_begin, entry.chars_size), words,
             &histograms_[slot]};
   }
