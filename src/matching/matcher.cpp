@@ -17,7 +17,7 @@ namespace {
 
 using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 
-// The scratches of all line workers together: eight up to about 500,000
+// The scratches of all line workers together: eight up to about 1,400,000
 // tracks, where each is about 6 MB, fewer beyond, where more would push a
 // preview's peak past what a desktop program should take.
 constexpr std::size_t kFuzzyScratchBudget = 48u << 20;

@@ -37,8 +37,8 @@ class FuzzyScratch {
   static constexpr double kBelow = -1.0;
 
   explicit FuzzyScratch(const MatchCatalog& catalog);
-  // What one scratch for `catalog` holds before its lines: about 4 MB at
-  // 300,000 tracks.
+  // What one scratch for `catalog` holds before its lines: about 1.3 MB
+  // at 300,000 tracks.
   static std::size_t bytes_for(const MatchCatalog& catalog);
 
  private:
@@ -65,8 +65,9 @@ class FuzzyScratch {
   DistanceLimits gate_limits_;   // the artist gate
   DistanceLimits pair_limits_;   // the pair level
   DistanceLimits strong_limits_; // the strong title
-  // Kept per line met rather than per catalog text: dense tables of every
-  // artist and form, six workers' worth, were a third of a preview's peak.
+  // Kept per text a line met rather than per catalog text: dense tables of
+  // every artist and form, six workers' worth, were a sixth of a preview's
+  // peak.
   MetScores<ArtistScores> artists_;
   MetScores<FormScores> forms_;
   // Of each side: the forms that reached 0.70 in a scan of every form.
