@@ -306,14 +306,7 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
     : gate_limits_(kArtistGate),
       pair_limits_(kPairLevel),
       strong_limits_(kStrongTitle),
-      seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), false),
-      best_(catalog.key_count()) {}
-
-std::size_t FuzzyScratch::bytes_for(const MatchCatalog& catalog) {
-  const std::size_t artists = catalog.artists().size();
-  const std::size_t forms = catalog.title_forms().size();
-  return catalog.key_count() * sizeof(std::uint32_t) + std::max(artists, forms) / 8;
-}
+      seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), false) {}
 
 namespace {
 

@@ -37,9 +37,6 @@ class FuzzyScratch {
   static constexpr double kBelow = -1.0;
 
   explicit FuzzyScratch(const MatchCatalog& catalog);
-  // What one scratch for `catalog` holds before its lines: about 1.3 MB
-  // at 300,000 tracks.
-  static std::size_t bytes_for(const MatchCatalog& catalog);
 
  private:
   friend std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog&, const LineRequest&,

@@ -16,6 +16,14 @@ class MetScores {
  public:
   // Latest first: an entry's probe runs only over slots of entries met
   // before it, which are still in place when its own is found.
+  std::size_t size() const { return met_.size(); }
+  bool empty() const { return met_.empty(); }
+  // Visits the scores in the order their ids were met.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (const Met& met : met_) visit(met.scores);
+  }
+
   void clear() {
     for (auto met = met_.rbegin(); met != met_.rend(); ++met) slots_[slot_of(met->id)] = kEmpty;
     met_.clear();
