@@ -17,11 +17,6 @@ namespace {
 
 using PlannedKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 
-// The scratches of all line workers together: six at 100,000 tracks, two
-// at 300,000, where each is 21.6 MB and more would push a preview's peak
-// past what a desktop program should take.
-constexpr std::size_t kFuzzyScratchBudget = 48u << 20;
-
 // Lines pass from the workers to the calling thread in units of a few, so
 // that the threads meet once per unit; small enough that the last units
 // still spread over every worker, whose fuzzy lines may take long.
@@ -125,14 +120,16 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       [&](const NumberedLine& line) { return query_line(catalog, line).needs_fuzzy_search(); }));
   if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
-  std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
-  // Each worker that meets a fuzzy line takes a scratch of its own; on the
-  // largest libraries fewer workers search rather than all hold one.
-  if (fuzzy_lines > 0) {
-    const std::size_t affordable = kFuzzyScratchBudget / std::max<std::size_t>(1, FuzzyScratch::bytes_for(catalog));
-    line_workers = std::clamp<std::size_t>(affordable, 1, line_workers);
-  }
-  std::vector<std::unique_ptr<FuzzyScratch>> scratches(line_workers);
+  // Each worker takes a scratch of its own, which holds what its lines
+  // meet and a bit per catalog text: every worker can afford one.
+  const std::size_t line_workers = std::clamp<std::size_t>(fuzzy_lines, 1, std::max<std::size_t>(workers, 1));
+  // Made here, before any line, rather than by each worker when it meets
+  // its first fuzzy line: this thread's heap holds the room that the index's
+  // temporaries freed, where the workers' own would take fresh pages (at
+  // 100,000 tracks, 7 MB of the peak while a scratch held a slot per
+  // catalog text).
+  std::vector<std::unique_ptr<FuzzyScratch>> scratches(fuzzy_lines > 0 ? line_workers : 0);
+  for (auto& scratch : scratches) scratch = std::make_unique<FuzzyScratch>(catalog);
   const std::size_t per_unit =
       std::clamp<std::size_t>(lines.size() / (line_workers * kUnitsPerWorker), 1, kMostLinesPerUnit);
   const auto match_unit = [&](LineUnit& unit, std::size_t worker) {
@@ -140,10 +137,7 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       FuzzyScratch* scratch = nullptr;
       try {
         const LineQuery query = query_line(catalog, lines[line]);
-        if (query.needs_fuzzy_search()) {
-          if (!scratches[worker]) scratches[worker] = std::make_unique<FuzzyScratch>(catalog);
-          scratch = scratches[worker].get();
-        }
+        if (query.needs_fuzzy_search()) scratch = scratches[worker].get();
         unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
       } catch (...) {
         unit.failure = std::current_exception();

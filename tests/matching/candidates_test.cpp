@@ -25,7 +25,7 @@ TEST(KeepBestCandidate, KeepsTheHigherScoreThenTheHigherTitle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BestCandidates best(9);
+    BestCandidates best;
     keep_best_candidate(best, 7, c.stored);
     keep_best_candidate(best, 7, c.offered);
     keep_best_candidate(best, 8, {5, 0.1, 0.1});

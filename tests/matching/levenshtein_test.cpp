@@ -59,9 +59,9 @@ TEST(LevenshteinDistance, FastFormsAgreeWithThePlainTable) {
     // The larger surplus of characters, bucket by bucket, never exceeds it.
     const Histogram x = histogram_of(a), y = histogram_of(b);
     std::size_t a_over_b = 0, b_over_a = 0;
-    for (std::size_t i = 0; i < x.counts.size(); ++i) {
-      a_over_b += x.counts[i] > y.counts[i] ? x.counts[i] - y.counts[i] : 0;
-      b_over_a += y.counts[i] > x.counts[i] ? y.counts[i] - x.counts[i] : 0;
+    for (std::size_t i = 0; i < Histogram::kBuckets; ++i) {
+      a_over_b += x.count(i) > y.count(i) ? x.count(i) - y.count(i) : 0;
+      b_over_a += y.count(i) > x.count(i) ? y.count(i) - x.count(i) : 0;
     }
     ASSERT_EQ(distance_lower_bound(x, y), std::max(a_over_b, b_over_a));
     ASSERT_LE(distance_lower_bound(x, y), expected);

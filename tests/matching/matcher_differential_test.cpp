@@ -128,6 +128,20 @@ TEST_P(MatcherDifferential, GivesTheReferenceRowsOnFewArtistsOfManyTracks) {
   EXPECT_GT(compared.rows, 0u);
 }
 
+// One worker's scratch through lists long enough that its marks and
+// entries are reused hundreds of times over.
+TEST(MatcherDifferentialLongLists, OneWorkersScratchServesEveryLine) {
+  for (std::uint64_t seed = 3000; seed < 3002; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, varied_shape(random));
+    const std::string text = testing::generate_track_list(seed, catalog, 700, testing::mostly_unsure_lines());
+    const MatcherRun expected = testing::run_matcher(0, catalog, text);
+    ASSERT_TRUE(expected.rows.ok());
+    testing::expect_same_runs(expected, testing::run_matcher(1, catalog, text));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, MatcherDifferential, ::testing::Range<std::uint64_t>(0, 8));
 
 }  // namespace

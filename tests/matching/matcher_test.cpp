@@ -127,6 +127,31 @@ TEST(Matcher, FuzzySearchMatchesEqualTitleCores) {
   EXPECT_EQ(rows[0].candidate_tracks[1].selection_score, 0.6 * (1.0 - 1.0 / 5.0) + 0.4 * 1.0);
 }
 
+// Forms whose code points all fit in a byte (including those from 128 to
+// 255) and forms with wider ones, side by side in one catalog, score as
+// the reference scores them, both as catalog texts and against each other.
+TEST(Matcher, FuzzySearchScoresFormsOfEveryCodePointWidth) {
+  const std::vector<CatalogTrack> tracks = {
+      track(1, "Artist", "S\u00F8ng"), track(2, "Artist", "\u041F\u0435\u0441\u043D\u044F"),
+      track(3, "Other", "\u65E5\u672C\u306E\u6B4C"), track(4, "\u00C6sir", "Sang")};
+  const std::vector<PreviewLine> rows = rows_of(match(tracks,
+                                                      "Artist - S\u00F8ngs\n"
+                                                      "Artist - \u041F\u0435\u0441\u043D\u0438\n"
+                                                      "\u65E5\u672C\u306E\u6B4C\u3060\n"
+                                                      "\u00E6sirs - Sang"));
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::vector<std::int64_t>> expected = {{1}, {2}, {3}, {4}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].status, LineStatus::Ambiguous);
+    EXPECT_EQ(candidate_ids(rows[i]), expected[i]);
+  }
+  EXPECT_EQ(rows[0].candidate_tracks[0].title_similarity, 1.0 - 1.0 / 5.0);
+  EXPECT_EQ(rows[1].candidate_tracks[0].title_similarity, 1.0 - 1.0 / 5.0);
+  EXPECT_EQ(rows[2].candidate_tracks[0].title_similarity, 1.0 - 1.0 / 5.0);
+  EXPECT_EQ(rows[3].candidate_tracks[0].artist_similarity, 1.0 - 1.0 / 5.0);
+}
+
 // A title holding a long run of marks of alternating combining classes
 // (above, below) is matched by its letters alone, exactly and fuzzily.
 TEST(Matcher, LongRunsOfCombiningMarksAreDroppedFromTheLine) {

@@ -14,14 +14,11 @@ double candidate_score(double artist_similarity, double title_similarity) {
 }
 
 void keep_best_candidate(BestCandidates& best, std::uint32_t key, const ScoredCandidate& candidate) {
-  std::uint32_t& slot = best.slot_of_key_[key];
-  if (slot == BestCandidates::kNone) {
-    slot = static_cast<std::uint32_t>(best.entries_.size());
-    best.entries_.push_back(candidate);
-    best.keys_.push_back(key);
+  const auto [stored, first] = best.entries_.meet(key);
+  if (first) {
+    stored = candidate;
     return;
   }
-  ScoredCandidate& stored = best.entries_[slot];
   const double stored_score = candidate_score(stored.artist_similarity, stored.title_similarity);
   const double new_score = candidate_score(candidate.artist_similarity, candidate.title_similarity);
   const bool stored_stays =
@@ -31,10 +28,10 @@ void keep_best_candidate(BestCandidates& best, std::uint32_t key, const ScoredCa
 }
 
 std::vector<ScoredCandidate> drain_candidates(BestCandidates& best) {
-  std::vector<ScoredCandidate> candidates(best.entries_.begin(), best.entries_.end());
-  for (const std::uint32_t key : best.keys_) best.slot_of_key_[key] = BestCandidates::kNone;
+  std::vector<ScoredCandidate> candidates;
+  candidates.reserve(best.size());
+  best.entries_.for_each([&](const ScoredCandidate& candidate) { candidates.push_back(candidate); });
   best.entries_.clear();
-  best.keys_.clear();
   return candidates;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/catalog_track.hpp"
+#include "matching/detail/met_scores.hpp"
 #include "matching/preferences.hpp"
 
 namespace vaskel::matching::detail {
@@ -23,26 +24,20 @@ struct ScoredCandidate {
 double candidate_score(double artist_similarity, double title_similarity);
 
 // The fuzzy search's candidates by the id of their track key: tracks of the
-// catalog that share a key share one entry. Flat tables by key id, reused
-// line after line without allocating.
+// catalog that share a key share one entry. Kept for the keys a line
+// admitted only, reused line after line.
 class BestCandidates {
  public:
-  // Key ids are below `keys`.
-  explicit BestCandidates(std::size_t keys) : slot_of_key_(keys, kNone) {}
-
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   // The entry of a key that has one.
-  const ScoredCandidate& at(std::uint32_t key) const { return entries_[slot_of_key_[key]]; }
+  const ScoredCandidate& at(std::uint32_t key) const { return *entries_.find(key); }
 
  private:
   friend void keep_best_candidate(BestCandidates&, std::uint32_t, const ScoredCandidate&);
   friend std::vector<ScoredCandidate> drain_candidates(BestCandidates&);
-  static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  std::vector<std::uint32_t> slot_of_key_;  // kNone for a key without entry
-  std::vector<std::uint32_t> keys_;         // of each entry
-  std::vector<ScoredCandidate> entries_;
+  MetScores<ScoredCandidate> entries_;
 };
 
 // Stores `candidate` under `key` unless the entry there scores higher, or

@@ -45,14 +45,31 @@ std::size_t code_point_count(std::string_view utf8) {
   return count;
 }
 
-char32_t* decode_code_points(std::string_view utf8, char32_t* out) {
+namespace {
+
+template <class Char>
+Char* decode_to(std::string_view utf8, Char* out) {
   struct Writer {
-    char32_t* at;
-    void push_back(char32_t c) { *at++ = c; }
+    Char* at;
+    void push_back(char32_t c) { *at++ = static_cast<Char>(c); }
   } writer{out};
   decode_into(writer, utf8);
   return writer.at;
 }
+
+}  // namespace
+
+char32_t* decode_code_points(std::string_view utf8, char32_t* out) { return decode_to(utf8, out); }
+
+// U+0100 and above start with 0xC4 or a higher lead byte.
+bool fits_in_bytes(std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0xC4) return false;
+  }
+  return true;
+}
+
+std::uint8_t* decode_code_points(std::string_view utf8, std::uint8_t* out) { return decode_to(utf8, out); }
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -2,6 +2,7 @@
 // code points. Inputs are valid UTF-8 (the texts of the matching are).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@ std::u32string code_points(std::string_view utf8);
 // `out` on (returns the end).
 std::size_t code_point_count(std::string_view utf8);
 char32_t* decode_code_points(std::string_view utf8, char32_t* out);
+// Whether every code point of `utf8` is below 256, so that a byte holds
+// each; and those code points written from `out` on.
+bool fits_in_bytes(std::string_view utf8);
+std::uint8_t* decode_code_points(std::string_view utf8, std::uint8_t* out);
 
 void append_utf8(std::string& out, char32_t code_point);
 

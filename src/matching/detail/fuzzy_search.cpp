@@ -14,7 +14,7 @@ constexpr double kArtistGate = 0.55;        // below it on both sides a track is
 constexpr double kPairLevel = 0.70;         // both scores at least this admit
 constexpr double kStrongTitle = 0.90;       // admits with an artist of at least the gate
 constexpr double kFileNameSureness = 0.92;  // a file name this close is taken as it is
-constexpr double kBelow = -1.0;
+constexpr double kBelow = FuzzyScratch::kBelow;
 
 bool admits(double artist, double title) {
   return (artist >= kPairLevel && title >= kPairLevel) || (artist >= kArtistGate && title >= kStrongTitle);
@@ -34,7 +34,7 @@ std::pair<std::size_t, std::size_t> length_window(std::size_t length, double thr
 template <class Visit>
 void for_each_in_window(const FormTable& table, const RequestForm& request, const DistanceLimits& limits,
                         Visit visit) {
-  const std::size_t mine = request.view().chars.size();
+  const std::size_t mine = request.chars().size();
   const auto [low, high] = length_window(mine, limits.threshold());
   for (std::size_t length = low; length <= high; ++length) {
     const std::ptrdiff_t limit = limits.at(std::max(mine, length));
@@ -66,8 +66,10 @@ class LineScores {
       : catalog_(catalog),
         request_(request),
         scratch_(scratch),
-        line_(++scratch.line_),
-        same_core_(request.title.full.view().chars == request.title.core.view().chars) {}
+        same_core_(request.title.full.chars() == request.title.core.chars()) {
+    scratch.artists_.clear();
+    scratch.forms_.clear();
+  }
 
   // A line with an artist: the tracks that may be admitted, in catalog
   // order. A track needs an artist from the gate up, and a title from the
@@ -103,21 +105,15 @@ class LineScores {
   }
   // artist_similarity of one artist text from the gate up, and its
   // character part.
-  double artist_similarity(std::uint32_t artist) {
-    score_artist_once(artist);
-    return scratch_.artist_similarity_[artist];
-  }
-  double artist_characters(std::uint32_t artist) {
-    score_artist_once(artist);
-    return scratch_.artist_characters_[artist];
-  }
+  double artist_similarity(std::uint32_t artist) { return artist_scores(artist).similarity; }
+  double artist_characters(std::uint32_t artist) { return artist_scores(artist).characters; }
 
   // A line without an artist: the scores against every title form; the
   // tracks whose titles reach the pair level, in catalog order.
   void score_every_title(std::vector<std::uint32_t>& tracks) {
     const RequestTitle& mine = request_.title;
-    scan_forms(mine.full, scratch_.full_, &scratch_.full_characters_);
-    if (!same_core_) scan_forms(mine.core, scratch_.core_, nullptr);
+    scan_forms(mine.full, kFull);
+    if (!same_core_) scan_forms(mine.core, kCore);
     tracks.clear();
     const auto add_titles = [&](std::span<const std::uint32_t> titles) {
       for (const std::uint32_t title : titles) {
@@ -125,19 +121,19 @@ class LineScores {
         tracks.insert(tracks.end(), of_title.begin(), of_title.end());
       }
     };
-    for (const std::uint32_t form : scratch_.full_.passing) add_titles(catalog_.titles_in_full(form));
-    for (const std::uint32_t form : core_scores().passing) add_titles(catalog_.titles_in_core(form));
+    for (const std::uint32_t form : scratch_.passing_forms_[kFull]) add_titles(catalog_.titles_in_full(form));
+    for (const std::uint32_t form : scratch_.passing_forms_[core_side()]) add_titles(catalog_.titles_in_core(form));
     std::sort(tracks.begin(), tracks.end());
     tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
   }
   // After score_every_title: title_score and char_similarity of one title
   // text.
   double scored_title(std::uint32_t title) const {
-    return std::max(stored(scratch_.full_, scratch_.full_.score, catalog_.full_form(title)),
-                    stored(core_scores(), core_scores().score, catalog_.core_form(title)));
+    return std::max(stored(kFull, catalog_.full_form(title)).score,
+                    stored(core_side(), catalog_.core_form(title)).score);
   }
   double scored_title_characters(std::uint32_t title) const {
-    return stored(scratch_.full_, scratch_.full_characters_, catalog_.full_form(title));
+    return stored(kFull, catalog_.full_form(title)).characters;
   }
 
   // A line with an artist: title_score and char_similarity of one title
@@ -147,51 +143,50 @@ class LineScores {
   double title_score(std::uint32_t title) {
     const std::uint32_t full = catalog_.full_form(title);
     const std::uint32_t core = catalog_.core_form(title);
-    score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, full);
-    if (same_core_) {
-      score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, core);
-    } else {
-      score_form_once(request_.title.core, scratch_.core_, nullptr, core);
-    }
-    return std::max(scratch_.full_.score[full], core_scores().score[core]);
+    score_form_once(request_.title.full, kFull, full);
+    score_form_once(same_core_ ? request_.title.full : request_.title.core, core_side(), core);
+    return std::max(stored(kFull, full).score, stored(core_side(), core).score);
   }
   double title_characters(std::uint32_t title) {
     const std::uint32_t full = catalog_.full_form(title);
-    score_form_once(request_.title.full, scratch_.full_, &scratch_.full_characters_, full);
-    return scratch_.full_characters_[full];
+    score_form_once(request_.title.full, kFull, full);
+    return stored(kFull, full).characters;
   }
 
  private:
+  // The sides of a form's scores: against the requested normal form, whose
+  // character scores are kept, and against the requested core.
+  static constexpr std::size_t kFull = 0;
+  static constexpr std::size_t kCore = 1;
+
   template <class Visit>
   void for_each_sharing_a_word(const FormTable& table, const RequestForm& request, Visit visit) {
-    const std::uint32_t pass = ++scratch_.word_pass_;
+    std::vector<bool>& seen = scratch_.seen_;
+    std::vector<std::uint32_t>& met = scratch_.word_met_;
+    met.clear();
     for (const std::uint32_t word : request.view().words) {
       for (const std::uint32_t id : table.with_word(word)) {
-        if (scratch_.seen_[id] == pass) continue;
-        scratch_.seen_[id] = pass;
+        if (seen[id]) continue;
+        seen[id] = true;
+        met.push_back(id);
         visit(id);
       }
     }
+    for (const std::uint32_t id : met) seen[id] = false;
   }
 
-  // The first score of an artist this line: its slots start below.
-  bool first_artist_meeting(std::uint32_t artist) {
-    if (scratch_.artist_line_[artist] == line_) return false;
-    scratch_.artist_line_[artist] = line_;
-    scratch_.artist_similarity_[artist] = kBelow;
-    scratch_.artist_characters_[artist] = kBelow;
-    return true;
-  }
-  void score_characters(std::uint32_t artist, const DistanceLimits& limits) {
+  void score_characters(std::uint32_t artist, FuzzyScratch::ArtistScores& scores, const DistanceLimits& limits) {
     if (const auto characters = char_similarity_reaching(*request_.artist, catalog_.artists()[artist], limits)) {
-      scratch_.artist_characters_[artist] = *characters;
-      scratch_.artist_similarity_[artist] = std::max(scratch_.artist_similarity_[artist], *characters);
+      scores.characters = *characters;
+      scores.similarity = std::max(scores.similarity, *characters);
     }
   }
   // An artist that none of the scans met has no word overlap from the gate
   // up: its character score decides.
-  void score_artist_once(std::uint32_t artist) {
-    if (first_artist_meeting(artist)) score_characters(artist, scratch_.gate_limits_);
+  FuzzyScratch::ArtistScores& artist_scores(std::uint32_t artist) {
+    const auto [scores, first] = scratch_.artists_.meet(artist);
+    if (first) score_characters(artist, scores, scratch_.gate_limits_);
+    return scores;
   }
 
   // The artists with a word overlap from the gate up, scored in full, and
@@ -205,19 +200,19 @@ class LineScores {
       const double overlap = overlap_from_counts(common_words(mine.view().words, artists[id].words),
                                                  mine.view().words.size(), artists[id].words.size());
       if (overlap < kArtistGate) return;
-      first_artist_meeting(id);
+      FuzzyScratch::ArtistScores& scores = scratch_.artists_.meet(id).first;
       passing.push_back(id);
-      scratch_.artist_similarity_[id] = overlap;
-      score_characters(id, scratch_.gate_limits_);
+      scores.similarity = overlap;
+      score_characters(id, scores, scratch_.gate_limits_);
     });
     for_each_in_window(artists, mine, scratch_.pair_limits_, [&](std::uint32_t id, FormView other) {
-      if (scratch_.artist_line_[id] == line_) return;
+      if (scratch_.artists_.find(id)) return;
       const auto characters = char_similarity_reaching(mine, other, scratch_.pair_limits_);
       if (!characters) return;
-      first_artist_meeting(id);
+      FuzzyScratch::ArtistScores& scores = scratch_.artists_.meet(id).first;
       passing.push_back(id);
-      scratch_.artist_characters_[id] = *characters;
-      scratch_.artist_similarity_[id] = *characters;
+      scores.characters = *characters;
+      scores.similarity = *characters;
     });
   }
 
@@ -235,45 +230,48 @@ class LineScores {
 
   // The scores against the core are those against the whole title when the
   // requested title is its own core.
-  const FuzzyScratch::FormScores& core_scores() const { return same_core_ ? scratch_.full_ : scratch_.core_; }
+  std::size_t core_side() const { return same_core_ ? kFull : kCore; }
 
-  double stored(const FuzzyScratch::FormScores& scores, const std::vector<double>& values,
-                std::uint32_t form) const {
-    return scores.line[form] == line_ ? values[form] : kBelow;
+  // A side not met this line is below on both scores.
+  FuzzyScratch::FormSide stored(std::size_t side, std::uint32_t form) const {
+    const FuzzyScratch::FormScores* scores = scratch_.forms_.find(form);
+    return scores ? (*scores)[side] : FuzzyScratch::FormSide{};
   }
 
-  // The first score of a form this line: its slots start below.
-  bool first_meeting(FuzzyScratch::FormScores& scores, std::vector<double>* characters, std::uint32_t form) {
-    if (scores.line[form] == line_) return false;
-    scores.line[form] = line_;
-    scores.score[form] = kBelow;
-    if (characters) (*characters)[form] = kBelow;
-    return true;
+  // The first score of a form's side this line: its scores start below.
+  std::pair<FuzzyScratch::FormSide&, bool> meet_form(std::size_t side, std::uint32_t form) {
+    FuzzyScratch::FormSide& scores = scratch_.forms_.meet(form).first[side];
+    const bool first = !scores.met;
+    scores.met = true;
+    return {scores, first};
   }
 
   // The word and character scores of one form against `mine`, from the pair
-  // level up; the character score also as the file name's, from its
-  // sureness up.
-  void score_form_once(const RequestForm& mine, FuzzyScratch::FormScores& scores, std::vector<double>* characters,
-                       std::uint32_t form) {
-    if (!first_meeting(scores, characters, form)) return;
+  // level up; on the full side the character score also as the file
+  // name's, from its sureness up.
+  void score_form_once(const RequestForm& mine, std::size_t side, std::uint32_t form) {
+    const auto [scores, first] = meet_form(side, form);
+    if (!first) return;
     const FormView other = catalog_.title_forms()[form];
     const double dice = dice_similarity(mine.view(), other);
-    if (dice >= kPairLevel) scores.score[form] = dice;
+    if (dice >= kPairLevel) scores.score = dice;
     if (const auto value = char_similarity_reaching(mine, other, scratch_.pair_limits_)) {
-      scores.score[form] = std::max(scores.score[form], *value);
-      if (characters && *value >= kFileNameSureness) (*characters)[form] = *value;
+      scores.score = std::max(scores.score, *value);
+      if (side == kFull && *value >= kFileNameSureness) scores.characters = *value;
     }
   }
 
   // Every form against `mine`: only forms that share a word have a word
   // score, only forms of a near length a character score.
-  void scan_forms(const RequestForm& mine, FuzzyScratch::FormScores& scores, std::vector<double>* characters) {
+  void scan_forms(const RequestForm& mine, std::size_t side) {
     const FormTable& forms = catalog_.title_forms();
-    scores.passing.clear();
-    const auto offer = [&](std::uint32_t form, double score) {
-      if (first_meeting(scores, characters, form)) scores.passing.push_back(form);
-      scores.score[form] = std::max(scores.score[form], score);
+    std::vector<std::uint32_t>& passing = scratch_.passing_forms_[side];
+    passing.clear();
+    const auto offer = [&](std::uint32_t form, double score) -> FuzzyScratch::FormSide& {
+      const auto [scores, first] = meet_form(side, form);
+      if (first) passing.push_back(form);
+      scores.score = std::max(scores.score, score);
+      return scores;
     };
     for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
       const double dice = dice_similarity(mine.view(), forms[form]);
@@ -281,8 +279,8 @@ class LineScores {
     });
     for_each_in_window(forms, mine, scratch_.pair_limits_, [&](std::uint32_t form, FormView other) {
       if (const auto value = char_similarity_reaching(mine, other, scratch_.pair_limits_)) {
-        offer(form, *value);
-        if (characters && *value >= kFileNameSureness) (*characters)[form] = *value;
+        FuzzyScratch::FormSide& scores = offer(form, *value);
+        if (side == kFull && *value >= kFileNameSureness) scores.characters = *value;
       }
     });
   }
@@ -290,7 +288,6 @@ class LineScores {
   const MatchCatalog& catalog_;
   const LineRequest& request_;
   FuzzyScratch& scratch_;
-  const std::uint32_t line_;
   const bool same_core_;  // the requested title is its own core
 };
 
@@ -309,23 +306,7 @@ FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
     : gate_limits_(kArtistGate),
       pair_limits_(kPairLevel),
       strong_limits_(kStrongTitle),
-      artist_similarity_(catalog.artists().size()),
-      artist_characters_(catalog.artists().size()),
-      artist_line_(catalog.artists().size(), 0),
-      full_{std::vector<double>(catalog.title_forms().size()), std::vector<std::uint32_t>(catalog.title_forms().size(), 0), {}},
-      core_{std::vector<double>(catalog.title_forms().size()), std::vector<std::uint32_t>(catalog.title_forms().size(), 0), {}},
-      full_characters_(catalog.title_forms().size()),
-      seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), 0),
-      best_(catalog.key_count()) {}
-
-std::size_t FuzzyScratch::bytes_for(const MatchCatalog& catalog) {
-  const std::size_t artists = catalog.artists().size();
-  const std::size_t forms = catalog.title_forms().size();
-  const std::size_t per_artist = 2 * sizeof(double) + sizeof(std::uint32_t);
-  const std::size_t per_form = 3 * sizeof(double) + 2 * sizeof(std::uint32_t);
-  return artists * per_artist + forms * per_form + std::max(artists, forms) * sizeof(std::uint32_t) +
-         catalog.key_count() * sizeof(std::uint32_t);
-}
+      seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), false) {}
 
 namespace {
 

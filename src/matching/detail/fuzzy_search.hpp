@@ -7,6 +7,7 @@
 // tracks whose title passed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "matching/detail/candidates.hpp"
 #include "matching/detail/match_catalog.hpp"
+#include "matching/detail/met_scores.hpp"
 
 namespace vaskel::matching::detail {
 
@@ -28,41 +30,49 @@ struct LineRequest {
 LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optional<std::string>& artist_form,
                                  std::string_view title, std::string_view normal_title);
 
-// One worker's per-line scores, reused line after line: each kept with the
-// line that computed it, so that a new line starts without clearing. A
-// score below its threshold is stored as kBelow.
+// One worker's per-line scores, reused line after line. A score below its
+// threshold is stored as kBelow.
 class FuzzyScratch {
  public:
+  static constexpr double kBelow = -1.0;
+
   explicit FuzzyScratch(const MatchCatalog& catalog);
-  // What one scratch for `catalog` holds: about 20 MB at 300,000 tracks.
-  static std::size_t bytes_for(const MatchCatalog& catalog);
 
  private:
   friend std::vector<ScoredCandidate> fuzzy_candidates(const MatchCatalog&, const LineRequest&,
                                                        FuzzyScratch&);
   friend class LineScores;
 
+  // Of an artist scored for the line: its scores from the gate up.
+  struct ArtistScores {
+    double similarity = kBelow;
+    double characters = kBelow;
+  };
+  // Of a title form scored for the line, against the requested title's
+  // normal form (side 0) and against its core (side 1): the better of the
+  // character and word scores from 0.70 up, and against the normal form
+  // also the character score from 0.92 up.
+  struct FormSide {
+    double score = kBelow;
+    double characters = kBelow;
+    bool met = false;
+  };
+  using FormScores = std::array<FormSide, 2>;
+
   DistanceLimits gate_limits_;   // the artist gate
   DistanceLimits pair_limits_;   // the pair level
   DistanceLimits strong_limits_; // the strong title
-  std::uint32_t word_pass_ = 0;  // the word look-up pass, for `seen_`
-  std::uint32_t line_ = 0;       // the line being searched
-  // Of the artists scored for the line (artist_line_ the line's): their
-  // scores from the gate up.
-  std::vector<double> artist_similarity_, artist_characters_;
-  std::vector<std::uint32_t> artist_line_;
-  // Of the title forms scored for the line (their line the line's): the
-  // better of the character and word scores from 0.70 up against the
-  // requested title's normal form (the character score also from 0.92 up),
-  // and against its core.
-  struct FormScores {
-    std::vector<double> score;
-    std::vector<std::uint32_t> line;
-    std::vector<std::uint32_t> passing;  // the forms that reached 0.70 in a scan of every form
-  };
-  FormScores full_, core_;
-  std::vector<double> full_characters_;
-  std::vector<std::uint32_t> seen_;  // word pass that last met a form
+  // Kept per text a line met rather than per catalog text: dense tables of
+  // every artist and form, six workers' worth, were a sixth of a preview's
+  // peak.
+  MetScores<ArtistScores> artists_;
+  MetScores<FormScores> forms_;
+  // Of each side: the forms that reached 0.70 in a scan of every form.
+  std::array<std::vector<std::uint32_t>, 2> passing_forms_;
+  // The forms (or artists) a word look-up has met: a bit each, cleared
+  // after the look-up by the list of those it met.
+  std::vector<bool> seen_;
+  std::vector<std::uint32_t> word_met_;
   std::vector<std::uint32_t> passing_artists_, strong_forms_, passing_tracks_;
   BestCandidates best_;
 };

@@ -19,8 +19,10 @@ std::size_t levenshtein_distance(std::u32string_view a, std::u32string_view b) {
   return previous[b.size()];
 }
 
-std::optional<std::size_t> levenshtein_within(std::u32string_view a, std::u32string_view b,
-                                              std::size_t bound) {
+namespace {
+
+template <class Text>
+std::optional<std::size_t> banded_distance(std::u32string_view a, const Text& b, std::size_t bound) {
   const std::size_t n = a.size(), m = b.size();
   if ((n > m ? n - m : m - n) > bound) return std::nullopt;
   // Values beyond the bound are held at bound + 1: they can only grow along
@@ -34,7 +36,7 @@ std::optional<std::size_t> levenshtein_within(std::u32string_view a, std::u32str
     current[low - 1] = low == 1 ? std::min(i, beyond) : beyond;
     std::size_t row_best = current[low - 1];
     for (std::size_t j = low; j <= high; ++j) {
-      const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      const std::size_t substitution = previous[j - 1] + (a[i - 1] == static_cast<char32_t>(b[j - 1]) ? 0 : 1);
       current[j] = std::min({substitution, previous[j] + 1, current[j - 1] + 1, beyond});
       row_best = std::min(row_best, current[j]);
     }
@@ -45,6 +47,18 @@ std::optional<std::size_t> levenshtein_within(std::u32string_view a, std::u32str
   }
   if (previous[m] > bound) return std::nullopt;
   return previous[m];
+}
+
+}  // namespace
+
+std::optional<std::size_t> levenshtein_within(std::u32string_view a, std::u32string_view b,
+                                              std::size_t bound) {
+  return banded_distance(a, b, bound);
+}
+
+std::optional<std::size_t> levenshtein_within(std::u32string_view a, std::span<const std::uint8_t> b,
+                                              std::size_t bound) {
+  return banded_distance(a, b, bound);
 }
 
 BitParallelPattern::BitParallelPattern(std::u32string_view pattern) : length_(pattern.size()) {
@@ -77,6 +91,16 @@ std::size_t BitParallelPattern::distance(std::u32string_view text) const {
 }
 
 std::optional<std::size_t> BitParallelPattern::distance_within(std::u32string_view text, std::size_t bound) const {
+  return distance_in(text, bound);
+}
+
+std::optional<std::size_t> BitParallelPattern::distance_within(std::span<const std::uint8_t> text,
+                                                               std::size_t bound) const {
+  return distance_in(text, bound);
+}
+
+template <class Text>
+std::optional<std::size_t> BitParallelPattern::distance_in(const Text& text, std::size_t bound) const {
   // Bit i of the vertical vectors is the change from row i to row i + 1 of
   // the current column; the score follows the last row.
   std::uint64_t plus_vertical = ~std::uint64_t{0};

@@ -10,6 +10,9 @@ namespace vaskel::matching::detail {
 
 namespace {
 
+// Tracks whose file-name pairs are made at once.
+constexpr std::size_t kPairBlock = 16384;
+
 // The word ids of every form, one form after the other; form i's start at
 // begin[i], and begin ends with the total.
 struct FormWords {
@@ -50,28 +53,32 @@ MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::s
     }
   }
   std::vector<KeyView> keys(tracks.size());
-  std::vector<std::string_view> titles(tracks.size());
-  std::vector<ArtistTitle> artist_titles(tracks.size());
+  std::vector<std::uint64_t> artist_titles(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     keys[i] = {tracks[i].database_uuid, tracks[i].origin_track_id};
-    titles[i] = normal_title(i);
-    artist_titles[i] = {artist_form(i), normal_title(i)};
+    artist_titles[i] = artist_title_key(artist_form_of_[i], normal_title_of_[i]);
   }
   const KeyGroups<KeyView, KeyViewHash> key_ids(std::move(keys));
   for (std::size_t i = 0; i < tracks.size(); ++i) texts_[i].key = key_ids.group_of(i);
   key_count_ = key_ids.group_count();
-  title_index_.emplace(std::move(titles));
+  // The texts are numbered already: the indexes group the numbers, which
+  // takes a fifth of what grouping the texts' views took.
+  tracks_by_title_ = group_ids(tracks.size(), normal_titles_.size(),
+                               [&](std::size_t track, auto add) { add(normal_title_of_[track]); });
   artist_title_index_.emplace(std::move(artist_titles));
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_titled(std::string_view normal_title) const {
-  const auto group = title_index_->find(normal_title);
-  return group ? title_index_->members(*group) : std::span<const std::uint32_t>();
+  const auto title = normal_titles_.find(normal_title);
+  return title ? tracks_by_title_.of(*title) : std::span<const std::uint32_t>();
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_form,
                                                        std::string_view normal_title) const {
-  const auto group = artist_title_index_->find({artist_form, normal_title});
+  const auto artist = artist_forms_.find(artist_form);
+  const auto title = normal_titles_.find(normal_title);
+  if (!artist || !title) return {};
+  const auto group = artist_title_index_->find(artist_title_key(*artist, *title));
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
 
@@ -109,39 +116,48 @@ void MatchCatalog::prepare_title_forms(const TitleForms& titles, std::size_t wor
 }
 
 MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t workers) {
-  std::vector<std::optional<FileNamePair>> pairs(tracks_.size());
-  parallel_for(tracks_.size(), workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) pairs[i] = file_name_pair(tracks_[i]);
-  });
-  // Tag texts first, then the file-name pairs' texts.
-  const auto text_ids = [&](auto text_of_track, auto text_of_pair) {
-    std::vector<std::string_view> views;
-    views.reserve(2 * tracks_.size());
-    for (const library::CatalogTrack& track : tracks_) views.push_back(text_of_track(track));
-    for (const std::optional<FileNamePair>& pair : pairs) {
-      if (pair) views.push_back(text_of_pair(*pair));
-    }
-    return KeyGroups<std::string_view>(std::move(views));
+  // Tag texts first, then the file-name pairs' texts. The artists, far
+  // fewer than their uses, are numbered as they come, where grouping a view
+  // of every use took a table entry per use; the titles, nearly all
+  // distinct, are grouped from their views.
+  library::TextNumbers artist_ids;
+  std::vector<std::uint32_t> artist_tag;  // of each artist text: the track whose tag first had it, or kNoText
+  const auto number_artist = [&](std::string_view text, std::uint32_t tag) {
+    const auto [number, fresh] = artist_ids.add(text);
+    if (fresh) artist_tag.push_back(tag);
+    return number;
   };
-  const auto assign_ids = [&](const KeyGroups<std::string_view>& ids, std::uint32_t TrackTexts::*tag,
-                              std::uint32_t TrackTexts::*pair) {
-    for (std::size_t i = 0, next_pair = tracks_.size(); i < tracks_.size(); ++i) {
-      texts_[i].*tag = ids.group_of(i);
-      if (pairs[i]) texts_[i].*pair = ids.group_of(next_pair++);
+  std::vector<std::string_view> title_views;
+  title_views.reserve(2 * tracks_.size());
+  for (std::size_t i = 0; i < tracks_.size(); ++i) {
+    texts_[i].tag_artist = number_artist(tracks_[i].artist, static_cast<std::uint32_t>(i));
+    title_views.push_back(tracks_[i].title);
+  }
+  {
+    // The pairs (views of the tracks' own texts) are made a block at a
+    // time: the whole catalog's at once took more than the tables they fill.
+    std::vector<std::optional<FileNamePair>> pairs(std::min(kPairBlock, tracks_.size()));
+    for (std::size_t first = 0; first < tracks_.size(); first += kPairBlock) {
+      const std::size_t count = std::min(kPairBlock, tracks_.size() - first);
+      parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) pairs[k] = file_name_pair(tracks_[first + k]);
+      });
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!pairs[k]) continue;
+        texts_[first + k].pair_artist = number_artist(pairs[k]->artist, kNoText);
+        title_views.push_back(pairs[k]->title);
+      }
     }
-  };
-
-  const KeyGroups<std::string_view> artist_ids =
-      text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.artist; },
-               [](const FileNamePair& pair) { return pair.artist; });
-  assign_ids(artist_ids, &TrackTexts::tag_artist, &TrackTexts::pair_artist);
-  const KeyGroups<std::string_view> title_ids =
-      text_ids([](const library::CatalogTrack& track) -> std::string_view { return track.title; },
-               [](const FileNamePair& pair) { return pair.title; });
-  assign_ids(title_ids, &TrackTexts::tag_title, &TrackTexts::pair_title);
+  }
+  const KeyGroups<std::string_view> title_ids(std::move(title_views));
+  for (std::size_t i = 0, next_pair = tracks_.size(); i < tracks_.size(); ++i) {
+    texts_[i].tag_title = title_ids.group_of(i);
+    // A track has a pair title exactly when it has a pair artist.
+    if (texts_[i].pair_artist != kNoText) texts_[i].pair_title = title_ids.group_of(next_pair++);
+  }
 
   const std::size_t titles = title_ids.group_count();
-  artist_forms_of_texts_.resize(artist_ids.group_count());
+  artist_forms_of_texts_.resize(artist_ids.size());
   // A title text first met as a track's tag was normalised for the
   // indexes, and most titles are their own core: only the other forms are
   // made here, and kept once.
@@ -151,16 +167,19 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
     const std::uint32_t first = ids.members(static_cast<std::uint32_t>(group)).front();
     return first < tracks_.size() ? std::optional<std::size_t>(first) : std::nullopt;
   };
+  const auto artist_tag_of = [&](std::size_t artist) -> std::optional<std::size_t> {
+    return artist_tag[artist] != kNoText ? std::optional<std::size_t>(artist_tag[artist]) : std::nullopt;
+  };
   // One range of work over the artists, then the titles, so that the
   // threads share both. The artist form and the core are normal forms
   // themselves, which normalize_text leaves as they are.
-  const std::size_t artists = artist_ids.group_count();
+  const std::size_t artists = artist_ids.size();
   parallel_for(artists + titles, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (i < artists) {
-        const auto tag = tag_of(artist_ids, i);
+        const auto tag = artist_tag_of(i);
         artist_forms_of_texts_[i] =
-            tag ? std::string(artist_form(*tag)) : normalize_artist(artist_ids.key_of_group(static_cast<std::uint32_t>(i)));
+            tag ? std::string(artist_form(*tag)) : normalize_artist(artist_ids.text(static_cast<std::uint32_t>(i)));
         continue;
       }
       const std::size_t title = i - artists;

@@ -85,17 +85,10 @@ class MatchCatalog {
       return std::hash<std::string_view>{}(key.database_uuid) * 31 + static_cast<std::size_t>(key.origin_track_id);
     }
   };
-  // An artist form and a normal title.
-  struct ArtistTitle {
-    std::string_view artist;
-    std::string_view title;
-    bool operator==(const ArtistTitle&) const = default;
-  };
-  struct ArtistTitleHash {
-    std::size_t operator()(const ArtistTitle& key) const {
-      return std::hash<std::string_view>{}(key.artist) * 31 + std::hash<std::string_view>{}(key.title);
-    }
-  };
+  // An artist form's number and a normal title's.
+  static std::uint64_t artist_title_key(std::uint32_t artist, std::uint32_t title) {
+    return std::uint64_t{artist} << 32 | title;
+  }
 
   // The tracks grouped by one kind of their text ids, tags and pairs.
   IdGroups tracks_by_text(std::size_t texts, std::uint32_t TrackTexts::*tag, std::uint32_t TrackTexts::*pair) const;
@@ -121,8 +114,8 @@ class MatchCatalog {
   // titles, each distinct form once, and each track's by number.
   library::TextNumbers artist_forms_, normal_titles_;
   std::vector<std::uint32_t> artist_form_of_, normal_title_of_;
-  std::optional<KeyGroups<std::string_view>> title_index_;
-  std::optional<KeyGroups<ArtistTitle, ArtistTitleHash>> artist_title_index_;
+  IdGroups tracks_by_title_;  // by normal title number
+  std::optional<KeyGroups<std::uint64_t>> artist_title_index_;
 
   // Of each distinct artist text: its normalize_artist form. The word ids
   // and the distinct title forms view these, the tracks' normal titles and

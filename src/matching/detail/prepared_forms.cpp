@@ -76,36 +76,62 @@ std::optional<std::uint32_t> WordIds::find(std::string_view word) const {
   return std::nullopt;
 }
 
-Histogram histogram_of(std::u32string_view text) {
+Histogram histogram_from(const std::array<std::uint8_t, Histogram::kBuckets>& counts) {
   Histogram histogram;
-  for (const char32_t c : text) {
-    std::uint8_t& count = histogram.counts[c % histogram.counts.size()];
-    if (count < UINT8_MAX) ++count;
+  for (std::size_t i = 0; i < histogram.nibbles_.size(); ++i) {
+    histogram.nibbles_[i] = static_cast<std::uint8_t>(counts[i] | counts[i + 16] << 4);
   }
-  for (const std::uint8_t count : histogram.counts) histogram.total += count;
+  for (const std::uint8_t count : counts) histogram.total_ = static_cast<std::uint16_t>(histogram.total_ + count);
   return histogram;
 }
 
-std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) {
+namespace {
+
+template <class Text>
+Histogram histogram_in(const Text& text) {
+  std::array<std::uint8_t, Histogram::kBuckets> counts{};
+  for (const char32_t c : text) {
+    std::uint8_t& count = counts[c % counts.size()];
+    if (count < Histogram::kMostCounted) ++count;
+  }
+  return histogram_from(counts);
+}
+
+}  // namespace
+
+Histogram histogram_of(std::u32string_view text) { return histogram_in(text); }
+Histogram histogram_of(std::span<const std::uint8_t> text) { return histogram_in(text); }
+
+namespace {
+
+// Inlined where the forms are compared: a call per form cost a tenth of a
+// scan of every title.
+[[gnu::always_inline]] inline std::size_t histogram_bound(const Histogram& a, const Histogram& b) {
   // The two surpluses add up to the sum of the differences bucket by
   // bucket, and differ by the difference of the totals.
 #if defined(__SSE2__)
-  const auto* x = reinterpret_cast<const __m128i*>(a.counts.data());
-  const auto* y = reinterpret_cast<const __m128i*>(b.counts.data());
-  // Unaligned loads: the histograms are packed, a third smaller than aligned.
-  const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
-                                     _mm_sad_epu8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
+  // Unaligned loads: the histograms are packed.
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.nibbles().data()));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.nibbles().data()));
+  const __m128i low = _mm_set1_epi8(0x0F);
+  const __m128i sums =
+      _mm_add_epi64(_mm_sad_epu8(_mm_and_si128(x, low), _mm_and_si128(y, low)),
+                    _mm_sad_epu8(_mm_and_si128(_mm_srli_epi16(x, 4), low), _mm_and_si128(_mm_srli_epi16(y, 4), low)));
   const auto differences = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else
   std::size_t differences = 0;
-  for (std::size_t i = 0; i < a.counts.size(); ++i) {
-    differences += a.counts[i] > b.counts[i] ? a.counts[i] - b.counts[i] : b.counts[i] - a.counts[i];
+  for (std::size_t i = 0; i < Histogram::kBuckets; ++i) {
+    differences += a.count(i) > b.count(i) ? a.count(i) - b.count(i) : b.count(i) - a.count(i);
   }
 #endif
-  const std::size_t totals = a.total > b.total ? a.total - b.total : b.total - a.total;
+  const std::size_t totals = a.total() > b.total() ? a.total() - b.total() : b.total() - a.total();
   return (differences + totals) / 2;
 }
+
+}  // namespace
+
+std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) { return histogram_bound(a, b); }
 
 FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
                      std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
@@ -119,24 +145,35 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
   }
   by_length_ = group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); });
   // Lay the slots out one after the other.
-  std::size_t chars = 0, words = 0;
+  std::size_t narrow = 0, wide = 0, words = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
     const std::uint32_t id = by_length_.ids[slot];
     slot_of_[id] = static_cast<std::uint32_t>(slot);
-    entries_[slot].chars_begin = static_cast<std::uint32_t>(chars);
-    entries_[slot].words_begin = static_cast<std::uint32_t>(words);
+    Entry& entry = entries_[slot];
+    entry.wide = !fits_in_bytes(normal_forms[id]);
+    std::size_t& chars = entry.wide ? wide : narrow;
+    entry.chars_begin = static_cast<std::uint32_t>(chars);
+    entry.chars_size = static_cast<std::uint32_t>(lengths[id]);
+    entry.words_begin = static_cast<std::uint32_t>(words);
     chars += lengths[id];
     words += word_begin[id + 1] - word_begin[id];
   }
-  chars_.resize(chars);
+  narrow_chars_.resize(narrow);
+  wide_chars_.resize(wide);
   words_.resize(words);
   parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t slot = begin; slot < end; ++slot) {
       const std::uint32_t id = by_length_.ids[slot];
       Entry& entry = entries_[slot];
-      char32_t* const first = chars_.data() + entry.chars_begin;
-      entry.chars_size = static_cast<std::uint32_t>(decode_code_points(normal_forms[id], first) - first);
-      histograms_[slot] = histogram_of(std::u32string_view(first, entry.chars_size));
+      if (entry.wide) {
+        char32_t* const first = wide_chars_.data() + entry.chars_begin;
+        decode_code_points(normal_forms[id], first);
+        histograms_[slot] = histogram_of(std::u32string_view(first, entry.chars_size));
+      } else {
+        std::uint8_t* const first = narrow_chars_.data() + entry.chars_begin;
+        decode_code_points(normal_forms[id], first);
+        histograms_[slot] = histogram_of(std::span<const std::uint8_t>(first, entry.chars_size));
+      }
       const auto out = words_.begin() + static_cast<std::ptrdiff_t>(entry.words_begin);
       const auto out_end = std::copy(word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id]),
                                      word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id + 1]), out);
@@ -171,8 +208,8 @@ RequestForm::RequestForm(std::string_view normal_form, std::string_view word_for
   if (!chars_.empty() && chars_.size() <= BitParallelPattern::kMaxLength) pattern_.emplace(chars_);
 }
 
-std::optional<std::size_t> RequestForm::distance_within(std::u32string_view other,
-                                                        std::size_t bound) const {
+template <class Text>
+std::optional<std::size_t> RequestForm::distance_within(const Text& other, std::size_t bound) const {
   if (!pattern_) return levenshtein_within(chars_, other, bound);
   return pattern_->distance_within(other, bound);
 }
@@ -189,29 +226,30 @@ std::ptrdiff_t DistanceLimits::at(std::size_t longest) const {
 
 std::optional<double> char_similarity_reaching(const RequestForm& request, FormView other,
                                                const DistanceLimits& limits) {
-  const FormView mine = request.view();
-  const std::u32string_view a = mine.chars;
-  const std::u32string_view b = other.chars;
-  double value = 1.0;
-  if (a == b) {
-    value = 1.0;
-  } else if (a.empty() || b.empty()) {
-    value = 0.0;
-  } else {
-    const std::size_t longest = std::max(a.size(), b.size());
-    const std::ptrdiff_t limit = limits.at(longest);
-    // Two lower bounds of the distance, cheapest first.
-    if (limit < 0 || longest - std::min(a.size(), b.size()) > static_cast<std::size_t>(limit)) {
-      return std::nullopt;
+  const std::u32string_view a = request.chars();
+  return other.chars.visit([&](const auto& b) -> std::optional<double> {
+    double value = 1.0;
+    if (a.size() == b.size() &&
+        std::equal(a.begin(), a.end(), b.begin(), [](char32_t x, char32_t y) { return x == y; })) {
+      value = 1.0;
+    } else if (a.empty() || b.empty()) {
+      value = 0.0;
+    } else {
+      const std::size_t longest = std::max(a.size(), b.size());
+      const std::ptrdiff_t limit = limits.at(longest);
+      // Two lower bounds of the distance, cheapest first.
+      if (limit < 0 || longest - std::min(a.size(), b.size()) > static_cast<std::size_t>(limit)) {
+        return std::nullopt;
+      }
+      const auto bound = static_cast<std::size_t>(limit);
+      if (histogram_bound(*request.view().histogram, *other.histogram) > bound) return std::nullopt;
+      const auto distance = request.distance_within(b, bound);
+      if (!distance) return std::nullopt;
+      value = similarity_from_distance(*distance, longest);
     }
-    const auto bound = static_cast<std::size_t>(limit);
-    if (distance_lower_bound(*mine.histogram, *other.histogram) > bound) return std::nullopt;
-    const auto distance = request.distance_within(b, bound);
-    if (!distance) return std::nullopt;
-    value = similarity_from_distance(*distance, longest);
-  }
-  if (value < limits.threshold()) return std::nullopt;
-  return value;
+    if (value < limits.threshold()) return std::nullopt;
+    return value;
+  });
 }
 
 double dice_similarity(FormView a, FormView b) {

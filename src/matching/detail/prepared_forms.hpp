@@ -40,20 +40,52 @@ class WordIds {
 };
 
 // Code points counted in 32 buckets (saturating): the counts of two texts
-// bound their edit distance from below.
-struct Histogram {
-  std::array<std::uint8_t, 32> counts{};
-  std::uint32_t total = 0;  // of the counts
+// bound their edit distance from below. Four bits a count: a form's
+// histogram was a third of its table, and a bucket rarely holds more than
+// 15 of a title's code points (a saturated count only weakens the bound).
+class Histogram {
+ public:
+  static constexpr std::size_t kBuckets = 32;
+  static constexpr std::uint8_t kMostCounted = 15;
+  std::size_t count(std::size_t bucket) const { return (nibbles_[bucket % 16] >> (bucket / 16 * 4)) & 0x0F; }
+  std::size_t total() const { return total_; }
+  const std::array<std::uint8_t, 16>& nibbles() const { return nibbles_; }
+
+ private:
+  friend Histogram histogram_from(const std::array<std::uint8_t, kBuckets>& counts);
+  std::array<std::uint8_t, 16> nibbles_{};  // bucket i low, bucket i + 16 high
+  std::uint16_t total_ = 0;                 // of the counts
 };
 
 Histogram histogram_of(std::u32string_view text);
+Histogram histogram_of(std::span<const std::uint8_t> text);
 
 // max(surplus of a over b, surplus of b over a), bucket by bucket: every
 // edit removes at most one surplus on each side.
 std::size_t distance_lower_bound(const Histogram& a, const Histogram& b);
 
+// A normal form's code points: a byte each when all are below 256, as
+// nearly every catalog form's are, else four.
+class FormChars {
+ public:
+  FormChars(std::u32string_view wide) : data_(wide.data()), size_(wide.size()), wide_(true) {}
+  FormChars(std::span<const std::uint8_t> narrow) : data_(narrow.data()), size_(narrow.size()), wide_(false) {}
+  std::size_t size() const { return size_; }
+  // visit(std::u32string_view) or visit(std::span<const std::uint8_t>).
+  template <class Visit>
+  decltype(auto) visit(Visit visit) const {
+    if (wide_) return visit(std::u32string_view(static_cast<const char32_t*>(data_), size_));
+    return visit(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data_), size_));
+  }
+
+ private:
+  const void* data_;
+  std::size_t size_;
+  bool wide_;
+};
+
 struct FormView {
-  std::u32string_view chars;            // the normal form, as code points
+  FormChars chars;                       // the normal form, as code points
   std::span<const std::uint32_t> words;  // ids of its distinct words, ascending
   const Histogram* histogram = nullptr;
 };
@@ -90,22 +122,30 @@ class FormTable {
  private:
   // Offsets of 32 bits: 2^32 code points would take 16 GB of forms.
   struct Entry {
-    std::uint32_t chars_begin = 0;
+    std::uint32_t chars_begin = 0;  // in wide_chars_ or narrow_chars_
     std::uint32_t words_begin = 0;
-    std::uint32_t chars_size = 0;
+    std::uint32_t chars_size : 31 = 0;
+    std::uint32_t wide : 1 = 0;
     std::uint32_t words_size = 0;
   };
   FormView at_slot(std::size_t slot) const {
     const Entry& entry = entries_[slot];
-    return {std::u32string_view(chars_.data() + entry.chars_begin, entry.chars_size),
-            std::span<const std::uint32_t>(words_.data() + entry.words_begin, entry.words_size),
+    const std::span<const std::uint32_t> words(words_.data() + entry.words_begin, entry.words_size);
+    if (entry.wide) {
+      return {std::u32string_view(wide_chars_.data() + entry.chars_begin, entry.chars_size), words,
+              &histograms_[slot]};
+    }
+    return {std::span<const std::uint8_t>(narrow_chars_.data() + entry.chars_begin, entry.chars_size), words,
             &histograms_[slot]};
   }
 
   // By slot:
   std::vector<Entry> entries_;
   std::vector<Histogram> histograms_;
-  std::vector<char32_t> chars_;
+  // The forms' code points, a byte each where they fit: four bytes for
+  // every code point were the largest part of the table.
+  std::vector<std::uint8_t> narrow_chars_;
+  std::vector<char32_t> wide_chars_;
   std::vector<std::uint32_t> words_;  // each form's distinct ids first, then unused room
   IdGroups by_length_;                // ids by length in code points: slot i holds ids[i]
   // By id:
@@ -118,9 +158,12 @@ class FormTable {
 class RequestForm {
  public:
   RequestForm(std::string_view normal_form, std::string_view word_form, const WordIds& ids);
-  FormView view() const { return {chars_, words_, &histogram_}; }
-  // The edit distance to `other` when it is at most `bound`.
-  std::optional<std::size_t> distance_within(std::u32string_view other, std::size_t bound) const;
+  FormView view() const { return {std::u32string_view(chars_), words_, &histogram_}; }
+  std::u32string_view chars() const { return chars_; }
+  // The edit distance to `other` (a FormChars' view) when it is at most
+  // `bound`.
+  template <class Text>
+  std::optional<std::size_t> distance_within(const Text& other, std::size_t bound) const;
 
  private:
   std::u32string chars_;
