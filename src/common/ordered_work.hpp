@@ -5,7 +5,8 @@
 // parallel. At most `slots` units are begun beyond the one the caller
 // holds, each in one of `slots` places that are reused: a unit's buffers
 // serve a later unit once the caller has taken the next one. The caller
-// begins or works on the unit it waits for itself when no helper has yet.
+// begins or works on the unit it waits for itself when no helper has yet,
+// and works on later units begun while a helper has its own.
 #pragma once
 
 #include <algorithm>
@@ -68,6 +69,12 @@ class OrderedWork {
       } else if (const auto waiting = std::find(ready_.begin(), ready_.end(), number); waiting != ready_.end()) {
         ready_.erase(waiting);
         work_on(lock, number, helpers_);
+      } else if (!ready_.empty() && !stopping_) {
+        // A helper has the unit: rather than wait idle, the caller works on
+        // a later one, which with one or two helpers is a core's worth.
+        const std::size_t later = ready_.front();
+        ready_.pop_front();
+        work_on(lock, later, helpers_);
       } else {
         done_.wait(lock);
       }
