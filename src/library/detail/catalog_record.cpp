@@ -58,14 +58,19 @@ class TypedRow {
   const CatalogColumnNames& names_;
 };
 
+// The bytes of a text or blob; none for the other classes.
+std::string_view bytes_of(const ColumnValue& value) {
+  if (const auto* text = std::get_if<SqlTextBytes>(&value)) return text->bytes;
+  if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
+    return std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
+  }
+  return {};
+}
+
 OrderValue order_value(const ColumnValue& value) {
-  OrderValue order{.kind = storage_class_of(value)};
+  OrderValue order{.kind = storage_class_of(value), .bytes = bytes_of(value)};
   if (const auto* integer = std::get_if<std::int64_t>(&value)) order.integer = *integer;
   if (const auto* real = std::get_if<double>(&value)) order.real = *real;
-  if (const auto* text = std::get_if<SqlTextBytes>(&value)) order.bytes = text->bytes;
-  if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
-    order.bytes = std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
-  }
   return order;
 }
 
@@ -105,13 +110,9 @@ void CatalogRows::append(const Statement& statement) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
-    std::string_view bytes;
+    const std::string_view bytes = bytes_of(value);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
     if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
-    if (const auto* text = std::get_if<SqlTextBytes>(&value)) bytes = text->bytes;
-    if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) {
-      bytes = std::string_view(reinterpret_cast<const char*>(blob->bytes.data()), blob->bytes.size());
-    }
     cell.begin = bytes_.size();
     cell.size = bytes.size();
     bytes_.append(bytes);

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/ordered_work.hpp"
 #include "common/worker_threads.hpp"
+#include "library/text_numbers.hpp"
 
 namespace vaskel::library::detail {
 
 namespace {
 
-constexpr std::uint32_t kNullArtist = 0;
+constexpr std::uint32_t kNullRank = 0;
 // Artists are sorted in runs of about this many tracks, on several threads.
 constexpr std::size_t kTracksPerRun = 4096;
 
@@ -20,24 +20,20 @@ constexpr std::size_t kTracksPerRun = 4096;
 // order, artists that the collation calls equal sharing one.
 std::vector<std::uint32_t> artist_ranks(std::span<const CatalogTrack> tracks, std::span<const NullKeys> null_keys,
                                         Collation collation, std::uint32_t& rank_count) {
-  std::unordered_map<std::string_view, std::uint32_t> group_of;
-  std::vector<std::string_view> artists;
-  std::vector<std::uint32_t> group(tracks.size(), kNullArtist);
+  TextNumbers artists;
+  std::vector<std::uint32_t> group(tracks.size(), kNullRank);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    if (artist_is_null(null_keys[i])) continue;
-    const auto [found, added] = group_of.try_emplace(tracks[i].artist, static_cast<std::uint32_t>(artists.size()));
-    if (added) artists.push_back(tracks[i].artist);
-    group[i] = found->second + 1;
+    if (!artist_is_null(null_keys[i])) group[i] = artists.add(tracks[i].artist).first + 1;
   }
   std::vector<std::uint32_t> sorted(artists.size());
   std::iota(sorted.begin(), sorted.end(), 0u);
   std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return compare_texts(artists[a], artists[b], collation) < 0;
+    return compare_texts(artists.text(a), artists.text(b), collation) < 0;
   });
-  std::vector<std::uint32_t> rank_of_group(artists.size() + 1, kNullArtist);
-  std::uint32_t rank = kNullArtist;
+  std::vector<std::uint32_t> rank_of_group(artists.size() + 1, kNullRank);
+  std::uint32_t rank = kNullRank;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i == 0 || compare_texts(artists[sorted[i - 1]], artists[sorted[i]], collation) != 0) ++rank;
+    if (i == 0 || compare_texts(artists.text(sorted[i - 1]), artists.text(sorted[i]), collation) != 0) ++rank;
     rank_of_group[sorted[i] + 1] = rank;
   }
   rank_count = rank + 1;
