@@ -98,9 +98,7 @@ TEST_P(CatalogOrder, IsTheStatementsOwnOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, CatalogOrder, ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2),
-                         [](const auto& schema) {
-                           return schema.param == EngineSchema::Minimal ? "Minimal" : "Real3_0_2";
-                         });
+                         testing::schema_test_name);
 
 // Columns declared with SQLite's other built-in collations order as they
 // say; rows equal in all four keys (one file named by two origins) keep the

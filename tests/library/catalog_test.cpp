@@ -255,13 +255,9 @@ TEST_P(CatalogOnEverySchema, AMediaRootGoneSinceTheOpenFailsBeforeReading) {
   EXPECT_EQ(log.reports(), (std::vector<StageReport>{{Stage::Preparing, 0, 0}}));
 }
 
-std::string schema_test_name(const ::testing::TestParamInfo<EngineSchema>& schema) {
-  return schema.param == EngineSchema::Minimal ? "Minimal" : "Real3_0_2";
-}
-
 INSTANTIATE_TEST_SUITE_P(Schemas, CatalogOnEverySchema,
                          ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2),
-                         schema_test_name);
+                         testing::schema_test_name);
 
 // Odd rows that only a constraint-free database can hold.
 class CatalogOnTheMinimalSubset : public ::testing::Test {

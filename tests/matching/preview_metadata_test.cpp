@@ -196,12 +196,8 @@ TEST_P(PreviewMetadataTest, AMediaRootLostSinceTheCatalogFailsAfterTheFirstRepor
   EXPECT_EQ(log_.reports(), (std::vector<StageReport>{{Stage::Metadata, 0, 2}}));
 }
 
-std::string schema_test_name(const ::testing::TestParamInfo<EngineSchema>& schema) {
-  return schema.param == EngineSchema::Minimal ? "Minimal" : "Real3_0_2";
-}
-
 INSTANTIATE_TEST_SUITE_P(Schemas, PreviewMetadataTest,
-                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2), schema_test_name);
+                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2), testing::schema_test_name);
 
 TEST(PreviewMetadata, AConnectionWithoutADatabaseFileHasNoLibraryPath) {
   sqlite3* handle = nullptr;

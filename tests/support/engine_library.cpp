@@ -225,4 +225,14 @@ fs::path EngineLibrary::write_file(const fs::path& relative, std::string_view by
   return path;
 }
 
+std::string schema_test_name(const ::testing::TestParamInfo<EngineSchema>& schema) {
+  switch (schema.param) {
+    case EngineSchema::Minimal: return "Minimal";
+    case EngineSchema::V3_0_2: return "Real3_0_2";
+    case EngineSchema::V3_0_1: return "Real3_0_1";
+    case EngineSchema::V2_21_2: return "Real2_21_2";
+  }
+  return "Unknown";
+}
+
 }  // namespace vaskel::testing

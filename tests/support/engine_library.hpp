@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -120,5 +122,9 @@ class EngineLibrary {
 // Makes a database file with the given schema at `path` (its folder must
 // exist): what EngineLibrary does for m.db, for other database files.
 void create_engine_database(const std::filesystem::path& path, EngineSchema schema);
+
+// The name of a test instance of one schema: "Minimal" or "Real3_0_2" and
+// so on.
+std::string schema_test_name(const ::testing::TestParamInfo<EngineSchema>& schema);
 
 }  // namespace vaskel::testing
