@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,15 +74,17 @@ Result<std::vector<playlist::PlannedEntry>> plannable_tracks(const fs::path& dat
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, count); !bound) return std::move(bound).error();
   std::vector<playlist::PlannedEntry> entries;
+  const auto texts = std::make_shared<library::CatalogTexts>();
   for (;;) {
     auto row = statement->step();
     if (!row) return std::move(row).error();
     if (!*row) break;
     library::CatalogTrack track;
-    track.database_uuid = statement->text(0).value();
+    track.database_uuid = texts->share(statement->text(0).value());
     track.origin_track_id = statement->integer(1).value();
-    track.title = statement->text(2).value();
-    track.path = statement->text(3).value();
+    track.title = texts->keep(statement->text(2).value());
+    track.path = texts->keep(statement->text(3).value());
+    track.texts = {texts};
     entries.push_back({std::move(track), {}});
   }
   return entries;

@@ -79,7 +79,7 @@ Result<std::vector<std::string>> tagged_lines(const fs::path& root) {
   const auto catalog = bench::read_synthetic_catalog(root);
   if (!catalog) return catalog.error();
   std::vector<std::string> lines;
-  for (const library::CatalogTrack& track : catalog->tracks) lines.push_back(track.artist + " - " + track.title);
+  for (const library::CatalogTrack& track : catalog->tracks) lines.push_back(std::string(track.artist) + " - " + std::string(track.title));
   return lines;
 }
 

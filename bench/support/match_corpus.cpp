@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <unordered_map>
@@ -95,34 +96,40 @@ std::string artist_name(Random& random, const std::vector<std::string>& words, b
   return name;
 }
 
-std::string file_name(Random& random, const CatalogTrack& track) {
+std::string file_name(Random& random, const std::string& artist, const std::string& title) {
   switch (random.below(7)) {
     case 0: return "";
     case 1: return "  ";
-    case 2: return track.title + ".mp3";
-    case 3: return track.artist + " - " + track.title + std::string(random.pick(kNoise)) + " (2).mp3";
-    case 4: return track.artist + " \u2013 " + track.title + " [1].flac";
-    case 5: return track.artist + " - " + track.title + ".m4a";
-    default: return "." + track.artist + " - " + track.title;
+    case 2: return title + ".mp3";
+    case 3: return artist + " - " + title + std::string(random.pick(kNoise)) + " (2).mp3";
+    case 4: return artist + " \u2013 " + title + " [1].flac";
+    case 5: return artist + " - " + title + ".m4a";
+    default: return "." + artist + " - " + title;
   }
 }
 
-CatalogTrack make_track(Random& random, const std::vector<std::string>& artists,
+// The generated texts are kept in one store that every track of the catalog
+// holds, as the catalog's own tracks hold theirs.
+CatalogTrack make_track(Random& random, library::CatalogTexts& texts, const std::vector<std::string>& artists,
                         const std::vector<std::string>& title_words, std::size_t index, bool odd) {
   CatalogTrack track;
-  track.database_uuid = "db-" + std::to_string(random.below(3));
+  track.database_uuid = texts.share("db-" + std::to_string(random.below(3)));
   track.origin_track_id = static_cast<std::int64_t>(index + 1);
-  track.artist = random.pick(artists);
-  track.title = phrase(random, title_words, 4);
-  if (random.chance(0.3)) track.title += filled(random.pick(kDecorations), random.pick(artists));
-  if (odd && random.chance(0.02)) track.title = random.chance(0.5) ? "" : "?!";
-  track.filename = file_name(random, track);
-  const std::string stored_name = track.filename.find_first_not_of(' ') == std::string::npos
-                                      ? track.artist + " - " + track.title + std::string(random.pick(kNoise)) + ".mp3"
-                                      : track.filename;
-  track.path = random.chance(0.2) ? "C:\\Music\\" + stored_name : "Music/" + track.artist + "/" + stored_name;
-  if (odd && random.chance(0.02)) track.path = random.chance(0.5) ? "" : "Music/";
-  track.album = phrase(random, title_words, 2);
+  const std::string& artist = random.pick(artists);
+  std::string title = phrase(random, title_words, 4);
+  if (random.chance(0.3)) title += filled(random.pick(kDecorations), random.pick(artists));
+  if (odd && random.chance(0.02)) title = random.chance(0.5) ? "" : "?!";
+  const std::string filename = file_name(random, artist, title);
+  const std::string stored_name = filename.find_first_not_of(' ') == std::string::npos
+                                      ? artist + " - " + title + std::string(random.pick(kNoise)) + ".mp3"
+                                      : filename;
+  std::string path = random.chance(0.2) ? "C:\\Music\\" + stored_name : "Music/" + artist + "/" + stored_name;
+  if (odd && random.chance(0.02)) path = random.chance(0.5) ? "" : "Music/";
+  track.artist = texts.share(artist);
+  track.title = texts.keep(title);
+  track.filename = texts.keep(filename);
+  track.path = texts.keep(path);
+  track.album = texts.keep(phrase(random, title_words, 2));
   track.cue_point_count = random.below(9);
   if (random.chance(0.7)) track.last_played = 1700000000 + static_cast<std::int64_t>(random.below(100000));
   track.stems = random.chance(0.3);
@@ -159,19 +166,20 @@ std::string misspelt(Random& random, std::string text) {
 }
 
 std::string free_form_line(Random& random, const CatalogTrack& track, const std::string& earlier) {
+  const std::string artist(track.artist), title(track.title);
   switch (random.below(12)) {
-    case 0: return track.title + " - " + track.artist;
-    case 1: return track.artist + " \u2013 " + track.title;
-    case 2: return track.artist + " \u2014 " + track.title + " (Extended Mix)";
-    case 3: return "  " + track.artist + "  -  " + track.title + "\t";
-    case 4: return "!!! - " + track.title;
-    case 5: return track.artist + " -";
-    case 6: return " - " + track.title;
-    case 7: return earlier.empty() ? track.title : earlier;
+    case 0: return title + " - " + artist;
+    case 1: return artist + " \u2013 " + title;
+    case 2: return artist + " \u2014 " + title + " (Extended Mix)";
+    case 3: return "  " + artist + "  -  " + title + "\t";
+    case 4: return "!!! - " + title;
+    case 5: return artist + " -";
+    case 6: return " - " + title;
+    case 7: return earlier.empty() ? title : earlier;
     case 8: return "?! - ...";
-    case 9: return track.artist + " feat. Someone - " + track.title + " - Radio Edit";
-    case 10: return track.title + " [Official Video]";
-    default: return track.artist + " - " + track.title + " 2";
+    case 9: return artist + " feat. Someone - " + title + " - Radio Edit";
+    case 10: return title + " [Official Video]";
+    default: return artist + " - " + title + " 2";
   }
 }
 
@@ -216,15 +224,17 @@ std::string ascii_upper_case(std::string text) {
 // forms and title cores see through; and mostly one change that they do
 // not: a typo, the sides swapped, the artist left out.
 std::string mixed_form_line(Random& random, std::span<const CatalogTrack> catalog, const CatalogTrack& track) {
-  std::string artist = track.artist.empty() ? "Various" : track.artist;
-  std::string title = without_separators(track.title);
+  std::string artist = track.artist.empty() ? "Various" : std::string(track.artist);
+  std::string title = without_separators(std::string(track.title));
   std::string separator = " - ";
   bool upper = false;
   for (std::size_t changes = random.below(3); changes > 0; --changes) {
     switch (random.below(6)) {
       case 0: title = accented(random, title); artist = accented(random, artist); break;
-      case 1: artist += (random.chance(0.5) ? " feat. " : " ft. ") + catalog[random.below(catalog.size())].artist; break;
-      case 2: title += " (feat. " + catalog[random.below(catalog.size())].artist + ")"; break;
+      case 1:
+        artist += (random.chance(0.5) ? " feat. " : " ft. ") + std::string(catalog[random.below(catalog.size())].artist);
+        break;
+      case 2: title += " (feat. " + std::string(catalog[random.below(catalog.size())].artist) + ")"; break;
       case 3: case 4: title += random.pick(kVersionSuffixes); break;
       default:
         if (random.chance(0.5)) {
@@ -264,7 +274,7 @@ std::string junk_line(Random& random) {
   return random.chance(0.6) ? word() + " - " + title : title;
 }
 
-std::string exact_key(const std::string& artist, const std::string& title) {
+std::string exact_key(std::string_view artist, std::string_view title) {
   return matching::normalize_artist(artist) + '\n' + matching::normalize_text(title);
 }
 
@@ -293,10 +303,12 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
   const std::vector<std::string> artist_words = word_pool(random, shape.artist_words, 2, shape.odd_texts);
   std::vector<std::string> artists;
   for (std::size_t i = 0; i < shape.artists; ++i) artists.push_back(artist_name(random, artist_words, shape.odd_texts));
+  const auto texts = std::make_shared<library::CatalogTexts>();
   std::vector<CatalogTrack> catalog;
   catalog.reserve(shape.tracks);
   for (std::size_t i = 0; i < shape.tracks; ++i) {
-    catalog.push_back(make_track(random, artists, title_words, i, shape.odd_texts));
+    catalog.push_back(make_track(random, *texts, artists, title_words, i, shape.odd_texts));
+    catalog.back().texts = {texts};
     // The same song in another file: equal tags, so the preferences and the
     // paths decide between them.
     if (i > 0 && random.chance(0.08)) {
@@ -355,10 +367,10 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
     double roll = static_cast<double>(random.below(1000000)) / 1000000.0 * total;
     std::string line;
     if ((roll -= mix.exact) < 0) {
-      line = track.artist + " - " + track.title;
+      line = std::string(track.artist) + " - " + std::string(track.title);
     } else if ((roll -= mix.fuzzy_with_artist) < 0) {
-      std::string artist = track.artist.empty() ? "Someone" : track.artist;
-      std::string title = track.title;
+      std::string artist = track.artist.empty() ? "Someone" : std::string(track.artist);
+      std::string title(track.title);
       for (int attempt = 0; attempt < 20 && exact.finds(artist, title); ++attempt) {
         if (random.chance(0.7)) {
           title = misspelt(random, title);
@@ -368,7 +380,7 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
       }
       line = artist + " - " + title;
     } else if ((roll -= mix.without_artist) < 0) {
-      std::string title = without_separators(track.title);
+      std::string title = without_separators(std::string(track.title));
       for (int attempt = 0; attempt < 20 && exact.finds_title(title); ++attempt) title = misspelt(random, title);
       line = title;
     } else if ((roll -= mix.free_form) < 0) {

@@ -1,6 +1,7 @@
 #include "library/catalog.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ struct CatalogRun {
   StemsScan stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
+  std::shared_ptr<CatalogTexts> texts = std::make_shared<CatalogTexts>();  // the kept tracks'
   TextNumbers path_texts;                             // every distinct path text met
   std::vector<std::optional<std::string>> text_files;  // the audio file of each, by its number
   TrackCatalog catalog;                                // its tracks in the table's order until sorted
@@ -126,8 +128,7 @@ void sort_tracks(CatalogRun& run) {
 
 // Counts or keeps one record, in the table's order, as if it had just been
 // read: its report first, then its verdict. A kept track's columns are read
-// here, on the thread that keeps the catalog, so that the tracks' texts are
-// allocated where they stay rather than among the helpers' chunks. Only a
+// here, on the thread that keeps the catalog's texts. Only a
 // failure to step ends the reading here: a record that fails is kept for
 // the end, where the first in the statement's order is the load's failure.
 Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
@@ -147,13 +148,13 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
     ++run.catalog.excluded_unavailable;
     return {};
   }
-  detail::read_kept_columns(row, names, record);
-  if (!record.track) {
-    note_failure(run, row, std::move(record.error));
+  auto kept = detail::read_kept_track(row, names, record, *run.texts);
+  if (!kept) {
+    note_failure(run, row, std::move(kept).error());
     return {};
   }
-  CatalogTrack& track = *record.track;
-  track.path = std::move(record.path);
+  CatalogTrack& track = *kept;
+  track.texts.texts = run.texts;
   track.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, track.origin_track_id,
                           track.database_uuid);
   run.catalog.tracks.push_back(std::move(track));

@@ -5,29 +5,35 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/track_key.hpp"
+#include "library/catalog_texts.hpp"
 #include "library/resolved_files.hpp"
 
 namespace vaskel::library {
 
+// Its texts are views: of the catalog's texts, which `texts` keeps alive
+// in every copy, or of texts that outlive the track where it is made
+// otherwise.
 struct CatalogTrack {
-  std::string database_uuid;            // Track.originDatabaseUuid as stored
-  std::int64_t origin_track_id = 0;     // Track.originTrackId
-  std::string artist;                   // empty when NULL
-  std::string title;                    // Track.title, else Track.filename, else empty
-  std::string filename;                 // empty when NULL
-  std::string album;                    // empty when NULL
-  std::string path;                     // Track.path as stored, not the resolved file
-  std::uint64_t cue_point_count = 0;    // hot cues set in PerformanceData.quickCues
+  std::string_view database_uuid;        // Track.originDatabaseUuid as stored
+  std::int64_t origin_track_id = 0;      // Track.originTrackId
+  std::string_view artist;               // empty when NULL
+  std::string_view title;                // Track.title, else Track.filename, else empty
+  std::string_view filename;             // empty when NULL
+  std::string_view album;                // empty when NULL
+  std::string_view path;                 // Track.path as stored, not the resolved file
+  std::uint64_t cue_point_count = 0;     // hot cues set in PerformanceData.quickCues
   std::optional<std::int64_t> last_played;  // Unix seconds
   bool stems = false;
   bool sound_switch = false;            // set by the metadata stage
   bool sound_switch_available = false;  // set by the metadata stage
+  TextsOwner texts;
   bool operator==(const CatalogTrack&) const = default;
 
-  TrackKey key() const { return {database_uuid, origin_track_id}; }
+  TrackKey key() const { return {std::string(database_uuid), origin_track_id}; }
 };
 
 struct TrackCatalog {

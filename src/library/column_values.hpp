@@ -29,12 +29,13 @@ Result<std::int64_t> integer_value(const ColumnValue& value, int column, Name na
   return column_type_error(storage_class_of(value), column, name());
 }
 
+// Valid while the value's bytes are.
 template <class Name>
-Result<std::string> text_value(const ColumnValue& value, int column, Name name) {
+Result<std::string_view> text_value(const ColumnValue& value, int column, Name name) {
   const auto* text = std::get_if<SqlTextBytes>(&value);
   if (text == nullptr) return column_type_error(storage_class_of(value), column, name());
   if (!is_valid_utf8(text->bytes)) return invalid_text_error(column, name());
-  return std::string(text->bytes);
+  return text->bytes;
 }
 
 template <class Name>

@@ -155,7 +155,9 @@ Result<std::int64_t> Statement::integer(int column) const {
 }
 
 Result<std::string> Statement::text(int column) const {
-  return text_value(value(column), column, [&] { return column_name(column); });
+  auto text = text_value(value(column), column, [&] { return column_name(column); });
+  if (!text) return std::move(text).error();
+  return std::string(*text);
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {

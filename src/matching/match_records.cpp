@@ -82,11 +82,20 @@ void append_json(std::string& out, const CandidateTrack& candidate) {
 
 CandidateTrack make_candidate_track(const library::CatalogTrack& track, double artist_similarity,
                                     double title_similarity, double selection_score) {
-  return {track.database_uuid,   track.origin_track_id, track.artist,
-          track.title,           track.album,           track.path,
-          artist_similarity,     title_similarity,      track.cue_point_count,
-          track.last_played,     track.stems,           track.sound_switch,
-          track.sound_switch_available, selection_score};
+  return {std::string(track.database_uuid),
+          track.origin_track_id,
+          std::string(track.artist),
+          std::string(track.title),
+          std::string(track.album),
+          std::string(track.path),
+          artist_similarity,
+          title_similarity,
+          track.cue_point_count,
+          track.last_played,
+          track.stems,
+          track.sound_switch,
+          track.sound_switch_available,
+          selection_score};
 }
 
 void drop_writer_fields(PreviewLine& line) {

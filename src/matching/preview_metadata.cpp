@@ -15,7 +15,7 @@ void set_flags(CandidateTrack& track, library::SoundSwitchFlags flags) {
 // A catalog copy takes the flags of its path only when that path was read
 // for a track the row shows.
 void copy_cached_flags(const library::CatalogMetadata& metadata, library::CatalogTrack& track) {
-  if (const auto flags = metadata.cached(track.path)) {
+  if (const auto flags = metadata.cached(std::string(track.path))) {
     track.sound_switch = flags->sound_switch;
     track.sound_switch_available = flags->sound_switch_available;
   }

@@ -17,7 +17,7 @@ using matching::PreviewLine;
 using TrackKeys = std::unordered_set<TrackKey, TrackKeyHash>;
 
 SelectionKey selection_key(const PreviewLine& row, const CatalogTrack& track) {
-  return {track.database_uuid, row.line_number, track.origin_track_id};
+  return {std::string(track.database_uuid), row.line_number, track.origin_track_id};
 }
 
 // Every track a row offered, in candidate order: the candidates it kept,

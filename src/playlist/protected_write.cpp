@@ -119,7 +119,7 @@ Result<void> check_planned_tracks(const Connection& connection, const fs::path& 
   if (!lookup) return fail(std::string(kTrackGoneMessage));
   for (const PlannedEntry& entry : entries) {
     const library::CatalogTrack& track = entry.track;
-    const std::array<SqlParameter, 2> key = {track.database_uuid, track.origin_track_id};
+    const std::array<SqlParameter, 2> key = {std::string(track.database_uuid), track.origin_track_id};
     auto location = library::query_row_track_location(*lookup, key);
     if (!location) return fail(std::string(kTrackGoneMessage));
     const bool still_there = location->is_available == 1 &&
@@ -146,7 +146,8 @@ Result<void> write_entries(const Connection& connection, std::int64_t list_id, s
   std::optional<Statement> link;
   std::optional<std::int64_t> previous;
   for (const PlannedEntry& entry : entries) {
-    const std::array<SqlParameter, 3> values = {list_id, entry.track.origin_track_id, entry.track.database_uuid};
+    const std::array<SqlParameter, 3> values = {list_id, entry.track.origin_track_id,
+                                                 std::string(entry.track.database_uuid)};
     auto inserted = library::execute_with_parameters(*insert, values);
     if (!inserted) return add_failure(entry, inserted.error());
     const std::int64_t id = connection.last_insert_row_id();

@@ -74,7 +74,7 @@ std::vector<std::string> sqlite_order(EngineLibrary& library) {
 std::vector<std::string> catalog_order(const TrackCatalog& catalog) {
   std::vector<std::string> origins;
   for (const CatalogTrack& track : catalog.tracks) {
-    origins.push_back(track.database_uuid + "/" + std::to_string(track.origin_track_id));
+    origins.push_back(std::string(track.database_uuid) + "/" + std::to_string(track.origin_track_id));
   }
   return origins;
 }

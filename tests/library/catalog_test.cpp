@@ -13,6 +13,7 @@
 #include "support/progress_log.hpp"
 #include "support/quick_cues.hpp"
 #include "support/shared_fixtures.hpp"
+#include "support/kept_track.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -61,12 +62,14 @@ class CatalogOnEverySchema : public ::testing::TestWithParam<EngineSchema> {
   }
 
   CatalogTrack expected(std::int64_t id, std::string artist, std::string title, std::string path) {
+    const auto [uuid, origin_track_id] = library().origin_of(id);
     CatalogTrack track;
-    std::tie(track.database_uuid, track.origin_track_id) = library().origin_of(id);
-    track.artist = std::move(artist);
-    track.title = std::move(title);
-    track.path = std::move(path);
-    return track;
+    track.database_uuid = uuid;
+    track.origin_track_id = origin_track_id;
+    track.artist = artist;
+    track.title = title;
+    track.path = path;
+    return testing::kept_track(track);
   }
 
   fs::path music(const std::string& name) { return fs::canonical(library().root() / "Music" / name); }
@@ -168,6 +171,34 @@ TEST_P(CatalogOnEverySchema, KeepsAvailableLocalTracksWithTheirFacts) {
   };
   EXPECT_EQ(catalog->resolved_files, resolved);
   EXPECT_EQ(log.reports(), scanning_reports(13));
+}
+
+// The tracks view texts that the catalog keeps once, some of them inside
+// another (a file name at the end of its path, a title equal to it), and
+// equal artists and albums shared: a track copied out must keep them after
+// the catalog is gone.
+TEST_P(CatalogOnEverySchema, ACopiedTrackKeepsItsTextsAfterTheCatalog) {
+  auto& lib = library();
+  const auto same = add_local({.title = "same.mp3", .artist = "Shared", .album = "Shared"}, "same.mp3");
+  const auto suffix = add_local({.title = "fix.mp3", .artist = "Shared", .album = "Other"}, "suffix.mp3");
+  const auto apart = add_local({.title = "Apart", .artist = "Shared", .filename = "elsewhere.mp3"}, "apart.mp3");
+  std::vector<CatalogTrack> copied;
+  {
+    ProgressLog log;
+    const auto catalog = load(lib, log);
+    ASSERT_TRUE(catalog.ok()) << catalog.error().message;
+    copied = catalog->tracks;
+  }
+  std::vector<CatalogTrack> tracks;
+  tracks.push_back(expected(apart, "Shared", "Apart", "../Music/apart.mp3"));
+  tracks.back().filename = "elsewhere.mp3";
+  tracks.push_back(expected(suffix, "Shared", "fix.mp3", "../Music/suffix.mp3"));
+  tracks.back().filename = "suffix.mp3";
+  tracks.back().album = "Other";
+  tracks.push_back(expected(same, "Shared", "same.mp3", "../Music/same.mp3"));
+  tracks.back().filename = "same.mp3";
+  tracks.back().album = "Shared";
+  EXPECT_EQ(copied, tracks);
 }
 
 TEST_P(CatalogOnEverySchema, OnlyIsAvailableOneCountsAsAvailable) {
@@ -421,7 +452,7 @@ class LongCatalog : public CatalogOnTheMinimalSubset {
     const auto catalog = load();
     ASSERT_TRUE(catalog.ok()) << catalog.error().message;
     std::vector<std::string> titles;
-    for (const CatalogTrack& track : catalog->tracks) titles.push_back(track.title);
+    for (const CatalogTrack& track : catalog->tracks) titles.emplace_back(track.title);
     EXPECT_EQ(titles, expected_);
     EXPECT_EQ(catalog->total_records, static_cast<std::uint64_t>(kTracks));
     EXPECT_EQ(catalog->excluded_streaming + catalog->excluded_unavailable + catalog->eligible_tracks,

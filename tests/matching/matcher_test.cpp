@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "support/kept_track.hpp"
 #include "support/matching/matcher_runs.hpp"
 
 namespace vaskel::matching {
@@ -20,11 +21,12 @@ CatalogTrack track(std::int64_t id, std::string artist, std::string title, std::
   CatalogTrack t;
   t.database_uuid = "db";
   t.origin_track_id = id;
-  t.artist = std::move(artist);
-  t.title = std::move(title);
-  t.path = path.empty() ? "Music/" + std::to_string(id) + ".mp3" : std::move(path);
-  t.filename = std::move(filename);
-  return t;
+  const std::string stored_path = path.empty() ? "Music/" + std::to_string(id) + ".mp3" : path;
+  t.artist = artist;
+  t.title = title;
+  t.path = stored_path;
+  t.filename = filename;
+  return testing::kept_track(t);
 }
 
 // The product's matcher on one and on four threads, each checked against the

@@ -11,6 +11,7 @@
 #include "support/engine_library.hpp"
 #include "support/progress_log.hpp"
 #include "support/shared_fixtures.hpp"
+#include "support/kept_track.hpp"
 
 namespace vaskel::matching {
 namespace {
@@ -31,9 +32,10 @@ CatalogTrack track(std::int64_t id, std::string path) {
   CatalogTrack made;
   made.database_uuid = "5c1b2a3e-7d4f-4e8a-9b6c-0d1e2f3a4b5c";
   made.origin_track_id = id;
-  made.title = "Track " + std::to_string(id);
-  made.path = std::move(path);
-  return made;
+  const std::string title = "Track " + std::to_string(id);
+  made.title = title;
+  made.path = path;
+  return testing::kept_track(made);
 }
 
 CatalogTrack with_flags(CatalogTrack made, bool sound_switch, bool available) {
@@ -113,9 +115,9 @@ TEST_P(PreviewMetadataTest, FlagsEveryShownTrackFromItsFileReadOnce) {
   const CatalogTrack same_file = track(5, "../Music/present.mp3");  // another track, the same text
   const CatalogTrack no_path = track(6, "");
   const CatalogTrack unseen = with_flags(track(7, "../Music/never-shown.mp3"), true, true);
-  const ResolvedFiles files = {{present.path, music("present.mp3")},
-                               {missing.path, music("missing.flac")},
-                               {untagged.path, music("untagged.mp3")}};
+  const ResolvedFiles files = {{std::string(present.path), music("present.mp3")},
+                               {std::string(missing.path), music("missing.flac")},
+                               {std::string(untagged.path), music("untagged.mp3")}};
 
   std::vector<PreviewLine> rows;
   rows.push_back(row({present, missing}, present));
@@ -164,7 +166,7 @@ TEST_P(PreviewMetadataTest, FlagsEveryShownTrackFromItsFileReadOnce) {
 TEST_P(PreviewMetadataTest, TheCatalogsFileStandsForThePathText) {
   // A text that names no file on disk, but that the catalog resolved.
   const CatalogTrack moved = track(1, "../Music/where-it-was.mp3");
-  const ResolvedFiles files = {{moved.path, music("present.mp3")}};
+  const ResolvedFiles files = {{std::string(moved.path), music("present.mp3")}};
   std::vector<PreviewLine> with_map = {row({moved})};
   ASSERT_TRUE(attach(with_map, &files).ok());
   EXPECT_EQ(flags_of(with_map[0].candidate_tracks[0]), std::pair(true, true));

@@ -24,6 +24,7 @@
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
+#include "support/kept_track.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -56,11 +57,15 @@ struct CrashBench {
       const std::string file = "track-" + std::to_string(i) + ".mp3";
       library.write_file(fs::path("Music") / file, "ID3 not really audio, but a file");
       const std::int64_t id = library.add_track({.title = "Track " + std::to_string(i), .path = "../Music/" + file});
+      const auto [uuid, origin_track_id] = library.origin_of(id);
+      const std::string title = "Track " + std::to_string(i);
+      const std::string path = "../Music/" + file;
       library::CatalogTrack track;
-      std::tie(track.database_uuid, track.origin_track_id) = library.origin_of(id);
-      track.title = "Track " + std::to_string(i);
-      track.path = "../Music/" + file;
-      entries.push_back({track, {}});
+      track.database_uuid = uuid;
+      track.origin_track_id = origin_track_id;
+      track.title = title;
+      track.path = path;
+      entries.push_back({testing::kept_track(track), {}});
     }
     library.close();
     pristine = library.root() / "pristine.db";

@@ -1,4 +1,5 @@
 #include "playlist/creation_plan.hpp"
+#include "support/kept_track.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,15 @@ using matching::TrackSelection;
 
 CatalogTrack track(std::int64_t id, std::string uuid = "db") {
   CatalogTrack made;
-  made.database_uuid = std::move(uuid);
+  const std::string title = "Title " + std::to_string(id);
+  const std::string path = "../Music/" + std::to_string(id) + ".mp3";
+  made.database_uuid = uuid;
   made.origin_track_id = id;
   made.artist = "Artist";
-  made.title = "Title " + std::to_string(id);
-  made.path = "../Music/" + std::to_string(id) + ".mp3";
+  made.title = title;
+  made.path = path;
   made.cue_point_count = static_cast<std::uint64_t>(id);
-  return made;
+  return testing::kept_track(made);
 }
 
 PreviewLine row(std::uint64_t line, LineStatus status) {

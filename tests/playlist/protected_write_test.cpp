@@ -18,6 +18,7 @@
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
+#include "support/kept_track.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -287,12 +288,14 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
     testing::EngineLibrary library(schema);
     library.write_file("Music/aero.mp3", "not really audio");
     const std::int64_t id = library.add_track({.title = "Aerodynamic", .path = "../Music/aero.mp3"});
+    const auto [uuid, origin_track_id] = library.origin_of(id);
     library::CatalogTrack track;
-    std::tie(track.database_uuid, track.origin_track_id) = library.origin_of(id);
+    track.database_uuid = uuid;
+    track.origin_track_id = origin_track_id;
     track.title = "Aerodynamic";
     track.path = "../Music/aero.mp3";
     std::vector<PlannedEntry> entries;
-    entries.push_back({track, {}});
+    entries.push_back({testing::kept_track(track), {}});
     library.close();
     const std::string before = testing::dump_playlist_tables(library.main_database());
     platform::SystemFileSystem files;

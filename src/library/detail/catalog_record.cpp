@@ -42,7 +42,7 @@ class TypedRow {
  public:
   TypedRow(const CatalogRowRef& row, const CatalogColumnNames& names) : row_(row), names_(names) {}
   Result<std::int64_t> integer(int column) const { return integer_value(row_.value(column), column, name(column)); }
-  Result<std::string> text(int column) const { return text_value(row_.value(column), column, name(column)); }
+  Result<std::string_view> text(int column) const { return text_value(row_.value(column), column, name(column)); }
   Result<std::optional<std::span<const std::uint8_t>>> optional_blob(int column) const {
     return optional_blob_value(row_.value(column), column, name(column));
   }
@@ -82,19 +82,11 @@ NullKeys null_keys_of(const CatalogRowRef& row) {
 
 PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
 
-// The columns that only a kept track needs.
-Result<void> read_kept_track(const TypedRow& row, CatalogTrack& track) {
-  for (auto [column, field] : {std::pair{kArtist, &track.artist}, std::pair{kTitle, &track.title},
-                               std::pair{kFilename, &track.filename}, std::pair{kAlbum, &track.album}}) {
-    auto text = row.text(column);
-    if (!text) return std::move(text).error();
-    *field = std::move(*text);
-  }
-  const auto quick_cues = row.optional_blob(kQuickCues);
-  if (!quick_cues) return quick_cues.error();
-  track.cue_point_count = count_hot_cues(*quick_cues);
-  track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));
-  return {};
+// Texts equal to the end of the path (the file name, and the title where
+// it falls back to it) are viewed there rather than copied.
+std::string_view kept_text(std::string_view text, std::string_view path, CatalogTexts& texts) {
+  if (!text.empty() && path.ends_with(text)) return path.substr(path.size() - text.size());
+  return texts.keep(text);
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ void CatalogRows::append(const Statement& statement) {
     if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
     cell.begin = bytes_.size();
     cell.size = bytes.size();
-    bytes_.append(bytes);
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
 }
 
@@ -145,12 +137,12 @@ PendingRecord classify_catalog_record(const CatalogRowRef& copied, const Catalog
   const TypedRow row(copied, names);
   const auto track_id = row.integer(kTrackId);
   if (!track_id) return unreadable(track_id.error());
-  auto database_uuid = row.text(kOriginDatabaseUuid);
-  if (!database_uuid) return unreadable(std::move(database_uuid).error());
+  const auto database_uuid = row.text(kOriginDatabaseUuid);
+  if (!database_uuid) return unreadable(database_uuid.error());
   const auto origin_track_id = row.integer(kOriginTrackId);
   if (!origin_track_id) return unreadable(origin_track_id.error());
-  auto path = row.text(kPath);
-  if (!path) return unreadable(std::move(path).error());
+  const auto path = row.text(kPath);
+  if (!path) return unreadable(path.error());
   const auto streaming_source = row.text(kStreamingSource);
   if (!streaming_source) return unreadable(streaming_source.error());
   const auto uri = row.text(kUri);
@@ -159,15 +151,12 @@ PendingRecord classify_catalog_record(const CatalogRowRef& copied, const Catalog
   const auto available = row.integer(kIsAvailable);
   if (!available) return unreadable(available.error());
   if (*available != kAvailable) return {PendingRecord::Kind::Unavailable};
-
-  PendingRecord record{PendingRecord::Kind::Local};
-  record.track_id = *track_id;
-  record.path = std::move(*path);
-  record.null_keys = null_keys_of(copied);
-  record.track.emplace();
-  record.track->database_uuid = std::move(*database_uuid);
-  record.track->origin_track_id = *origin_track_id;
-  return record;
+  return {.kind = PendingRecord::Kind::Local,
+          .track_id = *track_id,
+          .origin_track_id = *origin_track_id,
+          .database_uuid = *database_uuid,
+          .path = *path,
+          .null_keys = null_keys_of(copied)};
 }
 
 OrderKey order_key(const CatalogRowRef& row) {
@@ -183,7 +172,7 @@ bool artist_is_null(NullKeys null_keys) { return (null_keys & kNullArtist) != 0;
 
 bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const CatalogTrack& b, NullKeys b_nulls,
                               const OrderCollations& collations) {
-  const std::array<std::pair<std::string CatalogTrack::*, NullKeys>, 2> texts = {
+  const std::array<std::pair<std::string_view CatalogTrack::*, NullKeys>, 2> texts = {
       std::pair{&CatalogTrack::title, kNullTitle}, std::pair{&CatalogTrack::path, kNullPath}};
   for (std::size_t column = 0; column < texts.size(); ++column) {
     const auto [field, bit] = texts[column];
@@ -196,11 +185,29 @@ bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const Cat
   return a.origin_track_id < b.origin_track_id;
 }
 
-void read_kept_columns(const CatalogRowRef& copied, const CatalogColumnNames& names, PendingRecord& record) {
-  if (auto read = read_kept_track(TypedRow(copied, names), *record.track); !read) {
-    record.error = std::move(read).error();
-    record.track.reset();
-  }
+Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogColumnNames& names,
+                                     const PendingRecord& record, CatalogTexts& texts) {
+  const TypedRow row(copied, names);
+  CatalogTrack track{.database_uuid = texts.share(record.database_uuid),
+                     .origin_track_id = record.origin_track_id,
+                     .path = texts.keep(record.path)};
+  const auto artist = row.text(kArtist);
+  if (!artist) return artist.error();
+  const auto title = row.text(kTitle);
+  if (!title) return title.error();
+  const auto filename = row.text(kFilename);
+  if (!filename) return filename.error();
+  const auto album = row.text(kAlbum);
+  if (!album) return album.error();
+  track.artist = texts.share(*artist);
+  track.album = texts.share(*album);
+  track.filename = kept_text(*filename, track.path, texts);
+  track.title = *title == *filename ? track.filename : kept_text(*title, track.path, texts);
+  const auto quick_cues = row.optional_blob(kQuickCues);
+  if (!quick_cues) return quick_cues.error();
+  track.cue_point_count = count_hot_cues(*quick_cues);
+  track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));
+  return track;
 }
 
 }  // namespace vaskel::library::detail

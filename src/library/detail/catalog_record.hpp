@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
@@ -33,12 +33,13 @@ struct PendingRecord {
     Local,
   };
   Kind kind = Kind::Unreadable;
-  Error error;                        // as above, or a local track's kept columns unreadable
-  std::int64_t track_id = 0;          // of a local track, as the rest:
-  std::string path;                   // its path text as stored
-  std::uint32_t text_number = 0;      // of `path` among the distinct texts met, given by the loader
-  NullKeys null_keys = 0;             // which of its ordering columns are NULL
-  std::optional<CatalogTrack> track;  // none when `error` says why its columns cannot be read
+  Error error;                     // as above
+  std::int64_t track_id = 0;       // of a local track, as the rest:
+  std::int64_t origin_track_id = 0;
+  std::string_view database_uuid;  // views of its row's texts as stored
+  std::string_view path;
+  std::uint32_t text_number = 0;   // of `path` among the distinct texts met, given by the loader
+  NullKeys null_keys = 0;          // which of its ordering columns are NULL
 };
 
 inline constexpr int kCatalogColumns = 13;
@@ -73,7 +74,10 @@ class CatalogRows {
     std::size_t size = 0;
   };
   std::vector<Cell> cells_;  // kCopiedColumns per row
-  std::string bytes_;
+  // Not a string: the records view these bytes as the rows pass from one
+  // chunk to another, and a string short enough to be held inline would
+  // move them.
+  std::vector<char> bytes_;
 };
 
 // One row of a set.
@@ -88,8 +92,8 @@ using CatalogColumnNames = std::array<std::string, kCatalogColumns>;
 CatalogColumnNames catalog_column_names(const Statement& statement);
 
 // Classifies the row as streaming, unavailable or local; a local track's
-// `track` has its identity, its other columns are read by read_kept_columns.
-// Its `path` is left to the caller to move into the track.
+// other columns are read by read_kept_track. Its views stay valid while the
+// row does.
 PendingRecord classify_catalog_record(const CatalogRowRef& row, const CatalogColumnNames& names);
 
 // Where the record sorts in the catalog statement's order; views the row.
@@ -100,9 +104,9 @@ bool artist_is_null(NullKeys null_keys);
 bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const CatalogTrack& b, NullKeys b_nulls,
                               const OrderCollations& collations);
 
-// Reads the other columns of a local track into `record.track`, or sets
-// `record.error` and drops the track when one cannot be read: that failure
-// counts only once its file is found.
-void read_kept_columns(const CatalogRowRef& row, const CatalogColumnNames& names, PendingRecord& record);
+// The local track of the record, its texts kept in `texts`, or why one of
+// its columns cannot be read.
+Result<CatalogTrack> read_kept_track(const CatalogRowRef& row, const CatalogColumnNames& names,
+                                     const PendingRecord& record, CatalogTexts& texts);
 
 }  // namespace vaskel::library::detail
