@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "library/sqlite_setup.hpp"
+#include "platform/free_memory.hpp"
 
 namespace vaskel::bench {
 
@@ -12,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool sqlite_uri_names_off() {
+// As the programs measured set themselves up.
+bool prepare_bench_process() {
+  platform::map_large_blocks_apart();
   auto configured = library::disable_sqlite_uri_names();
   if (!configured) std::cerr << configured.error().message << '\n';
   return configured.ok();
@@ -53,7 +56,7 @@ int PeakBudget::verdict() const {
 }
 
 int run_bench(const std::string& name, const std::function<int()>& body) {
-  if (!sqlite_uri_names_off()) return 2;
+  if (!prepare_bench_process()) return 2;
   try {
     return body();
   } catch (const std::exception& failure) {
@@ -64,7 +67,7 @@ int run_bench(const std::string& name, const std::function<int()>& body) {
 
 int run_bench_in_work_folder(const std::string& name, const std::string& prefix,
                              const std::function<int(const fs::path&)>& body) {
-  if (!sqlite_uri_names_off()) return 2;
+  if (!prepare_bench_process()) return 2;
   fs::path work;
   try {
     work = make_work_folder(prefix);

@@ -7,8 +7,8 @@
 
 namespace vaskel::app {
 
-// SQLite without URI file names, then the HTTP client library. The message
-// says which failed.
+// Large blocks mapped apart (see free_memory.hpp), SQLite without URI file
+// names, then the HTTP client library. The message says which failed.
 Result<void> prepare_process();
 
 }  // namespace vaskel::app
