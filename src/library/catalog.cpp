@@ -50,7 +50,7 @@ struct RecordChunk {
   detail::CatalogRows rows;
   std::vector<PendingRecord> records;
   std::vector<std::size_t> new_texts;  // the records whose path texts were met first here
-  std::vector<std::optional<std::string>> files;  // those texts' audio files, in the same order
+  NumberedFiles files;                 // those texts' audio files, in the same order
 };
 
 // The stems index, scanned on a helper beside the first statements and
@@ -83,7 +83,7 @@ struct CatalogRun {
   std::uint64_t expected = 0;
   std::shared_ptr<CatalogTexts> texts = std::make_shared<CatalogTexts>();  // the kept tracks'
   TextNumbers path_texts;                             // every distinct path text met
-  std::vector<std::optional<std::string>> text_files;  // the audio file of each, by its number
+  NumberedFiles text_files;                            // the audio file of each, by its number
   TrackCatalog catalog;                                // its tracks in the table's order until sorted
   std::vector<detail::NullKeys> null_keys;             // of each track
   detail::OrderCollations collations{};
@@ -144,7 +144,7 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
     case PendingRecord::Kind::Unavailable: ++run.catalog.excluded_unavailable; return {};
     case PendingRecord::Kind::Local: break;
   }
-  if (!run.text_files[record.text_number]) {
+  if (run.text_files.file(record.text_number).empty()) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
@@ -223,7 +223,10 @@ class ChunkReader {
 
 // The new path texts' files checked, on a helper: the slow part of a chunk.
 void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
-  for (const std::size_t record : chunk.new_texts) chunk.files.push_back(files.resolve(chunk.records[record].path));
+  for (const std::size_t record : chunk.new_texts) {
+    const std::optional<std::string> file = files.resolve(chunk.records[record].path);
+    chunk.files.add(file ? std::string_view(*file) : std::string_view());
+  }
 }
 
 // The catalog statement without its order, and which of its ordering
@@ -267,7 +270,7 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
        .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
   std::uint64_t records = 0;
   while (RecordChunk* chunk = chunks.take()) {
-    for (std::optional<std::string>& file : chunk->files) run.text_files.push_back(std::move(file));
+    run.text_files.append(chunk->files);
     for (std::size_t i = 0; i < chunk->records.size(); ++i) {
       const detail::CatalogRowRef row{chunk->rows, i};
       if (auto settled = settle_record(run, row, reader.names(), chunk->records[i], records); !settled) return settled;
@@ -301,7 +304,6 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   run.catalog.tracks.reserve(run.expected);
   run.null_keys.reserve(run.expected);
   run.path_texts.reserve(run.expected);
-  run.text_files.reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);

@@ -13,6 +13,11 @@ void TextNumbers::reserve(std::size_t texts) {
   for (std::uint32_t number = 0; number < size(); ++number) slots_[slot_for(text(number))] = number;
 }
 
+void TextNumbers::shrink_to_fit() {
+  bytes_.shrink_to_fit();
+  begin_.shrink_to_fit();
+}
+
 std::size_t TextNumbers::slot_for(std::string_view wanted) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = std::hash<std::string_view>{}(wanted) & mask;

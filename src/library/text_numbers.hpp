@@ -18,6 +18,8 @@ namespace vaskel::library {
 class TextNumbers {
  public:
   void reserve(std::size_t texts);
+  // Gives back the room that growing left in the texts' buffers.
+  void shrink_to_fit();
   // The text's number, and whether the text is new.
   std::pair<std::uint32_t, bool> add(std::string_view text);
   std::optional<std::uint32_t> find(std::string_view text) const;

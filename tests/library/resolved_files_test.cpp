@@ -54,10 +54,10 @@ TEST(ResolvedFiles, AreEqualWithTheSamePairsInAnyOrder) {
 // those that named one.
 TEST(ResolvedFiles, TakeOverNumberedTextsAndKeepOnlyThoseWithAFile) {
   TextNumbers texts;
-  std::vector<std::optional<std::string>> files;
+  NumberedFiles files;
   for (int i = 0; i < 300; ++i) {
     texts.add(text_of(i));
-    files.push_back(i % 3 == 0 ? std::nullopt : std::optional<std::string>(file_of(i)));
+    files.add(i % 3 == 0 ? std::string() : file_of(i));
   }
   const ResolvedFiles taken(std::move(texts), std::move(files));
   ResolvedFiles expected;
