@@ -35,6 +35,9 @@ ThreadTimes::~ThreadTimes() {
 void ThreadTimes::sample() {
   const long self = this_thread_id();
   const auto start = Clock::now();
+  // A thread first seen now was born after the sample before: counting its
+  // life from then keeps what it ran within it.
+  double before = 0;
   while (!stopping_) {
     const double now = std::chrono::duration<double>(Clock::now() - start).count();
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -46,7 +49,7 @@ void ThreadTimes::sample() {
       if (!(stat >> ran_ns >> queued_ns)) continue;  // ended meanwhile
       auto known = std::find_if(threads_.begin(), threads_.end(), [&](const ThreadTime& t) { return t.id == id; });
       if (known == threads_.end()) {
-        threads_.push_back({id, now});
+        threads_.push_back({id, before});
         first_.emplace_back(-1, -1);
         known = threads_.end() - 1;
       }
@@ -58,6 +61,7 @@ void ThreadTimes::sample() {
       known->ran = (ran_ns - first.first) / 1e9;
       known->queued = (queued_ns - first.second) / 1e9;
     }
+    before = now;
     std::this_thread::sleep_for(kEvery);
   }
 }

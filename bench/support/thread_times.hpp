@@ -12,7 +12,7 @@ namespace vaskel::bench {
 
 struct ThreadTime {
   long id = 0;
-  double born = 0;     // seconds after the start when first seen
+  double born = 0;     // seconds after the start: the sample before the one that first saw it
   double lived = 0;    // seconds from then to its last sample
   double ran = 0;      // seconds on a core
   double queued = 0;   // seconds runnable, waiting for a core
