@@ -6,7 +6,7 @@ namespace vaskel::platform {
 
 namespace {
 
-constexpr int kLargeBlockBytes = 128 << 10;
+constexpr int kLargeBlockBytes = 1 << 20;
 
 }  // namespace
 

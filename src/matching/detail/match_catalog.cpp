@@ -91,7 +91,7 @@ IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackText
 }
 
 // The title texts' normal forms and cores, as distinct forms.
-void MatchCatalog::prepare_title_forms(const TitleForms& titles, std::size_t workers) {
+void MatchCatalog::prepare_title_forms(TitleForms titles, std::size_t workers) {
   const std::size_t title_count = titles.normal.size();
   std::vector<std::string_view> distinct;
   {
@@ -99,6 +99,7 @@ void MatchCatalog::prepare_title_forms(const TitleForms& titles, std::size_t wor
     forms.reserve(2 * title_count);
     forms.insert(forms.end(), titles.normal.begin(), titles.normal.end());
     forms.insert(forms.end(), titles.core.begin(), titles.core.end());
+    titles = {};
     const KeyGroups<std::string_view> form_ids(std::move(forms));
     full_form_of_.resize(title_count);
     core_form_of_.resize(title_count);
@@ -216,13 +217,14 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
-  const TitleForms titles = normalize_distinct_texts(workers);
+  TitleForms titles = normalize_distinct_texts(workers);
+  const std::size_t title_count = titles.normal.size();
   const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
   const FormWords artist_words = intern_words(artist_forms, words_);
   artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
-  prepare_title_forms(titles, workers);
+  prepare_title_forms(std::move(titles), workers);
   artist_tracks_ = tracks_by_text(artist_forms.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
-  title_tracks_ = tracks_by_text(titles.normal.size(), &TrackTexts::tag_title, &TrackTexts::pair_title);
+  title_tracks_ = tracks_by_text(title_count, &TrackTexts::tag_title, &TrackTexts::pair_title);
 }
 
 }  // namespace vaskel::matching::detail

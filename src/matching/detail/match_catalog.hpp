@@ -102,7 +102,8 @@ class MatchCatalog {
   // their ids in `texts_`, the artists' forms, and the titles' normal forms
   // and cores.
   TitleForms normalize_distinct_texts(std::size_t workers);
-  void prepare_title_forms(const TitleForms& titles, std::size_t workers);
+  // Takes the forms, which go as soon as they are grouped.
+  void prepare_title_forms(TitleForms titles, std::size_t workers);
 
   std::span<const library::CatalogTrack> tracks_;
   std::vector<TrackTexts> texts_;
