@@ -54,6 +54,14 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
   }
 
+  // The test harness's page, once its bridge module has run: a finished
+  // load does not promise that, and on a busy machine the first script
+  // could find no bridge yet.
+  void open_harness() {
+    open(testing::harness_assets(), test_command_table());
+    ASSERT_TRUE(testing::wait_for_harness_bridge(view())) << "the page's bridge did not start";
+  }
+
   void TearDown() override {
     window_.reset();
     context_.reset();
@@ -124,7 +132,7 @@ TEST_F(MainWindowTest, ShowsTheProductsPageFromTheCustomSchemeUnderItsPolicy) {
 
 TEST_F(MainWindowTest, AnswersCommandsWithChannelsAndEventsThroughThePagesBridge) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   const json outcome = page(R"(
     const bridge = globalThis.vaskelBridge;
     const echo = await bridge.invoke("test_echo", { text: "Dvojička \"ž\" </script>" });
@@ -160,7 +168,7 @@ TEST_F(MainWindowTest, AnswersCommandsWithChannelsAndEventsThroughThePagesBridge
 
 TEST_F(MainWindowTest, BlocksInlineScriptsAndHandlers) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   const json outcome = page(R"(
     const script = document.createElement("script");
     script.textContent = "window.__inlineRan = true;";
@@ -186,7 +194,7 @@ TEST_F(MainWindowTest, BlocksInlineScriptsAndHandlers) {
 
 TEST_F(MainWindowTest, StaysOnTheAppsPageWhateverThePageTriesToOpen) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   page("window.__marker = 'still here'; return null;");
   const char* attempts[] = {
       "location.href = 'file:///etc/hostname';",
@@ -216,7 +224,7 @@ void give_dragged_file(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guin
 // of the pointer on the test display.
 TEST_F(MainWindowTest, ChangesNothingWhenAFileIsDroppedOnThePage) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   page(R"(
     window.__marker = "still here";
     window.__dragEvents = 0;
@@ -290,7 +298,7 @@ TEST_F(MainWindowTest, KeepsThePagesStoredDataForTheNextStart) {
 // the main loop fires while the call is still unanswered.
 TEST_F(MainWindowTest, KeepsTheMainLoopRunningWhileACommandWorks) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   struct Ticks {
     app::PageBridge* bridge;
     int while_running = 0;
@@ -318,7 +326,7 @@ TEST_F(MainWindowTest, KeepsTheMainLoopRunningWhileACommandWorks) {
 
 TEST_F(MainWindowTest, ClosesOnlyOnceTheRunningCommandHasAnswered) {
   VASKEL_REQUIRE_GTK();
-  open(testing::harness_assets(), test_command_table());
+  open_harness();
   page(R"(
     window.__answer = null;
     globalThis.vaskelBridge.invoke("test_sleep", { ms: 1500 }).then((v) => window.__answer = v);
