@@ -5,15 +5,14 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
+#include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
 #include "support/quick_cues.hpp"
 #include "support/shared_fixtures.hpp"
-#include "support/kept_track.hpp"
 
 namespace vaskel::library {
 namespace {

@@ -9,9 +9,9 @@
 #include "library/read_only.hpp"
 #include "support/audio_files.hpp"
 #include "support/engine_library.hpp"
+#include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
 #include "support/shared_fixtures.hpp"
-#include "support/kept_track.hpp"
 
 namespace vaskel::matching {
 namespace {

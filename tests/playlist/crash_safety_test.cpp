@@ -21,10 +21,10 @@
 #include "playlist/protected_write.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/engine_library.hpp"
+#include "support/kept_track.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/shared_fixtures.hpp"
 #include "support/sqlite_file.hpp"
-#include "support/kept_track.hpp"
 
 namespace vaskel::playlist {
 namespace {

@@ -1,10 +1,11 @@
 #include "playlist/creation_plan.hpp"
-#include "support/kept_track.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/kept_track.hpp"
 
 namespace vaskel::playlist {
 namespace {
