@@ -47,11 +47,11 @@
 
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
-#include "library/sqlite_setup.hpp"
 #include "common/fill.hpp"
 #include "common/worker_threads.hpp"
 #include "matching/preview_command.hpp"
 #include "platform/monotonic_clock.hpp"
+#include "support/bench_process.hpp"
 #include "support/match_corpus.hpp"
 #include "support/preview_runs.hpp"
 #include "support/shell_anchor.hpp"
@@ -196,10 +196,7 @@ int run_case(const PreviewCase& preview_case) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   if (argc == 6 && std::string_view(argv[1]) == "--measure") {
     try {
       return measure(argv[2], argv[3], std::stod(argv[4]), std::stod(argv[5]));

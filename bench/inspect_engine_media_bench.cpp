@@ -15,7 +15,7 @@
 #include <string>
 
 #include "library/media_inspection.hpp"
-#include "library/sqlite_setup.hpp"
+#include "support/bench_process.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -31,10 +31,7 @@ double seconds_since(Clock::time_point start) {
 
 int main(int argc, char** argv) {
   using namespace vaskel;
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   fs::path root;
   fs::path made;
   if (argc > 1) {

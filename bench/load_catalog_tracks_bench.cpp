@@ -27,7 +27,7 @@
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
-#include "library/sqlite_setup.hpp"
+#include "support/bench_process.hpp"
 #include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
 
@@ -107,10 +107,7 @@ int measure(const fs::path& root) {
 
 int main(int argc, char** argv) {
   using namespace vaskel;
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   if (argc > 1) {
     try {
       return measure(argv[1]);

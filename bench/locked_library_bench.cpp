@@ -21,7 +21,7 @@
 
 #include "library/busy_budget.hpp"
 #include "library/media_inspection.hpp"
-#include "library/sqlite_setup.hpp"
+#include "support/bench_process.hpp"
 
 namespace {
 
@@ -81,10 +81,7 @@ pid_t hold_exclusively(const fs::path& database, int& release) {
 
 int main() {
   using namespace vaskel;
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   std::string pattern = (fs::temp_directory_path() / "vaskel-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 2;
   const fs::path root = pattern;

@@ -26,7 +26,7 @@
 #include "library/playlist_tracks.hpp"
 #include "library/read_only.hpp"
 #include "library/single_row.hpp"
-#include "library/sqlite_setup.hpp"
+#include "support/bench_process.hpp"
 #include "support/reference_browser_query.hpp"
 #include "support/shell_anchor.hpp"
 #include "support/synthetic_library.hpp"
@@ -133,10 +133,7 @@ int run(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   if (argc > 1) return run(argv[1]);
 
   std::string pattern = (fs::temp_directory_path() / "vaskel-bench-XXXXXX").string();

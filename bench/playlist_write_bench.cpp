@@ -30,12 +30,12 @@
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
-#include "library/sqlite_setup.hpp"
 #include "platform/file_system.hpp"
 #include "platform/wall_clock.hpp"
 #include "playlist/editing_connection.hpp"
 #include "playlist/inspected_database_file.hpp"
 #include "playlist/protected_write.hpp"
+#include "support/bench_process.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace {
@@ -168,10 +168,7 @@ int run(const fs::path& root, std::int64_t entry_count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    std::cerr << configured.error().message << '\n';
-    return 2;
-  }
+  if (!bench::prepare_bench_process()) return 2;
   const std::int64_t entry_count = argc > 1 ? std::atoll(argv[1]) : 2000;
   std::string pattern = (fs::temp_directory_path() / "vaskel-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 2;

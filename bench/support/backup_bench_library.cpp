@@ -11,16 +11,14 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "library/sqlite_setup.hpp"
+#include "support/bench_process.hpp"
 #include "support/invoke_runs.hpp"
 #include "support/synthetic_library.hpp"
 
 namespace vaskel::bench {
 
 BenchSetting start_backup_bench(int argc, char** argv) {
-  if (auto configured = library::disable_sqlite_uri_names(); !configured) {
-    throw std::runtime_error(configured.error().message);
-  }
+  if (!prepare_bench_process()) throw std::runtime_error("the benchmark's process could not be set up");
   BenchSetting setting;
   if (argc > 1) setting.audio_megabytes = std::strtoull(argv[1], nullptr, 10);
   if (argc > 2) setting.tracks = std::atoll(argv[2]);

@@ -4,24 +4,11 @@
 #include <exception>
 #include <iostream>
 
-#include "library/sqlite_setup.hpp"
-#include "platform/free_memory.hpp"
+#include "support/bench_process.hpp"
 
 namespace vaskel::bench {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// As the programs measured set themselves up.
-bool prepare_bench_process() {
-  platform::map_large_blocks_apart();
-  auto configured = library::disable_sqlite_uri_names();
-  if (!configured) std::cerr << configured.error().message << '\n';
-  return configured.ok();
-}
-
-}  // namespace
 
 fs::path invoke_program() {
   return fs::canonical("/proc/self/exe").parent_path().parent_path() / "vaskel-invoke";
