@@ -35,8 +35,6 @@ ResolvedFiles::ResolvedFiles(TextNumbers texts, NumberedFiles files) : texts_(st
   for (std::uint32_t number = 0; number < files_.size(); ++number) pairs_ += !files_.file(number).empty();
 }
 
-void ResolvedFiles::reserve(std::size_t pairs) { texts_.reserve(pairs); }
-
 void ResolvedFiles::emplace(std::string_view path_text, std::string_view file) {
   if (file.empty() || !texts_.add(path_text).second) return;
   files_.add(file);

@@ -52,7 +52,6 @@ class ResolvedFiles {
   // kept as they are rather than numbered again.
   ResolvedFiles(TextNumbers texts, NumberedFiles files);
 
-  void reserve(std::size_t pairs);
   // Keeps the pair unless the path text has one already (or the file is
   // empty, as no canonical path is).
   void emplace(std::string_view path_text, std::string_view file);

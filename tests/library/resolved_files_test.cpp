@@ -33,7 +33,6 @@ TEST(ResolvedFiles, FindsEveryPairAfterGrowingAndNothingElse) {
 
 TEST(ResolvedFiles, KeepsTheFirstFileOfAPathTextAndAnEmptyText) {
   ResolvedFiles files;
-  files.reserve(2);
   files.emplace("a.mp3", "/m/a.mp3");
   files.emplace("a.mp3", "/m/other.mp3");
   files.emplace("", "/m/empty.mp3");
