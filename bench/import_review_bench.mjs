@@ -10,7 +10,6 @@
 //   node bench/import_review_bench.mjs [BUILD-DIR]
 //
 // Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
-// the shared fixtures (../shared beside the checkout or VASKEL_SHARED_DIR),
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -21,7 +20,6 @@ import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
-const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || join(repo, "..", "shared"));
 
 const kTitles = 2_500;
 const kVersions = 4;
@@ -38,7 +36,6 @@ function makeLibrary(root) {
   const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
     input: JSON.stringify({ schema: "3.0.2", tracks }),
     encoding: "utf8",
-    env: { ...process.env, VASKEL_SHARED_DIR: sharedDir },
     maxBuffer: 1 << 26,
   });
   if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);

@@ -290,7 +290,7 @@ Result<fs::path> make_one_track_library(const fs::path& root, std::string_view a
 }
 
 fs::path default_schema_dump() {
-  return fs::path(VASKEL_BENCH_SHARED_DIR) / "fixtures" / "engine-schemas" / "m.db-3.0.2.sql";
+  return fs::path(VASKEL_TEST_DATA_DIR) / "engine-schemas" / "m.db-3.0.2.sql";
 }
 
 Result<fs::path> make_synthetic_library(const fs::path& root, const SyntheticLibrarySize& size,

@@ -38,8 +38,7 @@ struct SyntheticLibrarySize {
   bool few_artists = false;  // about 115 tracks per artist, all files in one folder
 };
 
-// The real-schema dump below the shared fixtures folder the build was
-// configured with.
+// Engine DJ's own 3.0.2 schema, as the tests carry it.
 std::filesystem::path default_schema_dump();
 
 // Makes `root`/Engine Library/Database2/m.db (the folders are created; an

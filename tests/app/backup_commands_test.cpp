@@ -7,7 +7,7 @@
 
 #include "common/json.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -22,7 +22,6 @@ using testing::TestHost;
 std::string rejection(const std::string& message) { return compact_json(OrderedJson(message)); }
 
 TEST(BackupArchiveCommands, WriteAnArchiveAndInspectItBack) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
   library.close();
   vaskel::testing::TempDir out;
@@ -134,7 +133,6 @@ TEST(BackupArchiveCommands, AskForTheArchiveInLocalizedDialogs) {
 
 
 TEST(RestoreCommands, RestoreAnArchiveTheCommandsWrote) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
   library.add_playlist("Kept");
   library.close();

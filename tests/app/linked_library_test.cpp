@@ -14,7 +14,7 @@
 
 #include "support/playlist_writes.hpp"
 #include "support/preview_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -61,7 +61,6 @@ Agreement preview_then_write(const fs::path& root, const fs::path& list) {
 // "Engine Library/Database2" is a link to the database folder of a library
 // elsewhere; the music lies beside the chosen "Engine Library" folder.
 TEST(LinkedLibrary, ALinkedDatabaseFolderFindsTheMusicBesideTheChosenLibraryFolder) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   const testing::TempDir elsewhere;
   const fs::path moved = elsewhere.path() / "Engine Library" / "Database2";
@@ -78,7 +77,6 @@ TEST(LinkedLibrary, ALinkedDatabaseFolderFindsTheMusicBesideTheChosenLibraryFold
 // beside it there: those files lie outside the chosen root and count for
 // neither; a track whose file is inside the chosen root counts for both.
 TEST(LinkedLibrary, ALinkedLibraryFolderCountsOnlyTheMusicInsideTheChosenRoot) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   testing::EngineLibrary& library = *fixture.library;
   library.add_track({.title = "Root", .artist = "Inside", .path = "Music/inside.mp3"});

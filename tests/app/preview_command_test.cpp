@@ -7,7 +7,7 @@
 #include "app/command_table.hpp"
 #include "common/json.hpp"
 #include "support/preview_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/test_host.hpp"
 
 namespace vaskel::app {
@@ -28,7 +28,6 @@ TEST(PreviewPlaylistImportCommand, RunsAsATask) {
 }
 
 TEST(PreviewPlaylistImportCommand, AnswersThePreviewAndSendsItsProgressOnTheCallsChannel) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   TestHost host;
   const RecordedAnswer answer =

@@ -8,7 +8,7 @@
 #include "matching/track_list_text.hpp"
 #include "support/forked_child.hpp"
 #include "support/preview_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -84,7 +84,6 @@ TEST(SaveNotFoundTrackListCommand, ReadsItsArgumentsInOrderAndSaves) {
 // bounded size at once. Each call runs in a bounded child: a command that
 // waited on a named pipe or read /dev/zero without end fails its case.
 TEST(TrackListCommands, RefuseAListThatIsNoRegularFileOfBoundedSize) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   vaskel::testing::TempDir dir;
   const std::filesystem::path fifo = dir.path() / "pipe.txt";

@@ -14,7 +14,7 @@
 #include "support/folder_files.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/preview_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -47,7 +47,6 @@ bool has_side_files(const fs::path& database_folder) {
 }
 
 TEST(WalLibrary, EveryCommandReadsItUntouchedAndTheWriteLeavesNoSideFile) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   testing::EngineLibrary& library = *fixture.library;
   const std::int64_t peak = library.add_playlist("Peak");

@@ -16,7 +16,7 @@
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/raw_zip.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::backup {
@@ -40,7 +40,6 @@ std::vector<std::string> entry_names(const fs::path& archive) {
 std::uint64_t size_of(const fs::path& path) { return fs::file_size(path); }
 
 TEST(BackupArchive, HoldsTheManifestAndTheDatabaseFilesInDatabaseMode) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   ArchiveBench bench(EngineSchema::V3_0_2);
   bench.library.add_history_database("hm.db", 3);
   bench.library.write_file("Music/a.mp3", "not in a database backup");
@@ -101,7 +100,6 @@ TEST(BackupArchive, HoldsTheManifestAndTheDatabaseFilesInDatabaseMode) {
 }
 
 TEST(BackupArchive, HoldsEveryFileButTheVolumesOwnInCompleteMode) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   ArchiveBench bench(EngineSchema::V3_0_2);
   testing::make_tree(bench.library.root(),
                      {"Music/Artist/Track.mp3=2000", "Música/Ñandú.flac=10", "Music/empty/",

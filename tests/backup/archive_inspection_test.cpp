@@ -8,7 +8,7 @@
 #include "platform/scripted_dialogs.hpp"
 #include "support/folder_files.hpp"
 #include "support/raw_zip.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::backup {
 namespace {
@@ -41,7 +41,6 @@ std::string manifest_text(const std::function<void(ordered_json&)>& edit = {}) {
 }
 
 TEST(BackupArchiveInspection, ReadsBackTheManifestOfAnArchiveItWrote) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   ArchiveBench bench(EngineSchema::V3_0_2);
   bench.library.write_file("Music/a.mp3", "audio");
   const fs::path archive = bench.out.path() / "set.vaskel-backup";

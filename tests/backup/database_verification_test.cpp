@@ -4,7 +4,7 @@
 
 #include "support/engine_library.hpp"
 #include "support/folder_files.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,7 +17,6 @@ using testing::EngineSchema;
 using testing::TempDir;
 
 TEST(DatabaseVerification, CountsTheSoundDatabasesOfTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   library.close();
   EXPECT_EQ(*verify_databases(library.database_folder()), "ok (1 databases)");

@@ -6,7 +6,7 @@
 
 #include "backup/archive_test_support.hpp"
 #include "backup/restore_test_support.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::backup {
@@ -34,7 +34,6 @@ FolderSnapshot under(const std::string& prefix, const FolderSnapshot& snapshot) 
 }
 
 TEST(FolderBackup, CopiesTheLibraryIntoADatedFolderWithItsManifest) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   ArchiveBench bench(EngineSchema::V3_0_2);
   bench.library.add_history_database("hm.db", 2);
   testing::make_tree(bench.library.root(),

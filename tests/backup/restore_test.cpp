@@ -9,7 +9,7 @@
 #include "backup/backup_manifest.hpp"
 #include "backup/restore_test_support.hpp"
 #include "support/raw_zip.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::backup {
@@ -78,7 +78,6 @@ std::vector<std::string> playlist_titles(const fs::path& database) {
 }
 
 TEST(Restore, GivesExactlyTheArchivesContentInEachMode) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const BackupMode mode : kModes) {
     SCOPED_TRACE(mode_text(mode));
     RestoreBench bench(EngineSchema::V3_0_2);

@@ -17,7 +17,7 @@
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
 #include "support/forked_child.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -61,7 +61,6 @@ void wait_for_the_others() {
 }
 
 TEST(CatalogMemory, LargeHotCueBlobsReadAheadAreBoundedByBytes) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   constexpr int kTracks = 320;
   constexpr std::size_t kBlobBytes = std::size_t{1} << 20;
   // Beside the database's own page cache and sorter: a few chunks of one

@@ -12,7 +12,7 @@
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
 #include "support/progress_log.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -82,7 +82,6 @@ std::vector<std::string> catalog_order(const TrackCatalog& catalog) {
 class CatalogOrder : public ::testing::TestWithParam<EngineSchema> {
  protected:
   void SetUp() override {
-    if (GetParam() != EngineSchema::Minimal) VASKEL_REQUIRE_SHARED_FIXTURES();
     library_.emplace(GetParam());
   }
   std::optional<EngineLibrary> library_;

@@ -12,7 +12,7 @@
 #include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
 #include "support/quick_cues.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -46,7 +46,6 @@ std::vector<StageReport> scanning_reports(std::uint64_t records) {
 class CatalogOnEverySchema : public ::testing::TestWithParam<EngineSchema> {
  protected:
   void SetUp() override {
-    if (GetParam() != EngineSchema::Minimal) VASKEL_REQUIRE_SHARED_FIXTURES();
     library_.emplace(GetParam());
   }
 

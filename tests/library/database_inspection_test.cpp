@@ -8,7 +8,7 @@
 
 #include "support/engine_library.hpp"
 #include "support/folder_files.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -37,7 +37,6 @@ TEST(DatabaseRole, NamesTheTwoKnownFilesInAnyCase) {
 }
 
 TEST(DatabaseInspection, DescribesASoundMainDatabaseOfTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   const auto track = library.add_track({.title = "One"});
   library.add_entries(library.add_playlist("A"), {track});
@@ -141,7 +140,6 @@ TEST(DatabaseInspection, AVanishedFileHasNoSizeAndNamesTheOpenError) {
 }
 
 TEST(DatabaseInspection, ReportsTheFirstRowOfAFailingQuickCheck) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   library.add_track({.title = "One"});
   library.add_track({.title = "Two"});

@@ -15,7 +15,7 @@
 #include "support/forked_child.hpp"
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/test_host.hpp"
 
 namespace vaskel::library {
@@ -411,19 +411,9 @@ void run_case(const Case& c) {
   EXPECT_EQ(expected.editable, expected.warnings.empty());
 }
 
-// Cases of the real schemas need the shared fixtures; without them the
-// others still run and the test reports itself skipped.
 template <std::size_t N>
 void run_cases(const Case (&cases)[N]) {
-  bool skipped = false;
-  for (const Case& c : cases) {
-    if (c.schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      skipped = true;
-      continue;
-    }
-    run_case(c);
-  }
-  if (skipped) GTEST_SKIP() << "real-schema cases skipped: shared fixtures not found";
+  for (const Case& c : cases) run_case(c);
 }
 
 TEST(MediaInspection, AnswersTheWholeRecordForEachKindOfLibrary) { run_cases(kCases); }
@@ -435,7 +425,6 @@ TEST(MediaInspection, JudgesAWalLibraryLikeAnyOtherWithoutChangingIt) { run_case
 // Where SQLite keeps a transaction file, something that is no regular file:
 // active, and never opened (a FIFO would hold the inspection for good).
 TEST(MediaInspection, ASpecialFileBesideTheDatabasesIsActiveAndNeverOpened) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const struct {
     const char* name;
     std::string companion;
@@ -523,7 +512,6 @@ void tear_pages_held_by_the_log(const fs::path& database) {
 // into the torn file: the library is not called damaged, its unmerged
 // transaction files withhold editing, and nothing on the media changes.
 TEST(MediaInspection, ATornFileWithItsUnmergedLogIsNotCalledDamaged) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   fill_sound(library);
   library.leave_wal_behind("INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, "
@@ -541,7 +529,6 @@ TEST(MediaInspection, ATornFileWithItsUnmergedLogIsNotCalledDamaged) {
 // A view where a table of the library should be, one that never ends: the
 // inspection ends, names the view and withholds editing.
 TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const std::string table : {"Track", "Information", "PerformanceData", "Playlist", "PlaylistEntity"}) {
     SCOPED_TRACE(table);
     EngineLibrary library(EngineSchema::V3_0_2);
@@ -595,12 +582,7 @@ TEST(MediaInspection, WithholdsEditingFromParentCyclesAndNestingTooDeep) {
       {"a chain as deep as the bound allows", [](EngineLibrary& l) { l.add_playlist_chain(l.add_playlist("Top"), 63); },
        {}},
   };
-  bool skipped = false;
   for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::Minimal}) {
-    if (schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      skipped = true;
-      continue;
-    }
     for (const auto& c : cases) {
       if (c.real_schema_only && schema == EngineSchema::Minimal) continue;
       SCOPED_TRACE(std::string(c.name) + (schema == EngineSchema::Minimal ? ", minimal subset" : ", 3.0.2"));
@@ -616,7 +598,6 @@ TEST(MediaInspection, WithholdsEditingFromParentCyclesAndNestingTooDeep) {
       EXPECT_EQ(json["playlistDiagnostics"]["orphanParentCount"], 0);
     }
   }
-  if (skipped) GTEST_SKIP() << "real-schema cases skipped: shared fixtures not found";
 }
 
 TEST(MediaInspection, WritesFieldsInOrderWithNullsInPlace) {

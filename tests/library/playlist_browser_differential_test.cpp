@@ -19,7 +19,7 @@
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
 #include "support/reference_browser_query.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -163,7 +163,6 @@ void fill_library(EngineLibrary& library, std::mt19937_64& random) {
 class PlaylistBrowserStatement : public ::testing::TestWithParam<EngineSchema> {};
 
 TEST_P(PlaylistBrowserStatement, GivesTheRowsOfThePlainStatement) {
-  if (GetParam() != EngineSchema::Minimal) VASKEL_REQUIRE_SHARED_FIXTURES();
   std::size_t rows = 0;
   std::size_t counted = 0;
   for (int seed = 0; seed < kSeeds; ++seed) {

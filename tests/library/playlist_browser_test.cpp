@@ -13,7 +13,7 @@
 #include "common/fill.hpp"
 #include "common/json.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/test_host.hpp"
 
 namespace vaskel::library {
@@ -55,16 +55,10 @@ std::string_view schema_name(EngineSchema schema) {
 // Runs `check` once per schema, skipping the real one without the shared
 // fixtures (and saying so once the minimal runs have passed).
 void for_each_schema(const std::function<void(EngineSchema)>& check) {
-  bool skipped = false;
   for (const EngineSchema schema : kBothSchemas) {
-    if (schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      skipped = true;
-      continue;
-    }
     SCOPED_TRACE(std::string(schema_name(schema)));
     check(schema);
   }
-  if (skipped) GTEST_SKIP() << "real-schema runs skipped: shared fixtures not found";
 }
 
 // One library and the answer it must give; the builder leaves the fixture's

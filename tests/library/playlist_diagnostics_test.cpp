@@ -4,7 +4,7 @@
 
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -60,7 +60,6 @@ TEST(RecentPlaylists, NewestFirstUntitledNamedAndUnreadableRowsLeftOutOnTheMinim
 }
 
 TEST(RecentPlaylists, NewestFirstUntitledNamedAndUnreadableRowsLeftOutOnTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   expect_recent_playlists(EngineSchema::V3_0_2);
 }
 

@@ -8,7 +8,7 @@
 
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::library {
 namespace {
@@ -107,7 +107,6 @@ TEST(ChainRules, CountsBrokenStoredChainsOnTheMinimalSubset) {
 }
 
 TEST(ChainRules, CountsBrokenStoredChainsOnTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   expect_stored_chain_counts(EngineSchema::V3_0_2);
 }
 

@@ -12,7 +12,7 @@
 
 #include "common/json.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/test_host.hpp"
 
 namespace vaskel::library {
@@ -41,16 +41,10 @@ Ids entity_ids(const RecordedAnswer& answer) {
 }
 
 void for_each_schema(const std::function<void(EngineSchema)>& check) {
-  bool skipped = false;
   for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::Minimal}) {
-    if (schema != EngineSchema::Minimal && !testing::shared_dir()) {
-      skipped = true;
-      continue;
-    }
     SCOPED_TRACE(schema == EngineSchema::Minimal ? "minimal subset" : "real 3.0.2 schema");
     check(schema);
   }
-  if (skipped) GTEST_SKIP() << "real-schema runs skipped: shared fixtures not found";
 }
 
 // An entry with a chosen id and link, as a damaged or older library holds it.

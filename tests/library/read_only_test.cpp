@@ -13,7 +13,7 @@
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
 #include "support/forked_child.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -87,7 +87,6 @@ TEST(OpenReadOnly, ANonDatabaseOpensAndFailsAtTheFirstStatement) {
 }
 
 TEST(OpenReadOnly, NeverWritesAndRelativePathsOpenFromTheWorkingFolder) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   library.add_track({.title = "One"});
   library.close();
@@ -187,7 +186,6 @@ TEST(OpenReadOnly, RefusesAViewWhereALibraryTableShouldBe) {
 }
 
 TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   struct Case {
     const char* name;
     std::function<void(EngineLibrary&)> leave;
@@ -251,7 +249,6 @@ TEST(OpenReadOnly, AWalDatabaseIsReadByItsOwnNameWhateverThePathHolds) {
 // SQLite's hot-journal probe opens "-journal" for reading: a FIFO there
 // would hold it (and the command) until some program wrote to the FIFO.
 TEST(OpenReadOnly, NeverOpensASideFileThatIsNoRegularFile) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const std::string side : {"m.db-journal", "m.db-wal", "m.db-shm"}) {
     SCOPED_TRACE(side);
     EngineLibrary library(EngineSchema::V3_0_2);

@@ -9,7 +9,7 @@
 #include "common/fill.hpp"
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::library {
@@ -141,7 +141,6 @@ TEST(SingleRowQueries, ReadTheFirstRowWithStrictKindsOnTheMinimalSubset) {
 }
 
 TEST(SingleRowQueries, ReadTheFirstRowWithStrictKindsOnTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   expect_family_reads(EngineSchema::V3_0_2);
 }
 
@@ -195,7 +194,6 @@ TEST(TableCounts, FindTablesInAnyCaseAndQuoteTheirNamesOnTheMinimalSubset) {
 }
 
 TEST(TableCounts, FindTablesInAnyCaseAndQuoteTheirNamesOnTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   expect_table_counts(EngineSchema::V3_0_2);
 }
 

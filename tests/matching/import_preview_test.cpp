@@ -15,7 +15,7 @@
 #include "support/fake_clock.hpp"
 #include "support/preview_library.hpp"
 #include "support/progress_log.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::matching {
@@ -88,7 +88,6 @@ std::vector<std::string> message_stages(const std::vector<std::string>& messages
 class ImportPreviewOnTheRealSchema : public ::testing::Test {
  protected:
   void SetUp() override {
-    VASKEL_REQUIRE_SHARED_FIXTURES();
     fixture_ = testing::make_preview_library();
   }
   const fs::path& root() const { return fixture_.library->root(); }
@@ -221,7 +220,6 @@ TEST_F(ImportPreviewOnTheRealSchema, ALockThatIsNoLongerACandidateFailsTheCall) 
 // Failures come in the order of the work: the library, then the list, then
 // the catalog; reports already made stay made, and "results" never comes.
 TEST(ImportPreviewFailures, ComeInTheOrderOfTheWorkWithTheStagesMessages) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   testing::TempDir temp;
   const fs::path no_list = temp.path() / "no such list.txt";
   const fs::path good_list = temp.path() / "list.txt";

@@ -11,7 +11,7 @@
 #include "support/engine_library.hpp"
 #include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::matching {
 namespace {
@@ -78,7 +78,6 @@ PreviewLine without_flags(PreviewLine line) {
 class PreviewMetadataTest : public ::testing::TestWithParam<EngineSchema> {
  protected:
   void SetUp() override {
-    if (GetParam() != EngineSchema::Minimal) VASKEL_REQUIRE_SHARED_FIXTURES();
     library_.emplace(GetParam());
     library_->write_file(fs::path("SoundSwitch") / (std::string(kPresentScript) + ".ssfile"), "script");
     library_->write_file("Music/present.mp3",

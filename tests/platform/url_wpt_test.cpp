@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::platform {
 namespace {
@@ -53,7 +53,6 @@ void expect_parts(const json& expected, const Url& url) {
 }
 
 TEST(UrlWebPlatformTests, AbsoluteWebAndFileCasesGiveTheExpectedParts) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   std::ifstream file(testing::url_test_data());
   ASSERT_TRUE(file) << "cannot open urltestdata.json";
   const json cases = json::parse(file);

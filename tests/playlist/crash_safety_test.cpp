@@ -23,7 +23,7 @@
 #include "support/engine_library.hpp"
 #include "support/kept_track.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::playlist {
@@ -137,7 +137,6 @@ class ForkedWrite {
 };
 
 TEST(CrashSafety, AKilledWriteLeavesTheWholePlaylistOrNoTraceOfIt) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   CrashBench bench;
   const std::string untouched = bench.recover();
 

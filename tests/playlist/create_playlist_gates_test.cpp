@@ -8,7 +8,7 @@
 #include <string>
 
 #include "playlist/writer_bench.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -58,7 +58,6 @@ void nest_below_opening(WriterBench& bench, std::int64_t levels) {
 }
 
 TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string companions =
       "Non-empty SQLite transaction files were found. Close Engine DJ and safely eject the media before any "
       "future editing operation.";
@@ -181,7 +180,6 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
 // Engine DJ's insert trigger walks the whole tree; at the deepest nesting
 // an editable library may have it still gets through.
 TEST(CreatePlaylistGates, AcceptATreeAsDeepAsTheBound) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   nest_below_opening(bench, 62);  // "Warm Up" on level 1, "Opening" on 2, then 62 more
   const auto created = bench.create(bench.request("Friday"));
@@ -190,7 +188,6 @@ TEST(CreatePlaylistGates, AcceptATreeAsDeepAsTheBound) {
 
 // An empty companion file is no sign of a running program.
 TEST(CreatePlaylistGates, AcceptAnEmptyCompanionFile) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   bench.library().write_file("Engine Library/Database2/m.db-wal", "");
   const auto created = bench.create(bench.request("Friday"));

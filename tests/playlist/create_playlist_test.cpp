@@ -7,7 +7,7 @@
 
 #include "playlist/creation_plan.hpp"
 #include "playlist/writer_bench.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -21,7 +21,6 @@ using testing::WriterBench;
 // from line 2's candidates: the pick on line 2 still counts as a choice
 // that line offered, so Y is written once and line 2 is its duplicate.
 TEST(CreatePlaylist, WritesATrackPickedOnTwoLinesOnceAndReportsTheSecondAsADuplicate) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   const auto list = bench.library().write_file("lists/twice.txt", "Porcelain\nPorcelain\n");
   auto ask = [&](std::vector<matching::TrackSelection> picks, std::string name) {

@@ -7,7 +7,7 @@
 
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -41,7 +41,6 @@ TEST(EntryChain, AcceptsOneCompleteListInAnyRowOrder) {
 
 // The links of one playlist only, read back from a real library.
 TEST(EntryChain, ReadsTheLinksOfOnePlaylist) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   const std::int64_t a = library.add_track({.title = "A", .path = "../a.mp3"});
   const std::int64_t b = library.add_track({.title = "B", .path = "../b.mp3"});

@@ -15,7 +15,7 @@
 #include "playlist/writer_bench.hpp"
 #include "support/fifo_readers.hpp"
 #include "support/folder_files.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 using testing::WriterBench;
 
 TEST(LibraryInUse, AWriteUnderAnotherProgramsLockIsAnsweredAsHeldAfterOneWait) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   const std::string before = bench.dump();
   std::size_t waits = 0;
@@ -57,7 +56,6 @@ TEST(LibraryInUse, AWriteUnderAnotherProgramsLockIsAnsweredAsHeldAfterOneWait) {
 // be read, which a read-only connection cannot do. The command says a
 // program is at work; the journal stays for Engine DJ to roll back.
 TEST(LibraryInUse, AHotJournalIsAnsweredAsATransactionFileAndLeftAlone) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   const std::string before = bench.dump();
   const fs::path journal = bench.library().database_file("m.db-journal");
@@ -86,7 +84,6 @@ TEST(LibraryInUse, AHotJournalIsAnsweredAsATransactionFileAndLeftAlone) {
 // SQLite's hot-journal probe would open the FIFO and wait there for good,
 // holding the write lock's way for every later command.
 TEST(LibraryInUse, AFifoAsTheJournalRefusesTheWriteWithoutBeingOpened) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   const std::string before = bench.dump();
   const fs::path fifo = bench.library().database_file("m.db-journal");

@@ -17,7 +17,7 @@
 #include "support/forked_child.hpp"
 #include "support/kept_track.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::playlist {
@@ -38,7 +38,6 @@ std::vector<std::string> playlist_titles(const CreatePlaylistResult& result) {
 }
 
 TEST(ProtectedWrite, WritesTheEntriesInPlanOrderWithTheEditTime) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : schemas()) {
     SCOPED_TRACE(name_of(schema));
     WriterBench bench(schema);
@@ -68,7 +67,6 @@ TEST(ProtectedWrite, WritesTheEntriesInPlanOrderWithTheEditTime) {
 }
 
 TEST(ProtectedWrite, CommitsAnEmptyPlaylistWhenNoLineGivesAnEntry) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   const fs::path list = bench.library().write_file("lists/nothing.txt", "Nobody - Nothing\n\n???\n");
   auto request = bench.request("Empty");
@@ -87,7 +85,6 @@ TEST(ProtectedWrite, CommitsAnEmptyPlaylistWhenNoLineGivesAnEntry) {
 // SQLite's NOCASE folds ASCII letters only; playlists below another one
 // never reserve a top-level name.
 TEST(ProtectedWrite, ReservesANameOnlyAmongTopLevelPlaylistsAndOnlyInAsciiCase) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   bench.library().add_playlist("ÉTÉ");
   bench.library().close();
@@ -102,7 +99,6 @@ TEST(ProtectedWrite, ReservesANameOnlyAmongTopLevelPlaylistsAndOnlyInAsciiCase) 
 // Each track is checked once more inside the transaction; the library is
 // changed while the backup runs, after the preview saw it.
 TEST(ProtectedWrite, RefusesATrackThatChangedSinceThePreview) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string audio = "Audio file is no longer available: ../Music/aero.mp3. No changes were committed.";
   const struct {
     const char* name;
@@ -139,7 +135,6 @@ TEST(ProtectedWrite, RefusesATrackThatChangedSinceThePreview) {
 // A failure half-way through the entries takes the playlist and the
 // entries already written back with it.
 TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : schemas()) {
     SCOPED_TRACE(name_of(schema));
     WriterBench bench(schema);
@@ -164,7 +159,6 @@ TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
 // migrating it, or damaging its tree, would), is refused with the gates'
 // own words.
 TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string changed = "The m.db file changed after the library was checked: ";
   const std::string inconsistent =
       "The playlist tree or track-order chains contain logical inconsistencies. Editing is disabled.";
@@ -212,7 +206,6 @@ TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
 // never ends, standing for Engine DJ's own on a tree it cannot finish) is
 // interrupted, and everything the transaction did is rolled back.
 TEST(ProtectedWrite, InterruptsAndRollsBackAWriteThatRunsPastItsBudget) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : schemas()) {
     SCOPED_TRACE(name_of(schema));
     WriterBench bench(schema);
@@ -245,7 +238,6 @@ TEST(ProtectedWrite, InterruptsAndRollsBackAWriteThatRunsPastItsBudget) {
 // timeout (shortened here), then everything is rolled back, and the write
 // goes through once the other program lets go.
 TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTimeout) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const struct {
     const char* name;
     const char* hold;
@@ -282,7 +274,6 @@ TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTi
 // connection opened: the open file still answers, but the write must not
 // go on into a library that is no longer where the user chose it.
 TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : schemas()) {
     SCOPED_TRACE(name_of(schema));
     testing::EngineLibrary library(schema);
@@ -325,7 +316,6 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
 // at once, whether it was there at the gates or put there just before the
 // write, and the write never runs it.
 TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string table_to_view =
       "PRAGMA legacy_alter_table=ON; ALTER TABLE Track RENAME TO T0; CREATE VIEW Track AS WITH RECURSIVE "
       "r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT T0.* FROM T0, r;";
@@ -354,7 +344,6 @@ TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
 // playlist is written: every check of the new playlist passes, but the
 // write is rolled back, and the library is as it was.
 TEST(ProtectedWrite, RollsBackWhenATriggerChangesOtherData) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const struct {
     const char* name;
     const char* trigger;
@@ -394,7 +383,6 @@ TEST(ProtectedWrite, RollsBackWhenATriggerChangesOtherData) {
 // the transaction, stands for another program changing the library after
 // the commit: the playlist stays, and the answer says what to do.
 TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const struct {
     const char* name;
     EngineSchema schema;
@@ -436,7 +424,6 @@ TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
 // The backup the command makes before its write, when asked: reported in
 // the answer, its copy of m.db without the new playlist.
 TEST(ProtectedWrite, MakesTheAskedBackupBeforeTheWrite) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   auto request = bench.request("Friday", {bench.aerodynamic_pick()});
   request.backup_destination = bench.backups().string();

@@ -12,7 +12,7 @@
 #include "playlist/protected_transaction.hpp"
 #include "support/engine_library.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -47,9 +47,7 @@ std::map<std::int64_t, std::int64_t> root_links(EngineLibrary& library) {
 }
 
 std::vector<EngineSchema> schemas() {
-  std::vector<EngineSchema> all = {EngineSchema::Minimal};
-  if (testing::shared_dir()) all.push_back(EngineSchema::V3_0_2);
-  return all;
+  return {EngineSchema::Minimal, EngineSchema::V3_0_2};
 }
 
 const char* name_of(EngineSchema schema) { return schema == EngineSchema::Minimal ? "minimal subset" : "3.0.2"; }

@@ -17,7 +17,7 @@
 #include "playlist/writer_bench.hpp"
 #include "support/own_mounts.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::playlist {
@@ -35,7 +35,6 @@ const std::string kReplaced =
 // schema the gates refuse, and one byte for byte the same.
 // Both libraries stay as they were, and neither keeps a journal.
 TEST(SwappedLibrary, WriteRefusesADatabaseFolderLinkPointedElsewhereAfterTheGates) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const bool older_schema : {true, false}) {
     SCOPED_TRACE(older_schema ? "a library of schema 2.18.0" : "an identical copy");
     WriterBench bench;
@@ -72,7 +71,6 @@ TEST(SwappedLibrary, WriteRefusesADatabaseFolderLinkPointedElsewhereAfterTheGate
 // check after the commit reads the file that was written all the same, and
 // a file that is gone is reported as exactly that, not as a failed write.
 TEST(SwappedLibrary, TheCheckAfterTheCommitReadsTheFileThatWasWritten) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const std::string moved =
       "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
       "could not be checked again. Open the library again to see where it is now.";
@@ -128,7 +126,6 @@ bool mount_image(const fs::path& image, const fs::path& at) {
 // checked file is held open: a drive let go of entirely may hand its device
 // number to the next one. Neither is written.
 TEST(SwappedLibrary, WriteRefusesADriveRemountedAfterTheGates) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   if (geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
   WriterBench bench;
   const testing::TempDir images;

@@ -16,7 +16,7 @@
 #include "playlist/writer_bench.hpp"
 #include "support/own_mounts.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -52,7 +52,6 @@ std::string read_with_log(const fs::path& database) {
 }
 
 TEST(WalWrite, IsMergedIntoTheDatabaseBeforeItIsAnsweredAsDone) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   bench.library().use_wal();
   const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
@@ -66,7 +65,6 @@ TEST(WalWrite, IsMergedIntoTheDatabaseBeforeItIsAnsweredAsDone) {
 // Another program reads the library from before the write to after it:
 // the commit lands in the log, which cannot be merged while it reads.
 TEST(WalWrite, ACommitThatCannotBeMergedSaysSoAndIsNotSuccess) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   WriterBench bench;
   bench.library().use_wal();
   bench.set_busy_timeout(std::chrono::milliseconds(200));
@@ -126,7 +124,6 @@ std::string write_on_a_drive_with(WriterBench& bench, const fs::path& drive, std
 }
 
 TEST(WalWrite, ANearlyFullDriveIsRefusedMergedOrToldWhereTheCommitIs) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   if (geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
   WriterBench bench;
   bench.library().use_wal();

@@ -17,7 +17,7 @@
 #include "playlist/root_chain_append.hpp"
 #include "support/engine_library.hpp"
 #include "support/playlist_writes.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::playlist {
 namespace {
@@ -27,7 +27,6 @@ using testing::EngineLibrary;
 using testing::EngineSchema;
 
 TEST(WriteBudget, InterruptsEngineDJsInsertTriggerOnATreeItCannotFinish) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const struct {
     const char* name;
     std::function<void(EngineLibrary&)> plant;

@@ -19,7 +19,7 @@
 #include "shell/x_windows.hpp"
 #include "support/engine_library.hpp"
 #include "support/scoped_environment.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::shell {
@@ -47,7 +47,6 @@ class WizardFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VASKEL_REQUIRE_GTK();
-    VASKEL_REQUIRE_SHARED_FIXTURES();
   }
 
   json page(const std::string& body) { return run_in_page(window_->view(), body); }

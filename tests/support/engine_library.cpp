@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::testing {
 
@@ -61,9 +61,7 @@ void create_engine_database(const fs::path& path, EngineSchema schema) {
     db.exec(kMinimalSchema);
     return;
   }
-  const fs::path dump = engine_schema_dump(schema_version_text(schema));
-  if (dump.empty()) throw std::runtime_error("shared fixtures are absent");
-  db.exec(read_whole(dump));
+  db.exec(read_whole(engine_schema_dump(schema_version_text(schema))));
 }
 
 EngineLibrary::EngineLibrary(EngineSchema schema)

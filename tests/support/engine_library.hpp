@@ -47,8 +47,6 @@ struct TrackSpec {
 
 class EngineLibrary {
  public:
-  // Real schemas need the shared fixtures: guard the test with
-  // VASKEL_REQUIRE_SHARED_FIXTURES() first (this throws without them).
   explicit EngineLibrary(EngineSchema schema);
 
   EngineSchema schema() const { return schema_; }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace vaskel::testing {
 namespace {
@@ -45,12 +45,10 @@ void expect_linked_library(EngineSchema schema) {
 TEST(EngineLibraryFixture, LinksChainsOnTheMinimalSubset) { expect_linked_library(EngineSchema::Minimal); }
 
 TEST(EngineLibraryFixture, LinksChainsOnTheRealSchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   expect_linked_library(EngineSchema::V3_0_2);
 }
 
 TEST(EngineLibraryFixture, RealSchemasReportTheirVersion) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::V3_0_1, EngineSchema::V2_21_2}) {
     EngineLibrary library(schema);
     const auto version = library.db().text(
@@ -61,7 +59,6 @@ TEST(EngineLibraryFixture, RealSchemasReportTheirVersion) {
 }
 
 TEST(EngineLibraryFixture, SetsHotCuesOnEverySchema) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : {EngineSchema::Minimal, EngineSchema::V3_0_2}) {
     EngineLibrary library(schema);
     const auto track = library.add_track({.title = "Cued"});
@@ -76,7 +73,6 @@ TEST(EngineLibraryFixture, SetsHotCuesOnEverySchema) {
 // Damage planted with the triggers off stays as written; with them on
 // again Engine DJ's own rules apply.
 TEST(EngineLibraryFixture, PlantsDamageWithTheTriggersOff) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   const auto parent = library.add_playlist("Parent");
   const auto child = library.add_playlist("Child", parent);

@@ -34,7 +34,6 @@ struct PreviewLibrary {
 //   8 "Streamed - Song"             notFound: its only track is a streaming one
 // The library holds 7 track records: 4 eligible, 1 streaming, 2 unavailable
 // (one not marked available, one whose file is missing).
-// The real schemas need the shared fixtures (VASKEL_REQUIRE_SHARED_FIXTURES()).
 PreviewLibrary make_preview_library(EngineSchema schema = EngineSchema::V3_0_2);
 
 inline constexpr std::uint64_t kPreviewListRows = 7;

@@ -22,7 +22,6 @@
 // there, so that the track counts as on the drive.
 // Playlists are appended in the order given, each child after its parent.
 // "mainDatabase": false leaves only a history database in Database2.
-// Exits with 3 and says why when the shared fixtures are absent.
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -32,7 +31,7 @@
 
 #include "support/audio_files.hpp"
 #include "support/engine_library.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 
 namespace {
 
@@ -41,8 +40,6 @@ using nlohmann::json;
 using vaskel::testing::EngineLibrary;
 using vaskel::testing::EngineSchema;
 using vaskel::testing::TrackSpec;
-
-constexpr int kSharedFixturesAbsent = 3;
 
 EngineSchema schema_named(const std::string& name) {
   if (name == "minimal") return EngineSchema::Minimal;
@@ -121,11 +118,6 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: vaskel-make-fixture-library MEDIA-ROOT < SPEC.json\n";
     return 2;
-  }
-  if (!vaskel::testing::shared_dir()) {
-    std::cerr << "shared fixtures not found: put ../shared beside the checkout or set "
-                 "VASKEL_SHARED_DIR\n";
-    return kSharedFixturesAbsent;
   }
   const fs::path destination = argv[1];
   if (fs::exists(destination)) {

@@ -21,7 +21,7 @@
 #include "support/playlist_writes.hpp"
 #include "support/preview_library.hpp"
 #include "support/recording_program.hpp"
-#include "support/shared_fixtures.hpp"
+#include "support/fixture_files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_host.hpp"
 
@@ -159,7 +159,6 @@ TEST(VaskelInvoke, ReadsTheInstallationLanguageBelowTheXdgDataHome) {
 }
 
 TEST(VaskelInvoke, InspectsALibraryAsThePageWould) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   const auto track = library.add_track({.title = "One", .path = "Music/one.mp3"});
   library.add_entries(library.add_playlist("Warm-up"), {track});
@@ -257,7 +256,6 @@ std::string root_args(const std::filesystem::path& root, const std::string& more
 
 TEST(VaskelInvoke, BrowsesALibraryAsThePageWould) {
   for (const EngineSchema schema : {EngineSchema::Minimal, EngineSchema::V3_0_2}) {
-    if (schema != EngineSchema::Minimal && !vaskel::testing::shared_dir()) continue;
     SCOPED_TRACE(schema == EngineSchema::Minimal ? "minimal subset" : "real 3.0.2 schema");
     const BrowsedLibrary made = browsed_library(schema);
     const EngineLibrary& library = *made.library;
@@ -304,7 +302,6 @@ TEST(VaskelInvoke, ReportsABrowsedLibraryThatIsGone) {
 // The tool answers on its main thread's stack, as the page's command
 // worker does on its own: a damaged parent chain must not exhaust it.
 TEST(VaskelInvoke, BrowsesAParentChainOneHundredThousandDeep) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   EngineLibrary library(EngineSchema::V3_0_2);
   library.db().set_triggers_enabled(false);
   library.db().run(
@@ -333,7 +330,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The page's road through a preview: the answer on stdout, the progress
 // channel's messages on stderr, every stage in order and "results" last.
 TEST(VaskelInvoke, PreviewsAnImportWithItsProgressOnTheChannel) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library();
   const nlohmann::json args = {{"root", fixture.library->root().string()},
                                {"txtPath", fixture.list.string()},
@@ -386,7 +382,6 @@ TEST(VaskelInvoke, PreviewsAnImportWithItsProgressOnTheChannel) {
 }
 
 TEST(VaskelInvoke, ReportsAPreviewThatCannotStartInTheOrderOfTheWork) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library();
   TempDir nothing;
   const auto preview = [&](const std::filesystem::path& root, const std::filesystem::path& list) {
@@ -420,7 +415,6 @@ TEST(VaskelInvoke, ReportsAPreviewThatCannotStartInTheOrderOfTheWork) {
 // playlist is the last top-level one with its entries in order, on the real
 // schema (whose triggers link playlists themselves) and on the bare subset.
 TEST(VaskelInvoke, CreatesAPlaylistFromAReviewedList) {
-  VASKEL_REQUIRE_SHARED_FIXTURES();
   for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::Minimal}) {
     SCOPED_TRACE(schema == EngineSchema::Minimal ? "minimal subset" : "3.0.2");
     const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library(schema);

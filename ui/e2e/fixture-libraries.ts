@@ -1,18 +1,11 @@
 // Small Engine DJ libraries on disk for the browser tests, made by the
 // build's fixture tool from the real Engine DJ schemas with the same
-// builder as the native tests. They need the shared fixtures (../shared
-// beside the checkout, or VASKEL_SHARED_DIR).
+// builder as the native tests.
 import { spawnSync } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? fileURLToPath(new URL("../../build", import.meta.url)));
-const sharedDir = resolve(process.env.VASKEL_SHARED_DIR || fileURLToPath(new URL("../../../shared", import.meta.url)));
-
-export const sharedFixturesPresent = existsSync(join(sharedDir, "fixtures"));
-export const kSharedFixturesAbsent =
-  "shared fixtures not found: put ../shared beside the checkout or set VASKEL_SHARED_DIR";
 
 export type FixtureTrack = {
   title?: string | null;
@@ -47,7 +40,6 @@ export function makeFixtureLibrary(root: string, spec: FixtureLibrary): string {
   const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
     input: JSON.stringify(spec),
     encoding: "utf8",
-    env: { ...process.env, VASKEL_SHARED_DIR: sharedDir },
   });
   if (made.status !== 0) throw new Error(`cannot make the fixture library ${root}: ${made.stderr || made.error}`);
   return root;

@@ -13,16 +13,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
   type FixtureLibrary,
-  kSharedFixturesAbsent,
   makeBackupArchive,
   makeFixtureLibrary,
-  sharedFixturesPresent,
 } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
-
-
-if (!sharedFixturesPresent) console.warn(`keyboard.e2e: skipped, ${kSharedFixturesAbsent}`);
 
 // 300 playlists: 30 folders of 5 sets, then 120 top-level gigs, so that
 // the tree holds 150 top-level rows, far more than its view shows.
@@ -130,7 +125,7 @@ async function toPreview(name: string) {
 
 const treeRow = (title: string) => page().locator(".tree-item", { has: page().getByTitle(title, { exact: true }) });
 
-describe.skipIf(!sharedFixturesPresent)("the page by keyboard", () => {
+describe("the page by keyboard", () => {
   beforeAll(async () => {
     makeFixtureLibrary(usb, kLarge);
     mkdirSync(outside);

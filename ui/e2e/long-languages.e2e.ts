@@ -12,18 +12,14 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import {
   type FixtureLibrary,
-  kSharedFixturesAbsent,
   makeBackupArchive,
   makeFixtureLibrary,
-  sharedFixturesPresent,
 } from "./fixture-libraries";
 import { layoutProblems } from "./layout-problems";
 import { captureTitle } from "./spotify/capture-message";
 import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const kNotes = "Faster matching of long lists.\nStems shown in the review.";
-
-if (!sharedFixturesPresent) console.warn(`long-languages.e2e: the screens of a library skipped, ${kSharedFixturesAbsent}`);
 
 const kLongTitle = "Svadobná hostina – hlavný večerný playlist s prídavkami";
 const kLibrary: FixtureLibrary = {
@@ -95,18 +91,13 @@ const page = () => browser.page;
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  const drives: string[] = [];
-  if (sharedFixturesPresent) {
-    makeFixtureLibrary(editable, kLibrary);
-    makeFixtureLibrary(readOnly, kReadOnly);
-    makeFixtureLibrary(incomplete, { schema: "3.0.2", mainDatabase: false });
-    makeFixtureLibrary(wizardDrive, kWizardLibrary);
-    makeBackupArchive(editable, archive);
-    writeFileSync(listPath, kList.join("\n") + "\n");
-    drives.push("--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--media-root", wizardDrive);
-  } else {
-    drives.push("--media-root", folder);
-  }
+  makeFixtureLibrary(editable, kLibrary);
+  makeFixtureLibrary(readOnly, kReadOnly);
+  makeFixtureLibrary(incomplete, { schema: "3.0.2", mainDatabase: false });
+  makeFixtureLibrary(wizardDrive, kWizardLibrary);
+  makeBackupArchive(editable, archive);
+  writeFileSync(listPath, kList.join("\n") + "\n");
+  const drives = ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--media-root", wizardDrive];
   bridge = await startBridge("vaskel-dev-bridge", [...drives, "--update-stub", `available:1.6.0:${kNotes}`]);
   browser = await openBrowser(bridge.url);
   await page().waitForSelector(".update-panel.available");
@@ -167,7 +158,7 @@ describe("the page in the longest languages", () => {
       expect(browser.problems).toEqual([]);
     });
 
-    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: the drive screen and the library screen`, async () => {
+    it(`fits in ${language}: the drive screen and the library screen`, async () => {
       await switchTo(language);
       const problems: string[] = [];
       if (await page().locator(".library-toolbar").count()) await page().click(".library-toolbar .icon-button");
@@ -202,7 +193,7 @@ describe("the page in the longest languages", () => {
       expect(browser.problems).toEqual([]);
     });
 
-    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: the restore dialog, chosen, ready and done`, async () => {
+    it(`fits in ${language}: the restore dialog, chosen, ready and done`, async () => {
       await switchTo(language);
       const problems: string[] = [];
       const step = async (view: string) => problems.push(...(await checkLayout(`restore-${view}`, language, ".restore-dialog", kNames)));
@@ -227,7 +218,7 @@ describe("the page in the longest languages", () => {
       expect(browser.problems).toEqual([]);
     });
 
-    it.skipIf(!sharedFixturesPresent)(`fits in ${language}: every step of the import wizard`, { timeout: 120_000 }, async () => {
+    it(`fits in ${language}: every step of the import wizard`, { timeout: 120_000 }, async () => {
       await switchTo(language);
       const problems: string[] = [];
       const names = [...kNames, ...kWizardNames];

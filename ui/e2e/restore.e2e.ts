@@ -11,7 +11,7 @@ import { join, relative } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
-import { makeBackupArchive, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
+import { makeBackupArchive, makeFixtureLibrary } from "./fixture-libraries";
 import { artifacts, type Bridge, type Browser, openBrowser, startBridge } from "./support";
 
 const work = mkdtempSync(join(tmpdir(), "vaskel-restore-e2e-"));
@@ -45,7 +45,7 @@ let bridge: Bridge;
 let browser: Browser;
 let targetBefore: Record<string, string>;
 
-describe.skipIf(!sharedFixturesPresent)("restore dialog", () => {
+describe("restore dialog", () => {
   beforeAll(async () => {
     mkdirSync(artifacts, { recursive: true });
     mkdirSync(join(work, "backups"));

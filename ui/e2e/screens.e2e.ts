@@ -15,14 +15,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { errorMessages } from "../src/errors/error-messages";
 import {
   type FixtureLibrary,
-  kSharedFixturesAbsent,
   makeFixtureLibrary,
-  sharedFixturesPresent,
 } from "./fixture-libraries";
 import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
-
-
-if (!sharedFixturesPresent) console.warn(`screens.e2e: skipped, ${kSharedFixturesAbsent}`);
 
 // Playlists are appended in the order given, so the tree's chain order is
 // not the order of titles; entries name tracks out of id order.
@@ -162,7 +157,7 @@ function layoutProblems(selector: string) {
   }, selector);
 }
 
-describe.skipIf(!sharedFixturesPresent)("drive and library screens", () => {
+describe("drive and library screens", () => {
   beforeAll(async () => {
     makeFixtureLibrary(editable, kEditable);
     makeFixtureLibrary(readOnly, kReadOnly);

@@ -16,12 +16,9 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
-import { type FixtureLibrary, kSharedFixturesAbsent, makeFixtureLibrary, sharedFixturesPresent } from "./fixture-libraries";
+import { type FixtureLibrary, makeFixtureLibrary } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
 import { artifacts, type Bridge, type Browser, callOverWire, openSlovakPage, startBridge } from "./support";
-
-
-if (!sharedFixturesPresent) console.warn(`wizard.e2e: skipped, ${kSharedFixturesAbsent}`);
 
 // Two versions of Opus and two of Levels; every track has its audio file.
 const kLibrary: FixtureLibrary = {
@@ -168,7 +165,7 @@ const checkedPaths = () =>
 // The candidate check boxes of the review's n-th line (from 0).
 const candidates = (n: number) => page().locator(".ambiguous-request").nth(n).locator(".ambiguous-candidate");
 
-describe.skipIf(!sharedFixturesPresent)("the import wizard", () => {
+describe("the import wizard", () => {
   beforeAll(async () => {
     for (const root of [usbA, usbB, usbC]) makeFixtureLibrary(root, kLibrary);
     mkdirSync(outside);
