@@ -300,7 +300,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   std::error_code unresolved;
   const fs::path real_database = fs::canonical(write.database, unresolved);
   const CreatedSideFiles side_files(unresolved ? write.database : real_database);
-  const std::optional<DatabaseHeader> header = write.inspected.header();
+  const std::optional<library::DatabaseHeader> header = write.inspected.header();
   const bool wal = header && header->wal();
   if (wal) {
     if (auto room = check_room_for_wal_write(write.database, header->page_size(), write.entries.size()); !room) {
