@@ -27,6 +27,12 @@ constexpr std::string_view kTableCountSql =
     "SELECT COUNT(*) FROM sqlite_master\n"
     "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
 
+std::optional<std::string> first_refusal(const std::vector<DatabaseInfo>& databases) {
+  const auto refused = std::find_if(databases.begin(), databases.end(),
+                                    [](const DatabaseInfo& info) { return info.refusal.has_value(); });
+  return refused == databases.end() ? std::nullopt : refused->refusal;
+}
+
 const DatabaseInfo* main_record(const std::vector<DatabaseInfo>& databases) {
   const auto found = std::find_if(databases.begin(), databases.end(), [](const DatabaseInfo& info) {
     return equals_ascii_case_insensitive(info.name, kMainDatabaseName);
@@ -47,9 +53,9 @@ bool has_active_side_file(const fs::path& database, const std::vector<std::strin
 }
 
 // The records of `paths`, in order. A database that another program held
-// while it was read, or whose own transaction files are active, was not
-// seen as it is: its integrity reads "unknown", never as damage, and its
-// path is added to `unjudged`.
+// while it was read, whose own transaction files are active, or whose
+// objects were refused, was not seen as it is: its integrity reads
+// "unknown", never as damage, and its path is added to `unjudged`.
 std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const CompanionFiles& companions,
                                        const BusyBudget& budget, std::vector<fs::path>& unjudged) {
   std::vector<DatabaseInfo> records;
@@ -57,7 +63,8 @@ std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const
   for (const fs::path& path : paths) {
     const std::uint64_t exhaustions_before = budget.exhaustions();
     DatabaseInfo info = inspect_database(path, budget);
-    if (budget.exhaustions() > exhaustions_before || has_active_side_file(path, companions.active)) {
+    if (budget.exhaustions() > exhaustions_before || has_active_side_file(path, companions.active) ||
+        info.refusal) {
       info.integrity = std::string(kUnknown);
       unjudged.push_back(path);
     }
@@ -181,6 +188,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .parent_cycle = ancestry.cycle,
       .nested_too_deep = ancestry.too_deep,
       .schema_version = inspection.schema_version,
+      .refusal = first_refusal(inspection.databases),
   };
   inspection.integrity = std::string(integrity_summary(inspection.databases));
   inspection.warnings = editing_warnings(facts);

@@ -47,7 +47,8 @@ std::string immutable_uri(const fs::path& absolute) {
   return uri;
 }
 
-Result<Connection> open_connection(const fs::path& path, const BusyBudget& budget, bool beside_editing) {
+Result<Connection> open_connection(const fs::path& path, const BusyBudget& budget, bool beside_editing,
+                                   bool* objects_refused) {
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
   ReadOnlyMode mode = ReadOnlyMode::Locking;
@@ -83,7 +84,10 @@ Result<Connection> open_connection(const fs::path& path, const BusyBudget& budge
   Connection connection(handle, std::move(absolute).value());
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   connection.limit_steps(kReadStepLimit);
-  if (auto tables = check_read_objects_are_tables(connection); !tables) return std::move(tables).error();
+  if (auto objects = check_read_objects(connection); !objects) {
+    if (objects_refused != nullptr) *objects_refused = true;
+    return std::move(objects).error();
+  }
   return connection;
 }
 
@@ -106,12 +110,12 @@ Result<fs::path> database_open_path(const fs::path& path) {
   return absolute;
 }
 
-Result<Connection> open_read_only(const fs::path& path, const BusyBudget& budget) {
-  return named_failure(open_connection(path, budget, false), path);
+Result<Connection> open_read_only(const fs::path& path, const BusyBudget& budget, bool* objects_refused) {
+  return named_failure(open_connection(path, budget, false, objects_refused), path);
 }
 
 Result<Connection> open_read_only_beside_editing(const fs::path& path, const BusyBudget& budget) {
-  return named_failure(open_connection(path, budget, true), path);
+  return named_failure(open_connection(path, budget, true, nullptr), path);
 }
 
 }  // namespace vaskel::library

@@ -87,7 +87,7 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 // the commit; the companion files were checked just before the connection
 // was opened.
 Result<void> recheck_editing_verdict(const Connection& connection, bool unchanged_since_inspection) {
-  if (auto tables = library::check_read_objects_are_tables(connection); !tables) {
+  if (auto tables = library::check_read_objects(connection); !tables) {
     return fail(fill_in(kChangedDatabaseMessage, tables.error().message));
   }
   library::VerdictFacts facts{

@@ -527,7 +527,9 @@ TEST(MediaInspection, ATornFileWithItsUnmergedLogIsNotCalledDamaged) {
 }
 
 // A view where a table of the library should be, one that never ends: the
-// inspection ends, names the view and withholds editing.
+// inspection ends and withholds editing with the one reason, the view, as
+// for a database it could not read: no damage, inconsistency or schema is
+// reported of what it did not read.
 TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
   for (const std::string table : {"Track", "Information", "PerformanceData", "Playlist", "PlaylistEntity"}) {
     SCOPED_TRACE(table);
@@ -541,11 +543,13 @@ TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
       auto inspection = inspect_engine_media(library.root());
       if (!inspection) return inspection.error().message;
       std::string found = inspection->editable ? "editable" : "not editable";
-      for (const DatabaseInfo& info : inspection->databases) found += "\n" + info.integrity;
+      found += ", " + inspection->integrity;
+      for (const DatabaseInfo& info : inspection->databases) found += ", " + info.integrity;
+      for (const std::string& warning : inspection->warnings) found += "\n" + warning;
       return found;
     });
     ASSERT_TRUE(answer.has_value()) << "the inspection did not end";
-    EXPECT_EQ(*answer, "not editable\nCannot open m.db in read-only mode: " + table +
+    EXPECT_EQ(*answer, "not editable, unknown, unknown\nCannot open m.db in read-only mode: " + table +
                            " is a view where an Engine DJ library has a table.");
   }
 }

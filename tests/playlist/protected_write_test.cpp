@@ -333,8 +333,8 @@ TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
       return created.ok() ? std::string("success") : created.error().message;
     });
     ASSERT_TRUE(answer.has_value()) << "the write did not end";
-    EXPECT_EQ(*answer, at_the_gates ? "Playlist editing is enabled only for the tested Engine schema 3.0.2. This "
-                                      "media reports an unknown schema."
+    EXPECT_EQ(*answer, at_the_gates ? "Cannot open m.db in read-only mode: Track is a view where an Engine DJ "
+                                      "library has a table."
                                     : "The m.db file changed after the library was checked: Track is a view where "
                                       "an Engine DJ library has a table. No changes were committed.");
   }
