@@ -198,7 +198,8 @@ TEST_P(PreviewMetadataTest, AMediaRootLostSinceTheCatalogFailsAfterTheFirstRepor
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, PreviewMetadataTest,
-                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2), testing::schema_test_name);
+                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2, EngineSchema::V3_0_1,
+                                           EngineSchema::V2_21_2), testing::schema_test_name);
 
 TEST(PreviewMetadata, AConnectionWithoutADatabaseFileHasNoLibraryPath) {
   sqlite3* handle = nullptr;
