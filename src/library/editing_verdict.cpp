@@ -25,6 +25,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   warn_if(facts.nested_too_deep, fill_in(kNestingWarning, kMaxPlaylistLevels));
   warn_if(facts.main_database_present && !is_editable_schema_version(facts.schema_version),
           kSchemaWarning);
+  if (facts.schema_deviation) warnings.push_back(*facts.schema_deviation);
   return warnings;
 }
 
@@ -32,7 +33,8 @@ bool is_editable(const VerdictFacts& facts) {
   return facts.main_database_present && facts.all_databases_intact &&
          !facts.active_companion_files && !facts.held_database && !facts.refusal && !facts.main_content_unknown &&
          facts.consistent &&
-         !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version);
+         !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version) &&
+         !facts.schema_deviation;
 }
 
 std::vector<std::string> in_use_warnings(const std::vector<std::string>& warnings) {

@@ -52,6 +52,9 @@ struct VerdictFacts {
   // the one warning about it. When it is the main database, its content
   // counts as unknown too.
   std::optional<std::string> refusal;
+  // On the editable schema: the warning that names the first object of the
+  // main database that is not Engine DJ's own (schema_deviation.hpp).
+  std::optional<std::string> schema_deviation;
 };
 
 // The warnings, in their fixed order. Without a main database the schema
@@ -61,7 +64,8 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 // True exactly when there is no warning: main database present, every
 // database intact, no active companion file, no held database, none
 // refused, the main database's content known,
-// consistent (no parent cycle, no nesting too deep), schema "3.0.2".
+// consistent (no parent cycle, no nesting too deep), schema "3.0.2" with
+// Engine DJ's own definitions.
 bool is_editable(const VerdictFacts& facts);
 
 // Those of `warnings` that say a program is at work on the library (active

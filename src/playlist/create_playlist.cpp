@@ -96,6 +96,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   if (environment.before_editing) environment.before_editing();
   auto editing = open_database_for_editing(*database, environment.busy_budget);
   if (!editing) return std::move(editing).error();
+  if (environment.editing_opened) environment.editing_opened(*editing);
 
   auto written = write_planned_playlist(std::move(editing).value(),
                                         {*database, *inspected_file, root, *name, plan->added,
