@@ -17,6 +17,7 @@
 #include "platform/detail/id3v2_items.hpp"
 #include "platform/detail/mp4_freeform_items.hpp"
 #include "platform/detail/riff_id3_chunk.hpp"
+#include "platform/detail/tag_bytes.hpp"
 
 namespace vaskel::platform {
 
@@ -30,10 +31,6 @@ namespace {
 // of a real file take once their pictures are passed over, and a bound on
 // what a search through a damaged file can cost.
 constexpr std::int64_t kReadBudget = std::int64_t{16} << 20;
-
-// How far into an MPEG file its ID3v2 tag may begin, after bytes that are
-// neither tag nor audio.
-constexpr std::int64_t kJunkBytesAtMost = 1024;
 
 enum class AudioFormat { Mpeg, Mp4, Wave, Aiff, Flac, Vorbis, Opus };
 
@@ -61,7 +58,7 @@ Texts id3v2_texts_at(BoundedFile& file, std::int64_t offset, std::string_view ke
 // The ID3v2 tag at the start of an MPEG file, or the first one within its
 // first bytes.
 std::optional<detail::Id3v2Tag> leading_id3v2_tag(BoundedFile& file) {
-  const auto start = file.read(0, kJunkBytesAtMost + 3);
+  const auto start = file.read(0, detail::kJunkBytesAtMost + 3);
   if (!start) return std::nullopt;
   for (std::size_t at = start->find("ID3"); at != std::string::npos; at = start->find("ID3", at + 1)) {
     if (auto tag = detail::id3v2_tag_at(file, static_cast<std::int64_t>(at))) return tag;

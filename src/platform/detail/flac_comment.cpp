@@ -7,7 +7,6 @@ namespace vaskel::platform::detail {
 
 namespace {
 
-constexpr std::size_t kJunkBytesAtMost = 1024;
 constexpr std::int64_t kBlockHeaderSize = 4;
 constexpr int kStreamInfo = 0;
 constexpr int kVorbisComment = 4;

@@ -1,5 +1,5 @@
-// What the tag readers share: how large an item they read at most, and the
-// integers of the formats' headers.
+// What the tag readers share: how large an item they read at most, how far
+// they look for a start, and the integers of the formats' headers.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,10 @@ namespace vaskel::platform::detail {
 // freeform atom): far beyond any identifier or text the product keeps, so
 // that a picture or other large value stored as an item is skipped unread.
 inline constexpr std::size_t kItemBytesAtMost = std::size_t{64} << 10;
+
+// How many bytes that are neither tag nor audio a reader passes over where
+// a file's tag or stream should begin.
+inline constexpr std::size_t kJunkBytesAtMost = 1024;
 
 // The unsigned integer of the `count` bytes at `at` (at most 8), most
 // significant first. The caller has checked that they are there.
