@@ -9,6 +9,7 @@
 #include "library/read_only.hpp"
 #include "support/audio_files.hpp"
 #include "support/engine_library.hpp"
+#include "support/fifo_readers.hpp"
 #include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
 #include "support/fixture_files.hpp"
@@ -173,6 +174,21 @@ TEST_P(PreviewMetadataTest, TheCatalogsFileStandsForThePathText) {
   std::vector<PreviewLine> without_map = {row({moved})};
   ASSERT_TRUE(attach(without_map, nullptr).ok());
   EXPECT_EQ(flags_of(without_map[0].candidate_tracks[0]), std::pair(false, false));
+}
+
+// The catalog checked the file; a FIFO put in its place since must not
+// hold the preview until some program writes to it.
+TEST_P(PreviewMetadataTest, AFileSwappedForAFifoSinceTheCatalogIsAnsweredAtOnce) {
+  const CatalogTrack present = track(1, "../Music/present.mp3");
+  const fs::path file = music("present.mp3");
+  const ResolvedFiles files = {{std::string(present.path), file}};
+  fs::remove(file);
+  testing::make_fifo(file);
+  std::vector<PreviewLine> rows = {row({present})};
+  std::optional<Result<std::uint64_t>> read;
+  EXPECT_EQ(testing::count_fifo_readers(file, [&] { read.emplace(attach(rows, &files)); }), 0);
+  ASSERT_TRUE(read->ok()) << read->error().message;
+  EXPECT_EQ(flags_of(rows[0].candidate_tracks[0]), std::pair(false, false));
 }
 
 TEST_P(PreviewMetadataTest, RowsShowingNoTrackReadNothing) {
