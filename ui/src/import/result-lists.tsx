@@ -5,6 +5,8 @@
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
 import { memo } from "react";
 
+import { VirtualList } from "../components/virtual-list";
+
 import { formatCount } from "../format/number-formats";
 import type { LineStatus, PreviewLine } from "../platform/records";
 import { TrackBadges } from "./track-badges";
@@ -29,6 +31,14 @@ export function SummaryBox(props: { label: string; value: number; tone: "neutral
     </div>
   );
 }
+
+// Heights of a row before it is measured: a found one has its track,
+// badges and reason under the requested text.
+const kFoundRowHeight = 92;
+const kNotFoundRowHeight = 52;
+
+const lineKey = (item: PreviewLine) => item.lineNumber;
+const resultRow = (item: PreviewLine) => <ImportResultRow item={item} />;
 
 function ImportResultRow({ item }: { item: PreviewLine }) {
   const track = item.matchedTrack;
@@ -66,11 +76,14 @@ export const ImportResultSection = memo(function ImportResultSection(props: {
       {props.items.length === 0 ? (
         <div className="import-empty">{props.emptyLabel}</div>
       ) : (
-        <div className="import-results">
-          {props.items.map((item) => (
-            <ImportResultRow key={item.lineNumber} item={item} />
-          ))}
-        </div>
+        <VirtualList
+          items={props.items}
+          keyOf={lineKey}
+          renderRow={resultRow}
+          estimatedRowHeight={props.tone === "found" ? kFoundRowHeight : kNotFoundRowHeight}
+          className="import-results"
+          label={props.title}
+        />
       )}
     </section>
   );
