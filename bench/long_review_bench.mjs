@@ -4,8 +4,9 @@
 // 2,000 lines finds 1,650 of them (found rows with their badges) and 350
 // lines nothing. The same wizard then reviews a list of 19 lines of the
 // same library, the anchor. For each: from the click to the frame that
-// shows the review, then from that frame to the next one after a Tab was
-// handled. Fails when the long review's first key takes 100 ms or more.
+// shows the review, then, for a Tab pressed at once, from the key's time
+// stamp to the frame after the page handled it; each the median of five
+// runs. Fails when the long review's first key takes 100 ms or more.
 //
 //   node bench/long_review_bench.mjs [BUILD-DIR]
 //
@@ -26,6 +27,7 @@ const kFound = 1_650;
 const kLongLines = 2_000;
 const kShortLines = 19;
 const kLimitMs = 100;
+const kRuns = 5;
 
 function makeLibrary(root) {
   const tracks = Array.from({ length: kTracks }, (_, i) => ({
@@ -63,12 +65,18 @@ async function review(page, bridge, list, found) {
   await page.locator(".wizard-footer .button.primary").click();
   await page.locator(".source-tabs button").nth(1).click();
   await bridge.post("/__test/dialogs", { answers: [list] });
+  // Timed in the page from the key's own time stamp, so that the browser
+  // driver's round trips do not count: until the frame after the page
+  // handled the key.
   await page.evaluate(() => {
-    window.__keyHandled = false;
-    document.addEventListener("keydown", () => (window.__keyHandled = true), { once: true, capture: true });
+    window.__keyMs = null;
+    const onKey = (event) => requestAnimationFrame(() => (window.__keyMs = performance.now() - event.timeStamp));
+    document.addEventListener("keydown", onKey, { once: true, capture: true });
   });
   const previewMs = await timeToPaint(page, () => page.locator(".wizard-footer .button.primary").click(), reviewShown, found);
-  const keyMs = await timeToPaint(page, () => page.keyboard.press("Tab"), () => window.__keyHandled === true);
+  await page.keyboard.press("Tab");
+  await page.waitForFunction(() => window.__keyMs !== null);
+  const keyMs = Math.round(await page.evaluate(() => window.__keyMs));
   await page.locator(".modal-close").click();
   await page.waitForFunction(() => !document.querySelector(".wizard"));
   return { previewMs, keyMs };
@@ -92,8 +100,17 @@ try {
   await page.waitForSelector(".library-toolbar");
   await page.waitForFunction(idle);
 
-  const long = await review(page, bridge, longList, kFound);
-  const short = await review(page, bridge, shortList, kShortLines - 4);
+  // The median of a few runs, each list in turn, as the machine's load
+  // moves a single one by tens of milliseconds.
+  const runs = { long: [], short: [] };
+  for (let run = 0; run < kRuns; run += 1) {
+    runs.long.push(await review(page, bridge, longList, kFound));
+    runs.short.push(await review(page, bridge, shortList, kShortLines - 4));
+  }
+  const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+  const medians = (list) => ({ previewMs: median(list.map((r) => r.previewMs)), keyMs: median(list.map((r) => r.keyMs)) });
+  const long = medians(runs.long);
+  const short = medians(runs.short);
   console.log(`review of ${kLongLines} lines: painted ${long.previewMs} ms after the click, first key ${long.keyMs} ms`);
   console.log(`review of ${kShortLines} lines: painted ${short.previewMs} ms after the click, first key ${short.keyMs} ms`);
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
