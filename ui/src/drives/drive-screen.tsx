@@ -2,6 +2,9 @@
 // Engine DJ library was found, and the ways to open one or to restore a
 // backup.
 import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
+import { useRef } from "react";
+
+import { useFocusLanding } from "../components/focus-lost";
 
 import type { DetectedMedia } from "../platform/records";
 import { DriveCard } from "./drive-card";
@@ -19,11 +22,16 @@ export type DriveScreenProps = {
 };
 
 export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
+  // Back from a library, or a detection done: its button may have gone.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusLanding(heading, busy);
   return (
     <section className="drive-screen">
       <div className="drive-hero">
         <span className="eyebrow">PRIPOJENÉ MÉDIÁ</span>
-        <h1>Vyber Engine DJ disk</h1>
+        <h1 ref={heading} tabIndex={-1}>
+          Vyber Engine DJ disk
+        </h1>
         <p>
           Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom{" "}
           <code>Engine Library/Database2</code>.
