@@ -558,6 +558,33 @@ describe("backup, creation and report", () => {
     expect(busy()).toBe("idle");
   });
 
+  // Another reader held the log: the playlist is in the database, only not merged yet.
+  it("shows a write kept in the log as a saved playlist, offers no second write and opens the library again", async () => {
+    const unmerged =
+      "The playlist was committed, but it is not yet merged into m.db (another program is reading the library): it is kept in m.db-wal beside it. Do not delete m.db-wal and do not restore a backup over the library. Free space on the drive, close other programs, then open the library in Engine DJ, which merges it.";
+    backend.on("create_playlist_from_txt", () => {
+      throw unmerged;
+    });
+    await toBackup();
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    const notice = the(".wizard-error")!;
+    expect(notice.classList).toContain("warning");
+    expect(notice.classList).not.toContain("error");
+    expect(notice.querySelector("strong")!.textContent).toBe("Playlist bol uložený");
+    expect(wizardError()).toBe(errorMessages.sk.writeUnmerged);
+    expect(document.body.textContent).not.toContain("Operácia nebola vykonaná");
+    expect(eyebrow()).toBe("KROK 4 Z 4");
+    expect(button("Vytvoriť playlist").disabled).toBe(true);
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    expect(backend.callsOf("create_playlist_from_txt")).toHaveLength(1);
+    // The library as the drive now holds it, the saved playlist in its tree.
+    expect(backend.callsOf("inspect_engine_media")).toHaveLength(2);
+    await waitFor(() => expect(screen.getAllByText("Wedding").length).toBeGreaterThan(0));
+    expect(busy()).toBe("idle");
+  });
+
   it("drops a failed save's notice with a change of language; the next failure speaks the new one", async () => {
     backend.on("create_playlist_from_txt", report).on("save_not_found_track_list", () => {
       throw "Cannot save the missing-track TXT file: disk full";

@@ -88,6 +88,15 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
             <span key={segment} className={segment <= n ? "active" : undefined} />
           ))}
         </div>
+        {props.unmergedWrite && (
+          <div className="notice warning wizard-error" role="alert">
+            <TriangleAlert size={18} aria-hidden="true" />
+            <div>
+              <strong>Playlist bol uložený</strong>
+              <span>{props.unmergedWrite}</span>
+            </div>
+          </div>
+        )}
         {props.error && (
           <div className="notice error wizard-error" role="alert">
             <TriangleAlert size={18} aria-hidden="true" />

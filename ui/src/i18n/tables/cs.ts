@@ -10,6 +10,7 @@ export const cs: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Ušetří čas na jeden drink. Klidně nealko. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Operace byla bezpečně zastavena",
     "Operácia nebola vykonaná": "Operace nebyla provedena",
+    "Playlist bol uložený": "Playlist byl uložen",
     "Hľadám pripojené Engine DJ médiá…": "Hledám připojená média Engine DJ…",
     "Overujem databázu a načítavam playlisty…": "Ověřuji databázi a načítám playlisty…",
     "Načítavam skladby playlistu…": "Načítám skladby playlistu…",

@@ -9,6 +9,7 @@ export const de: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Spart Zeit für einen Drink. Gerne auch alkoholfrei. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Der Vorgang wurde sicher abgebrochen",
     "Operácia nebola vykonaná": "Der Vorgang wurde nicht ausgeführt",
+    "Playlist bol uložený": "Die Playlist wurde gespeichert",
     "Hľadám pripojené Engine DJ médiá…": "Angeschlossene Engine-DJ-Medien werden gesucht…",
     "Overujem databázu a načítavam playlisty…": "Datenbank wird geprüft und Playlists werden geladen…",
     "Načítavam skladby playlistu…": "Titel der Playlist werden geladen…",

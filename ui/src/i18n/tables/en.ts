@@ -7,6 +7,7 @@ export const en: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Save enough time for a drink. Alcohol-free is fine. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "The operation was stopped safely",
     "Operácia nebola vykonaná": "The operation was not completed",
+    "Playlist bol uložený": "The playlist was saved",
     "Hľadám pripojené Engine DJ médiá…": "Looking for connected Engine DJ media…",
     "Overujem databázu a načítavam playlisty…": "Checking the database and loading playlists…",
     "Načítavam skladby playlistu…": "Loading playlist tracks…",

@@ -9,6 +9,7 @@ export const es: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Ahorra el tiempo de una copa. Sin alcohol también vale. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "La operación se detuvo de forma segura",
     "Operácia nebola vykonaná": "La operación no se realizó",
+    "Playlist bol uložený": "La playlist se guardó",
     "Hľadám pripojené Engine DJ médiá…": "Buscando unidades Engine DJ conectadas…",
     "Overujem databázu a načítavam playlisty…": "Comprobando la base de datos y cargando las playlists…",
     "Načítavam skladby playlistu…": "Cargando las pistas de la playlist…",

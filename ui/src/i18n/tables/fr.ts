@@ -9,6 +9,7 @@ export const fr: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Gagnez le temps d’un verre. Sans alcool, ça marche aussi. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "L’opération a été arrêtée en toute sécurité",
     "Operácia nebola vykonaná": "L’opération n’a pas été effectuée",
+    "Playlist bol uložený": "La playlist a été enregistrée",
     "Hľadám pripojené Engine DJ médiá…": "Recherche des supports Engine DJ connectés…",
     "Overujem databázu a načítavam playlisty…": "Vérification de la base de données et chargement des playlists…",
     "Načítavam skladby playlistu…": "Chargement des titres de la playlist…",

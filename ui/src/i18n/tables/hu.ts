@@ -10,6 +10,7 @@ export const hu: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Megspórolja egy ital idejét. Lehet alkoholmentes is. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "A művelet biztonságosan leállt",
     "Operácia nebola vykonaná": "A művelet nem hajtódott végre",
+    "Playlist bol uložený": "A lejátszási lista mentése megtörtént",
     "Hľadám pripojené Engine DJ médiá…": "Csatlakoztatott Engine DJ-adathordozók keresése…",
     "Overujem databázu a načítavam playlisty…": "Az adatbázis ellenőrzése és a lejátszási listák betöltése…",
     "Načítavam skladby playlistu…": "A lejátszási lista számainak betöltése…",

@@ -9,6 +9,7 @@ export const it: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Risparmia il tempo di un drink. Va bene anche analcolico. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "L’operazione è stata interrotta in modo sicuro",
     "Operácia nebola vykonaná": "L’operazione non è stata eseguita",
+    "Playlist bol uložený": "La playlist è stata salvata",
     "Hľadám pripojené Engine DJ médiá…": "Ricerca dei supporti Engine DJ collegati…",
     "Overujem databázu a načítavam playlisty…": "Verifica del database e caricamento delle playlist…",
     "Načítavam skladby playlistu…": "Caricamento dei brani della playlist…",

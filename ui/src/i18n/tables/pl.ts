@@ -10,6 +10,7 @@ export const pl: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Oszczędza czas na jednego drinka. Może być bezalkoholowy. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Operacja została bezpiecznie zatrzymana",
     "Operácia nebola vykonaná": "Operacja nie została wykonana",
+    "Playlist bol uložený": "Playlista została zapisana",
     "Hľadám pripojené Engine DJ médiá…": "Wyszukiwanie podłączonych nośników Engine DJ…",
     "Overujem databázu a načítavam playlisty…": "Sprawdzanie bazy danych i wczytywanie playlist…",
     "Načítavam skladby playlistu…": "Wczytywanie utworów playlisty…",
