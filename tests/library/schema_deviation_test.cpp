@@ -89,7 +89,7 @@ TEST(EngineDefinitions, TheInspectionNamesTheFirstObjectThatIsNotEngines) {
        "Playlist\n\tWHEN new.isPersisted = 1 BEGIN\n UPDATE Playlist SET isPersisted = 1\n  WHERE id IN (SELECT "
        "parentListId FROM PlaylistAllParent WHERE id=new.id); END",
        std::nullopt},
-      {"a generated column in Track", "ALTER TABLE Track ADD COLUMN shown TEXT GENERATED ALWAYS AS (title) VIRTUAL",
+      {"a column added to Track", "ALTER TABLE Track ADD COLUMN mood TEXT",
        "The table “Track” of m.db differs from Engine DJ 3.0.2's own."},
       {"a column added to Playlist", "ALTER TABLE Playlist ADD COLUMN colour INTEGER",
        "The table “Playlist” of m.db differs from Engine DJ 3.0.2's own."},
