@@ -231,8 +231,8 @@ describe("the page by keyboard", () => {
     await page().keyboard.press("Enter");
     await expect.poll(() => page().locator(".spotify-loading-splash p").textContent()).toBe("Načítané 1 z 2 skladieb");
     expect(await wizardInert()).toBe(true);
-    expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^div /)));
-    expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^div /)));
+    expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^dialog /)));
+    expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^dialog /)));
     await bridge.post("/__test/capture-titles", { titles: [message("batch", [[2, "Nobody", "Nothing"]]), message("done")] });
     await page().waitForSelector(".import-summary");
     expect(await wizardInert()).toBe(false);
@@ -261,7 +261,7 @@ describe("the page by keyboard", () => {
     await page().keyboard.press("Enter");
     await page().waitForSelector(".backup-splash");
     expect(await wizardInert()).toBe(true);
-    expect(await press("Tab", 3, ".backup-splash")).toEqual(Array(3).fill(expect.stringMatching(/^div /)));
+    expect(await press("Tab", 3, ".backup-splash")).toEqual(Array(3).fill(expect.stringMatching(/^dialog /)));
     await releaseBackup();
     await page().waitForSelector(".report-step");
     expect(await focused(".wizard")).not.toMatch(/^outside/);

@@ -3,11 +3,13 @@
 // backup.
 import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
 
+import type { Language } from "../i18n/languages";
 import type { DetectedMedia } from "../platform/records";
 import { DriveCard } from "./drive-card";
 
 export type DriveScreenProps = {
   candidates: readonly DetectedMedia[];
+  language: Language;
   // False until the first detection has answered: the busy line tells
   // that it runs, and neither cards nor "nothing found" show yet.
   detected: boolean;
@@ -18,7 +20,8 @@ export type DriveScreenProps = {
   onRestore: () => void;
 };
 
-export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
+export function DriveScreen(props: DriveScreenProps) {
+  const { candidates, language, detected, busy, onDetect, onChoose, onSelect, onRestore } = props;
   return (
     <section className="drive-screen">
       <div className="drive-hero">
@@ -46,7 +49,7 @@ export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, on
       {candidates.length > 0 && (
         <div className="drive-grid">
           {candidates.map((media) => (
-            <DriveCard key={media.root} media={media} busy={busy} onSelect={onSelect} />
+            <DriveCard key={media.root} media={media} language={language} busy={busy} onSelect={onSelect} />
           ))}
         </div>
       )}
