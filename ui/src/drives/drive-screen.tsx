@@ -5,12 +5,13 @@ import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
 import { useRef } from "react";
 
 import { useFocusLanding } from "../components/focus-lost";
-
+import type { Language } from "../i18n/languages";
 import type { DetectedMedia } from "../platform/records";
 import { DriveCard } from "./drive-card";
 
 export type DriveScreenProps = {
   candidates: readonly DetectedMedia[];
+  language: Language;
   // False until the first detection has answered: the busy line tells
   // that it runs, and neither cards nor "nothing found" show yet.
   detected: boolean;
@@ -21,7 +22,8 @@ export type DriveScreenProps = {
   onRestore: () => void;
 };
 
-export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
+export function DriveScreen(props: DriveScreenProps) {
+  const { candidates, language, detected, busy, onDetect, onChoose, onSelect, onRestore } = props;
   // Back from a library, or a detection done: its button may have gone.
   const heading = useRef<HTMLHeadingElement>(null);
   useFocusLanding(heading, busy);
@@ -54,7 +56,7 @@ export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, on
       {candidates.length > 0 && (
         <div className="drive-grid">
           {candidates.map((media) => (
-            <DriveCard key={media.root} media={media} busy={busy} onSelect={onSelect} />
+            <DriveCard key={media.root} media={media} language={language} busy={busy} onSelect={onSelect} />
           ))}
         </div>
       )}

@@ -283,6 +283,15 @@ describe("the review", () => {
     expect(all(".locked-badge")).toHaveLength(0);
   });
 
+  // Read out, a candidate's label would run both lines and every badge together.
+  it("names each candidate's check box as the action on the library's track, its details as its description", async () => {
+    await toPreview();
+    const box = screen.getByRole<HTMLInputElement>("checkbox", { name: "Pridať do playlistu: Artist 6 – Title 6" });
+    expect(box).toBe(candidate("Music/6.mp3").querySelector("input"));
+    expect(screen.getAllByRole("checkbox", { name: /^Pridať do playlistu: Artist \d – Title \d$/ })).toHaveLength(6);
+    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toContain("Music/6.mp3");
+  });
+
   it("locks the user's picks, keeps a line's first pick beside a second, and counts a track picked twice as a duplicate", async () => {
     await toPreview();
     tick("Music/6.mp3");
@@ -527,6 +536,8 @@ describe("backup, creation and report", () => {
     await flush();
     expect(busy()).toBe("backing-up");
     expect(the(".backup-splash h2")!.textContent).toBe("Vytváram bezpečnú zálohu");
+    // A modal panel of its own, named by its heading.
+    expect(screen.getByRole("dialog", { name: "Vytváram bezpečnú zálohu" })).toBe(the(".backup-splash"));
     expect(backend.callsOf("create_playlist_from_txt")).toEqual([]);
     await act(async () =>
       archive.resolve({ destination: "/backups/Vaskel_usb_complete.vaskel-backup", mode: "complete", fileCount: 3, totalBytes: 9, databaseIntegrity: "ok (1 databases)", createdAt: "2026-12-16T08:00:00+00:00" }),
@@ -645,6 +656,9 @@ describe("loading a Spotify playlist", () => {
     expect(backend.callsOf("load_spotify_track_list")[0].args).toEqual({ url: "https://open.spotify.com/playlist/abc", language: "sk" });
     expect(busy()).toBe("reading-spotify");
     expect(the(".spotify-loading-splash p")!.textContent).toBe("Pripravujem verejný playlist…");
+    const heading = the(".spotify-loading-splash h2")!.textContent!;
+    expect(heading).not.toBe("");
+    expect(screen.getByRole("dialog", { name: heading })).toBe(the(".spotify-loading-splash"));
     const drawnBefore = drawn.count;
     act(() => backend.emit("vaskel://spotify-progress", { loaded: 0, expected: 0, playlistName: "Mix" }));
     act(() => backend.emit("vaskel://spotify-progress", { loaded: 120, expected: 480, playlistName: "Mix" }));

@@ -86,6 +86,8 @@ export const cs: LanguageTables = {
     "Jazyk": "Jazyk",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Otevřít knihovnu {library} na disku {root}. Její databáze Engine je na místě.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Otevřít knihovnu {library} na disku {root}. Její databáze Engine je neúplná.",
     "PRIPOJENÉ MÉDIÁ": "PŘIPOJENÁ MÉDIA",
     "Vyber Engine DJ disk": "Vyber disk Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Aplikace zkontrolovala připojené disky a nabízí jen média se složkou",
@@ -174,6 +176,7 @@ export const cs: LanguageTables = {
     "Duplicitné skladby": "Duplicitní skladby",
   },
   matching: {
+    "Pridať do playlistu:": "Přidat do playlistu:",
     "Dostupné lokálne skladby:": "Dostupné místní skladby:",
     "Vynechané streamingové záznamy:": "Vynechané streamovací záznamy:",
     "Nedostupné súbory:": "Nedostupné soubory:",

@@ -85,6 +85,8 @@ export const de: LanguageTables = {
     "Jazyk": "Sprache",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Die Bibliothek {library} auf dem Laufwerk {root} öffnen. Ihre Engine-Datenbank ist vorhanden.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Die Bibliothek {library} auf dem Laufwerk {root} öffnen. Ihre Engine-Datenbank ist unvollständig.",
     "PRIPOJENÉ MÉDIÁ": "ANGESCHLOSSENE MEDIEN",
     "Vyber Engine DJ disk": "Engine-DJ-Laufwerk auswählen",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Die App hat die angeschlossenen Laufwerke geprüft und zeigt nur Medien mit dem Ordner",
@@ -173,6 +175,7 @@ export const de: LanguageTables = {
     "Duplicitné skladby": "Doppelte Titel",
   },
   matching: {
+    "Pridať do playlistu:": "Zur Playlist hinzufügen:",
     "Dostupné lokálne skladby:": "Verfügbare lokale Titel:",
     "Vynechané streamingové záznamy:": "Ausgeschlossene Streaming-Einträge:",
     "Nedostupné súbory:": "Nicht verfügbare Dateien:",

@@ -83,6 +83,8 @@ export const en: LanguageTables = {
     "Jazyk": "Language",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Open the library {library} on the drive {root}. Its Engine database is in place.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Open the library {library} on the drive {root}. Its Engine database is incomplete.",
     "PRIPOJENÉ MÉDIÁ": "CONNECTED MEDIA",
     "Vyber Engine DJ disk": "Select an Engine DJ drive",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "The app checked connected drives and only shows media containing",
@@ -171,6 +173,7 @@ export const en: LanguageTables = {
     "Duplicitné skladby": "Duplicate tracks",
   },
   matching: {
+    "Pridať do playlistu:": "Add to the playlist:",
     "Dostupné lokálne skladby:": "Available local tracks:",
     "Vynechané streamingové záznamy:": "Excluded streaming entries:",
     "Nedostupné súbory:": "Unavailable files:",

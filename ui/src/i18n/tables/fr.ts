@@ -85,6 +85,8 @@ export const fr: LanguageTables = {
     "Jazyk": "Langue",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Ouvrir la bibliothèque {library} du disque {root}. Sa base de données Engine est présente.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Ouvrir la bibliothèque {library} du disque {root}. Sa base de données Engine est incomplète.",
     "PRIPOJENÉ MÉDIÁ": "SUPPORTS CONNECTÉS",
     "Vyber Engine DJ disk": "Sélectionnez un support Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "L’application a vérifié les supports connectés et ne propose que ceux qui contiennent le dossier",
@@ -173,6 +175,7 @@ export const fr: LanguageTables = {
     "Duplicitné skladby": "Titres en double",
   },
   matching: {
+    "Pridať do playlistu:": "Ajouter à la playlist :",
     "Dostupné lokálne skladby:": "Titres locaux disponibles :",
     "Vynechané streamingové záznamy:": "Entrées de streaming exclues :",
     "Nedostupné súbory:": "Fichiers indisponibles :",

@@ -86,6 +86,8 @@ export const hu: LanguageTables = {
     "Jazyk": "Nyelv",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Könyvtár megnyitása: {library}, meghajtó: {root}. Az Engine-adatbázis megvan.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Könyvtár megnyitása: {library}, meghajtó: {root}. Az Engine-adatbázis hiányos.",
     "PRIPOJENÉ MÉDIÁ": "CSATLAKOZTATOTT ADATHORDOZÓK",
     "Vyber Engine DJ disk": "Válassz Engine DJ-meghajtót",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Az alkalmazás ellenőrizte a csatlakoztatott meghajtókat, és csak azokat kínálja, amelyeken megvan a mappa:",
@@ -174,6 +176,7 @@ export const hu: LanguageTables = {
     "Duplicitné skladby": "Ismétlődő számok",
   },
   matching: {
+    "Pridať do playlistu:": "Hozzáadás a lejátszási listához:",
     "Dostupné lokálne skladby:": "Elérhető helyi számok:",
     "Vynechané streamingové záznamy:": "Kihagyott streamingbejegyzések:",
     "Nedostupné súbory:": "Nem elérhető fájlok:",

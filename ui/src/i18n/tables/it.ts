@@ -85,6 +85,8 @@ export const it: LanguageTables = {
     "Jazyk": "Lingua",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Apri la libreria {library} sul disco {root}. Il suo database Engine è presente.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Apri la libreria {library} sul disco {root}. Il suo database Engine è incompleto.",
     "PRIPOJENÉ MÉDIÁ": "SUPPORTI COLLEGATI",
     "Vyber Engine DJ disk": "Seleziona un supporto Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "L’app ha controllato i supporti collegati e mostra solo quelli con la cartella",
@@ -173,6 +175,7 @@ export const it: LanguageTables = {
     "Duplicitné skladby": "Brani duplicati",
   },
   matching: {
+    "Pridať do playlistu:": "Aggiungi alla playlist:",
     "Dostupné lokálne skladby:": "Brani locali disponibili:",
     "Vynechané streamingové záznamy:": "Voci in streaming escluse:",
     "Nedostupné súbory:": "File non disponibili:",
