@@ -62,7 +62,7 @@ Result<void> WriteAccount::check(const library::Connection& connection, const Wr
   }
   for (const auto read_back : {title_reads_back, entries_read_back}) {
     auto same = read_back(connection, written);
-    if (!same) return fail(fill_in("Cannot verify the written rows: {}", same.error().message));
+    if (!same) return fail(fill_in("Cannot verify the rows written to m.db: {}", same.error().message));
     if (!*same) return fail(std::string(kUnaccountedChangeMessage));
   }
   return {};

@@ -38,7 +38,7 @@ class WriteAccount {
   // exactly `written.rows_changed` rows, the playlist's title is
   // `written.title` byte for byte, and its entries in id order hold the
   // planned (trackId, databaseUuid) pairs. kUnaccountedChangeMessage
-  // otherwise; "Cannot verify the written rows: {}" when they cannot be
+  // otherwise; "Cannot verify the rows written to m.db: {}" when they cannot be
   // read.
   Result<void> check(const library::Connection& connection, const WrittenRows& written) const;
 

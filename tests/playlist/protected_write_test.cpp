@@ -376,6 +376,11 @@ TEST(ProtectedWrite, RefusesTriggersThatAreNotEnginesWhereverTheyStand) {
        "AFTER INSERT ON Playlist BEGIN UPDATE PlaylistEntity SET listId = CASE listId WHEN {set} THEN {peak} "
        "ELSE {set} END, nextEntityId = 0 WHERE id IN ({c}, {peak_entry}); END"},
       {"a table the product does not know emptied", "AFTER INSERT ON Playlist BEGIN DELETE FROM Notes; END"},
+      {"other playlists' entries deleted",
+       "AFTER INSERT ON Playlist BEGIN DELETE FROM PlaylistEntity WHERE listId <> NEW.id; END"},
+      {"another playlist moved",
+       "AFTER INSERT ON PlaylistEntity BEGIN UPDATE Playlist SET parentListId = {peak} WHERE title = 'Opening'; END"},
+      {"a track deleted", "AFTER INSERT ON PlaylistEntity BEGIN DELETE FROM Track WHERE id = {track}; END"},
   };
   enum class Where { AtTheInspection, JustBeforeTheWrite, OnTheEditingConnection };
   for (const auto& c : cases) {

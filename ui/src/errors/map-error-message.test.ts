@@ -179,9 +179,11 @@ describe("mapErrorMessage", () => {
       "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file " +
       "could not be checked again. Open the library again to see where it is now.";
     const engine = [
-      "The write changed more of m.db than the new playlist (a trigger in the database changed other playlists, " +
-        "their tracks or the track list). No changes were committed.",
-      "Cannot verify the rest of m.db: interrupted",
+      "m.db changed in ways the write did not make (a trigger in the database changed other rows or the rows " +
+        "written). No changes were committed.",
+      "The m.db file changed after the library was checked: m.db holds a trigger “h” that Engine DJ 3.0.2 does " +
+        "not define. Editing is disabled; the library remains available for read-only browsing. No changes were " +
+        "committed.",
       "Cannot open m.db in read-only mode: Track is a view where an Engine DJ library has a table.",
       "The m.db file changed after the library was checked: Track is a view where an Engine DJ library has a " +
         "table. No changes were committed.",
