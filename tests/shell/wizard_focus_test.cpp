@@ -1,8 +1,8 @@
 // The import wizard in the product's window, worked by the keyboard of the
 // test display as a DJ would: Tab and Shift+Tab go round the wizard's own
 // controls and never reach the page behind its backdrop, and when the
-// review arrives the focus is on the step's heading, where one Enter keeps
-// the import. The keys go to the focused window of the shared display, so
+// review arrives, and at each step forward and back, the focus is on the
+// step's heading, where one Enter keeps the import. The keys go to the focused window of the shared display, so
 // this runs alone.
 #include <gtest/gtest.h>
 
@@ -155,7 +155,7 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
   if (shot != nullptr) g_object_unref(shot);
 }
 
-TEST_F(WizardFocusTest, TheReviewArrivesWithTheFocusOnItsHeadingWhereEnterKeepsTheImport) {
+TEST_F(WizardFocusTest, EachStepArrivesWithTheFocusOnItsHeadingWhereEnterKeepsTheImport) {
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   g_picked_root = fixture.library->root().string();
   g_picked_list = fixture.list;
@@ -175,6 +175,26 @@ TEST_F(WizardFocusTest, TheReviewArrivesWithTheFocusOnItsHeadingWhereEnterKeepsT
   EXPECT_EQ(press("Return"), "h2");
   EXPECT_EQ(page("return document.querySelector('.wizard .import-summary') !== null;"), true);
   EXPECT_EQ(press("Tab"), "button.modal-close") << "the close button is the stop after the heading";
+
+  // Forward and back by the footer's buttons, each gone with its step.
+  struct Change {
+    const char* button;  // in the footer
+    const char* shown;   // what the next step shows
+    int step;            // its number, the step bar's active segments
+  };
+  const Change changes[] = {
+      {".button.secondary", ".source-tabs", 2},
+      {".button.primary", ".import-summary", 3},
+      {".button.primary", ".create-playlist", 4},
+  };
+  for (const Change& change : changes) {
+    page(std::string("document.querySelector('.wizard-footer ") + change.button + "').focus(); return null;");
+    press("Return");
+    ASSERT_TRUE(page_until(std::string("document.querySelector('") + change.shown + "') !== null")) << change.step;
+    ASSERT_TRUE(page_until("document.querySelector('.import-loading-splash') === null"));
+    EXPECT_EQ(press("Return"), "h2") << change.step;
+    EXPECT_EQ(page("return document.querySelectorAll('.wizard-progress .active').length;"), change.step);
+  }
 }
 
 }  // namespace
