@@ -73,7 +73,8 @@ void make_library(const fs::path& build, const fs::path& root) {
             R"(","album":"Album","length":200,"audio":true})";
   }
   spec += "]}";
-  const std::string command = (build / "tests" / "vaskel-make-fixture-library").string() + " '" + root.string() + "'";
+  const std::string command =
+      (build / "tests" / "vaskel-make-fixture-library").string() + " '" + root.string() + "' > /dev/null";
   FILE* tool = popen(command.c_str(), "w");
   if (tool == nullptr) throw std::runtime_error("cannot start the fixture tool");
   std::fputs(spec.c_str(), tool);
