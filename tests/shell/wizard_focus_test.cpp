@@ -1,14 +1,16 @@
 // The import wizard in the product's window, worked by the keyboard of the
 // test display as a DJ would: Tab and Shift+Tab go round the wizard's own
 // controls and never reach the page behind its backdrop, and when the
-// review arrives the focus is on the step's heading, where one Enter keeps
-// the import. The keys go to the focused window of the shared display, so
+// review arrives, at each step forward and back and after a refused write,
+// the focus is on the step's heading or its primary action, where one
+// Enter keeps the import. The keys go to the focused window of the shared display, so
 // this runs alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,7 +157,7 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
   if (shot != nullptr) g_object_unref(shot);
 }
 
-TEST_F(WizardFocusTest, TheReviewArrivesWithTheFocusOnItsHeadingWhereEnterKeepsTheImport) {
+TEST_F(WizardFocusTest, EachStepArrivesWithTheFocusWhereEnterKeepsTheImport) {
   const testing::PreviewLibrary fixture = testing::make_preview_library();
   g_picked_root = fixture.library->root().string();
   g_picked_list = fixture.list;
@@ -175,6 +177,36 @@ TEST_F(WizardFocusTest, TheReviewArrivesWithTheFocusOnItsHeadingWhereEnterKeepsT
   EXPECT_EQ(press("Return"), "h2");
   EXPECT_EQ(page("return document.querySelector('.wizard .import-summary') !== null;"), true);
   EXPECT_EQ(press("Tab"), "button.modal-close") << "the close button is the stop after the heading";
+
+  // Forward and back by the footer's buttons, each gone with its step.
+  struct Change {
+    const char* button;  // in the footer
+    const char* shown;   // what the next step shows
+    int step;            // its number, the step bar's active segments
+  };
+  const Change changes[] = {
+      {".button.secondary", ".source-tabs", 2},
+      {".button.primary", ".import-summary", 3},
+      {".button.primary", ".create-playlist", 4},
+  };
+  for (const Change& change : changes) {
+    page(std::string("document.querySelector('.wizard-footer ") + change.button + "').focus(); return null;");
+    press("Return");
+    ASSERT_TRUE(page_until(std::string("document.querySelector('") + change.shown + "') !== null")) << change.step;
+    ASSERT_TRUE(page_until("document.querySelector('.import-loading-splash') === null"));
+    EXPECT_EQ(press("Return"), "h2") << change.step;
+    EXPECT_EQ(page("return document.querySelectorAll('.wizard-progress .active').length;"), change.step);
+  }
+
+  // Engine DJ opened the library: its transaction file makes the write
+  // refused, and the button that was pressed is disabled while it runs.
+  std::ofstream(fixture.library->root() / "Engine Library" / "Database2" / "m.db-wal") << "open in Engine DJ";
+  page("document.querySelector('.create-playlist').focus(); return null;");
+  press("Return");
+  ASSERT_TRUE(page_until("document.querySelector('.wizard-error') !== null"));
+  const std::string after_error = press("Return");
+  EXPECT_TRUE(after_error == "h2" || after_error == "button.button.primary.create-playlist") << after_error;
+  EXPECT_EQ(page("return document.querySelector('.wizard .create-playlist') !== null;"), true);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // list's height. Everything that walks the page after a change (the
 // translation, the focus steps, the layout) then meets a few dozen rows,
 // however long the list. Each row is measured once drawn; a row not drawn
-// yet counts with the estimate. The area itself is one Tab stop, so the
+// yet counts with the estimate; each drawn row tells assistive technology
+// its place in the whole list. The area itself is one Tab stop, so the
 // arrows, PageUp, PageDown, Home and End scroll it as the browser does.
 import { type ReactNode, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
@@ -94,6 +95,8 @@ export function VirtualList<T>({ items, keyOf, renderRow, estimatedRowHeight, cl
       <div
         key={keyOf(item)}
         role="listitem"
+        aria-setsize={items.length}
+        aria-posinset={index + 1}
         className="virtual-row"
         data-index={index}
         style={{ top: bottoms[index] - (heights.current.values[index] || estimatedRowHeight) }}

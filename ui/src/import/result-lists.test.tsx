@@ -129,6 +129,8 @@ describe("long lists", () => {
       expect(drawn.length).toBeGreaterThan(0);
       expect(drawn.length).toBeLessThan(100);
       expect(drawn).toEqual(drawn.map((_, index) => c.first(index + 1)));
+      const last = [...list.querySelectorAll("[role=listitem]")].at(-1)!;
+      expect([last.getAttribute("aria-posinset"), last.getAttribute("aria-setsize")]).toEqual([String(drawn.length), "2000"]);
     });
   }
 });
