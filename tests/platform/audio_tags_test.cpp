@@ -84,7 +84,9 @@ TEST(AudioTags, ReadsABoundedNumberOfBytesWhateverTheFileHolds) {
     const fs::path file = write_large(temp, c.name, c.head, kSize, c.tail);
     const std::uint64_t before = bytes_read_by_this_thread();
     EXPECT_EQ(custom_tag_texts(file, "soundswitch_id"), c.texts);
-    EXPECT_LT(bytes_read_by_this_thread() - before, kBound);
+    const std::uint64_t read = bytes_read_by_this_thread() - before;
+    EXPECT_LT(read, kBound);
+    RecordProperty(c.name, std::to_string(read));
     fs::remove(file);
   }
 }
