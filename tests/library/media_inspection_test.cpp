@@ -154,6 +154,13 @@ const Case kCases[] = {
        expected.warnings = {text(kSchemaWarning)};
        return expected;
      }},
+    {"schema 2.21.2, PerformanceData a view over Track, is refused for editing but fully described",
+     EngineSchema::V2_21_2,
+     [](EngineLibrary& library) {
+       MediaInspection expected = sound_library(library, "2.21.2", 8);
+       expected.warnings = {text(kSchemaWarning)};
+       return expected;
+     }},
     {"an active transaction file withholds editing, a dormant one does not", EngineSchema::V3_0_2,
      [](EngineLibrary& library) {
        MediaInspection expected = sound_library(library, "3.0.2", 9);
@@ -262,6 +269,28 @@ MediaInspection main_only(const EngineLibrary& library, DatabaseInfo main) {
 // Damaged or odd input: each gives values and warnings, never a crash or
 // a failed command.
 const Case kDamagedCases[] = {
+    // Refused without being read: its integrity is unknown and its reason
+    // the one warning, while the main database is judged as it is.
+    {"a history database whose Track is a view", EngineSchema::V3_0_2,
+     [](EngineLibrary& library) {
+       const SoundContent content = fill_sound(library);
+       const fs::path history = library.add_history_database("hm.db", 1);
+       testing::SqliteFile(history).exec("CREATE VIEW Track AS SELECT 1 AS id");
+       library.close();
+       MediaInspection expected = inspection_of(library);
+       const std::string refusal =
+           "Cannot open hm.db in read-only mode: Track is a view where an Engine DJ library has a table.";
+       DatabaseInfo refused = record(history, "unknown", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt);
+       refused.refusal = refusal;
+       expected.databases = {refused, record(library.main_database(), "ok", "3.0.2", 3, 3, 3, std::nullopt)};
+       with_main(expected, expected.databases[1]);
+       expected.table_count = 9;
+       expected.playlist_diagnostics = sound_diagnostics(content);
+       expected.integrity = "unknown";
+       expected.warnings = {refusal};
+       return expected;
+     }},
     {"a zero-length m.db", EngineSchema::Minimal,
      [](EngineLibrary& library) {
        library.close();

@@ -257,6 +257,14 @@ TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {
        2},
       {"WAL, a non-empty -wal and its -shm left by a program that stopped",
        [](EngineLibrary& l) { l.leave_wal_behind("INSERT INTO Track (title) VALUES ('only in the log')"); }, 2},
+      // SQLite opens a file in WAL mode by its read version alone.
+      {"WAL by the header's read version, its write version 1",
+       [](EngineLibrary& l) {
+         std::fstream header(l.main_database(), std::ios::in | std::ios::out | std::ios::binary);
+         header.seekp(18);
+         header.write("\x01\x02", 2);
+       },
+       2},
       {"rollback journal, an empty -wal beside it",
        [](EngineLibrary& l) { l.write_file("Engine Library/Database2/m.db-wal", ""); }, 2},
       {"rollback journal, an empty -journal beside it",

@@ -123,40 +123,50 @@ std::string write_on_a_drive_with(WriterBench& bench, const fs::path& drive, std
   return "refused";
 }
 
+// Also with the header's write version 1: SQLite takes the file for WAL by
+// its read version alone, and so must the room check and the merge.
 TEST(WalWrite, ANearlyFullDriveIsRefusedMergedOrToldWhereTheCommitIs) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
-  WriterBench bench;
-  bench.library().use_wal();
-  const testing::TempDir mounts;
-  const fs::path drive = mounts.path() / "drive";
-  fs::create_directory(drive);
-  const fs::path report = mounts.path() / "report.txt";
-  const std::uint64_t kib = 1024;
-  const std::uint64_t levels[] = {0, 8 * kib, 16 * kib, 32 * kib, 64 * kib, 128 * kib, 192 * kib,
-                                  256 * kib, 384 * kib, 512 * kib, 1024 * kib, 4096 * kib};
-  const int status = testing::with_own_mounts([&] {
-    if (::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=24m") != 0) return testing::kMountsSkipped;
-    std::ofstream out(report);
-    for (const std::uint64_t free : levels) {
-      out << free / kib << " KB: " << write_on_a_drive_with(bench, drive, free) << '\n';
+  for (const char write_version : {'\x02', '\x01'}) {
+    SCOPED_TRACE(write_version == '\x02' ? "header 2/2" : "header 1/2");
+    WriterBench bench;
+    bench.library().use_wal();
+    {
+      std::fstream header(bench.library().main_database(), std::ios::in | std::ios::out | std::ios::binary);
+      header.seekp(18);
+      header.put(write_version);
     }
-    return 0;
-  });
-  if (status == testing::kMountsSkipped) GTEST_SKIP() << "no mount namespace or tmpfs here";
-  ASSERT_EQ(status, 0);
-  std::ifstream in(report);
-  std::string line;
-  std::size_t merged = 0, refused = 0;
-  while (std::getline(in, line)) {
-    SCOPED_TRACE(line);
-    const std::string outcome = line.substr(line.find(": ") + 2);
-    EXPECT_TRUE(outcome == "merged" || outcome == "refused" || outcome == "kept in the log");
-    merged += outcome == "merged";
-    refused += outcome == "refused";
+    const testing::TempDir mounts;
+    const fs::path drive = mounts.path() / "drive";
+    fs::create_directory(drive);
+    const fs::path report = mounts.path() / "report.txt";
+    const std::uint64_t kib = 1024;
+    const std::uint64_t levels[] = {0, 8 * kib, 16 * kib, 32 * kib, 64 * kib, 128 * kib, 192 * kib,
+                                    256 * kib, 384 * kib, 512 * kib, 1024 * kib, 4096 * kib};
+    const int status = testing::with_own_mounts([&] {
+      if (::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=24m") != 0) return testing::kMountsSkipped;
+      std::ofstream out(report);
+      for (const std::uint64_t free : levels) {
+        out << free / kib << " KB: " << write_on_a_drive_with(bench, drive, free) << '\n';
+      }
+      return 0;
+    });
+    if (status == testing::kMountsSkipped) GTEST_SKIP() << "no mount namespace or tmpfs here";
+    ASSERT_EQ(status, 0);
+    std::ifstream in(report);
+    std::string line;
+    std::size_t merged = 0, refused = 0;
+    while (std::getline(in, line)) {
+      SCOPED_TRACE(line);
+      const std::string outcome = line.substr(line.find(": ") + 2);
+      EXPECT_TRUE(outcome == "merged" || outcome == "refused" || outcome == "kept in the log");
+      merged += outcome == "merged";
+      refused += outcome == "refused";
+    }
+    // The smallest drives refuse, the largest take the playlist.
+    EXPECT_GE(refused, 1u);
+    EXPECT_GE(merged, 1u);
   }
-  // The smallest drives refuse, the largest take the playlist.
-  EXPECT_GE(refused, 1u);
-  EXPECT_GE(merged, 1u);
 }
 
 // The estimate grows with the entries and the page size, and a drive with
