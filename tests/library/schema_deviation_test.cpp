@@ -123,7 +123,7 @@ TEST(EngineDefinitions, TheInspectionNamesTheFirstObjectThatIsNotEngines) {
 // Only the editable schema is compared: another version's own definitions
 // are its own, and its one warning stays the version's.
 TEST(EngineDefinitions, OtherVersionsKeepTheirSchemaWarningAlone) {
-  for (const EngineSchema schema : {EngineSchema::V3_0_1}) {
+  for (const EngineSchema schema : {EngineSchema::V2_21_2, EngineSchema::V3_0_1}) {
     SCOPED_TRACE(std::string(testing::schema_version_text(schema)));
     EngineLibrary library(schema);
     library.db().exec("CREATE TRIGGER h AFTER INSERT ON Playlist BEGIN SELECT 1; END");
