@@ -27,6 +27,10 @@ struct WriterEnvironment {
   // where tests move or change the library as the user might. None in the
   // program.
   std::function<void()> after_commit;
+  // Called right after the log of a library in WAL mode was merged, or
+  // failed to be, before the editing connection closes: where tests end
+  // what kept it from being merged. None in the program.
+  std::function<void()> after_merge;
 };
 
 }  // namespace vaskel::playlist

@@ -33,7 +33,8 @@ playlist::CreatePlaylistRequest WriterBench::request(std::string name,
 Result<playlist::CreatePlaylistResult> WriterBench::create(const playlist::CreatePlaylistRequest& request) {
   const playlist::WriterEnvironment environment{{files_, clock_, "1.5.4"},
                                                 busy_budget_.value_or(library::BusyBudget(busy_timeout_)),
-                                                write_budget_, before_editing_, after_commit_};
+                                                write_budget_, before_editing_, after_commit_,
+                                                after_merge_};
   return playlist::create_playlist_from_txt(environment, request);
 }
 
