@@ -52,17 +52,18 @@ struct TwoDrives {
     fs::create_directory(other);
   }
 
-  bool mount_both() const {
-    return ::mount("tmpfs", media.c_str(), "tmpfs", 0, "size=32m") == 0 &&
-           ::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=32m") == 0;
-  }
-  // Both drives hold a copy of the library at `root` and nothing else.
-  void fill_both(const fs::path& root) const {
+  // Each drive a fresh tmpfs holding a copy of the library at `root` and
+  // nothing else: made alike, so that their files get the same inode
+  // numbers, which is all SQLite's own check of a moved database compares.
+  bool mount_both_with(const fs::path& root) const {
     uncover();
     for (const fs::path& drive : {media, other}) {
-      for (const auto& entry : fs::directory_iterator(drive)) fs::remove_all(entry.path());
+      while (::umount2(drive.c_str(), MNT_DETACH) == 0) {
+      }
+      if (::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=32m") != 0) return false;
       fs::copy(root, drive, fs::copy_options::recursive);
     }
+    return true;
   }
   bool cover() const { return ::mount(other.c_str(), media.c_str(), nullptr, MS_BIND, nullptr) == 0; }
   bool covered() const {
@@ -140,13 +141,12 @@ TEST(DriveChange, AWriteWhoseRootAnotherDriveCoversStopsAndLeavesNoJournalThere)
     const testing::TempDir folder;
     const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
       const TwoDrives drives(folder.path());
-      if (!drives.mount_both()) return std::nullopt;
+      if (!drives.mount_both_with(planned.library.root())) return std::nullopt;
       std::ostringstream out;
 
       // The control: a connection that names the database by its path, as
       // SQLite's own file system does, makes its journal on the drive that
       // covers the root once it writes.
-      drives.fill_both(planned.library.root());
       {
         auto by_path = open_database_for_editing(drives.checked_database());
         if (!by_path) return "cannot open by path: " + by_path.error().message;
@@ -158,7 +158,7 @@ TEST(DriveChange, AWriteWhoseRootAnotherDriveCoversStopsAndLeavesNoJournalThere)
         (void)library::execute(*by_path, "ROLLBACK");
       }
 
-      drives.fill_both(planned.library.root());
+      drives.mount_both_with(planned.library.root());
       const std::string checked_before = recovered(drives.checked_database());
       const std::string other_before = recovered(drives.other_database());
       bool covered = false;
@@ -181,10 +181,73 @@ TEST(DriveChange, AWriteWhoseRootAnotherDriveCoversStopsAndLeavesNoJournalThere)
   }
 }
 
+// What the kills of one series left.
+struct KillTally {
+  int killed = 0;                   // before the write stopped on its own
+  int stopped = 0;                  // the write had stopped with the drive changed
+  int beside_checked_file = 0;      // left side files beside the checked file
+  int on_other_drive = 0;           // left side files on the other drive
+  int checked_library_changed = 0;  // once SQLite opened it again
+  int other_library_changed = 0;
+  int wrong_answers = 0;            // the write ended otherwise
+  std::chrono::microseconds longest_delay{};
+};
+
+// `rounds` writes (or more, until kills both before and after the write's
+// end were met) opened `open`, another drive covering the root once the
+// editing connection is open, each killed after a random delay; both
+// libraries fresh each round, then looked at as SQLite finds them.
+KillTally kill_writes(const TwoDrives& drives, const testing::PlannedLibrary& planned, testing::EditingOpen open,
+                      int rounds) {
+  drives.mount_both_with(planned.library.root());
+  const std::string checked_before = recovered(drives.checked_database());
+  const std::string other_before = recovered(drives.other_database());
+  const auto write = [&] {
+    const auto written = testing::write_planned(drives.media, planned.entries, [&] { drives.cover(); }, open);
+    return !written && written.error().message == kDriveChangedMessage;
+  };
+  drives.mount_both_with(planned.library.root());
+  const auto started = std::chrono::steady_clock::now();
+  const ForkedWrite::End whole = ForkedWrite(write).wait_for_end();
+  KillWindow kills(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started),
+                   43);
+  KillTally tally;
+  tally.wrong_answers += whole != ForkedWrite::End::Written;
+  while (kills.runs() < kMostKillRounds && (kills.runs() < rounds || !kills.both_met())) {
+    drives.mount_both_with(planned.library.root());
+    const ForkedWrite writing(write);
+    std::this_thread::sleep_for(kills.next_delay());
+    writing.kill_now();
+    const ForkedWrite::End end = writing.wait_for_end();
+    tally.wrong_answers += end == ForkedWrite::End::Failed;
+    tally.on_other_drive += side_files(drives.other_database()) != "none";
+    drives.uncover();
+    tally.beside_checked_file += side_files(drives.checked_database()) != "none";
+    tally.checked_library_changed += recovered(drives.checked_database()) != checked_before;
+    tally.other_library_changed += recovered(drives.other_database()) != other_before;
+    kills.count(end == ForkedWrite::End::Written);
+  }
+  tally.killed = kills.early();
+  tally.stopped = kills.late();
+  tally.longest_delay = kills.longest_delay();
+  return tally;
+}
+
+std::string described(const KillTally& tally) {
+  std::ostringstream out;
+  out << tally.killed + tally.stopped << " rounds, " << tally.killed << " killed, " << tally.stopped
+      << " stopped before the kill; side files left beside the checked file " << tally.beside_checked_file
+      << ", on the other drive " << tally.on_other_drive << "; libraries changed: checked "
+      << tally.checked_library_changed << ", other " << tally.other_library_changed << "; other answers "
+      << tally.wrong_answers << "; delays up to " << tally.longest_delay.count() << " us";
+  return out.str();
+}
+
 // Writes killed at random moments while another drive covers the root:
 // none leaves a journal or log on the other drive, and both libraries are
 // intact and as they were once SQLite opens them again. Where the kills
-// landed is only counted.
+// landed is only counted, and so is what the same kills do to a write
+// whose editing connection names the database by its path.
 TEST(DriveChange, AKilledWriteNeverLeavesItsJournalOnTheOtherDrive) {
   for (const JournalMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
@@ -193,46 +256,19 @@ TEST(DriveChange, AKilledWriteNeverLeavesItsJournalOnTheOtherDrive) {
     const testing::TempDir folder;
     const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
       const TwoDrives drives(folder.path());
-      if (!drives.mount_both()) return std::nullopt;
-      drives.fill_both(planned.library.root());
-      const std::string checked_before = recovered(drives.checked_database());
-      const std::string other_before = recovered(drives.other_database());
-      const auto write = [&] {
-        const auto written = testing::write_planned(drives.media, planned.entries, [&] { drives.cover(); });
-        return !written && written.error().message == kDriveChangedMessage;
-      };
-
-      drives.fill_both(planned.library.root());
-      const auto started = std::chrono::steady_clock::now();
-      if (ForkedWrite(write).wait_for_end() != ForkedWrite::End::Written) return "the whole write did not stop";
-      KillWindow kills(
-          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started), 43);
-      int journals_left_beside_the_checked_file = 0;
-      while (kills.runs() < kMostKillRounds && (kills.runs() < kKillRounds || !kills.both_met())) {
-        drives.fill_both(planned.library.root());
-        const ForkedWrite writing(write);
-        std::this_thread::sleep_for(kills.next_delay());
-        writing.kill_now();
-        const ForkedWrite::End end = writing.wait_for_end();
-        const std::string round = "round " + std::to_string(kills.runs()) + ": ";
-        if (end == ForkedWrite::End::Failed) return round + "the write did not stop with the drive changed";
-        if (const std::string other = side_files(drives.other_database()); other != "none") {
-          return round + "side files on the other drive: " + other;
-        }
-        drives.uncover();
-        journals_left_beside_the_checked_file += side_files(drives.checked_database()) != "none";
-        if (recovered(drives.checked_database()) != checked_before) return round + "the checked library changed";
-        if (recovered(drives.other_database()) != other_before) return round + "the other library changed";
-        kills.count(end == ForkedWrite::End::Written);
-      }
-      std::cout << mode.name << ": " << kills.runs() << " rounds, " << kills.early() << " writes killed, "
-                << kills.late() << " stopped before the kill, " << journals_left_beside_the_checked_file
-                << " left their side files beside the checked file, none on the other drive; delays up to "
-                << kills.longest_delay().count() << " us" << std::endl;
-      return std::string(kills.both_met() ? "both met" : "kills all came early or all late");
+      if (!drives.mount_both_with(planned.library.root())) return std::nullopt;
+      const KillTally held = kill_writes(drives, planned, testing::EditingOpen::ThroughHeldFolder, kKillRounds);
+      const KillTally control = kill_writes(drives, planned, testing::EditingOpen::ByPath, kKillRounds);
+      std::cout << mode.name << ", through the held folder: " << described(held) << "\n"
+                << mode.name << ", control by path: " << described(control) << std::endl;
+      std::ostringstream out;
+      out << "both met " << (held.killed > 0 && held.stopped > 0) << ", on the other drive " << held.on_other_drive
+          << ", changed " << held.checked_library_changed << " and " << held.other_library_changed
+          << ", other answers " << held.wrong_answers;
+      return out.str();
     });
     if (!report) GTEST_SKIP() << kNoNamespace;
-    EXPECT_EQ(*report, "both met");
+    EXPECT_EQ(*report, "both met 1, on the other drive 0, changed 0 and 0, other answers 0");
   }
 }
 
@@ -247,8 +283,7 @@ TEST(DriveChange, TheCheckAfterTheCommitReadsTheDriveThatWasWritten) {
     const testing::TempDir folder;
     const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
       const TwoDrives drives(folder.path());
-      if (!drives.mount_both()) return std::nullopt;
-      drives.fill_both(bench.library().root());
+      if (!drives.mount_both_with(bench.library().root())) return std::nullopt;
       const std::string other_before = recovered(drives.other_database());
       bool covered = false;
       bench.change_after_commit([&] { covered = drives.cover(); });

@@ -35,13 +35,14 @@ PlannedLibrary::PlannedLibrary(int tracks) {
 
 Result<playlist::WrittenPlaylist> write_planned(const fs::path& root,
                                                 const std::vector<playlist::PlannedEntry>& entries,
-                                                const std::function<void()>& opened) {
+                                                const std::function<void()>& opened, EditingOpen open) {
   const fs::path database = root / "Engine Library" / "Database2" / "m.db";
   auto inspected = playlist::InspectedDatabaseFile::open(database, playlist::identify_file(database));
   if (!inspected) return std::move(inspected).error();
   auto location = playlist::WriteLocation::open(database, *inspected);
   if (!location) return std::move(location).error();
-  auto editing = playlist::open_database_for_editing(location->held_name());
+  auto editing = playlist::open_database_for_editing(open == EditingOpen::ByPath ? library::OpenedAs(database)
+                                                                                 : location->held_name());
   if (!editing) return std::move(editing).error();
   if (opened) opened();
   platform::SystemFileSystem files;

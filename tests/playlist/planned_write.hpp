@@ -23,10 +23,16 @@ struct PlannedLibrary {
   std::vector<playlist::PlannedEntry> entries;
 };
 
+// How the editing connection names the database: through the held
+// folder, as the command opens it, or by its path, as SQLite's own file
+// system would, for a control.
+enum class EditingOpen { ThroughHeldFolder, ByPath };
+
 // Writes `entries` as "Friday" to the library under `root`; `opened` runs
 // once the editing connection is open, before its transaction begins.
 Result<playlist::WrittenPlaylist> write_planned(const std::filesystem::path& root,
                                                 const std::vector<playlist::PlannedEntry>& entries,
-                                                const std::function<void()>& opened = {});
+                                                const std::function<void()>& opened = {},
+                                                EditingOpen open = EditingOpen::ThroughHeldFolder);
 
 }  // namespace vaskel::testing
