@@ -39,8 +39,8 @@ inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 // missing file reads "unable to open database file: {path}", a path that
 // is not valid UTF-8 or holds a NUL reads "Invalid path: {path}", and one
 // that names no regular file "not a regular file: {path}". Leaves no
-// handle open on failure. The file system `file` names is the one whose
-// side files are looked at.
+// handle open on failure. The side files looked at are those beside the
+// name `file` gives, opened through its SQLite file system.
 Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget());
 
 // The fresh reader that checks a write after its commit while the editing

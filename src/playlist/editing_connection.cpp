@@ -9,8 +9,6 @@
 
 namespace vaskel::playlist {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kEditingFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;

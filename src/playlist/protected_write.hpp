@@ -51,10 +51,10 @@ struct WrittenPlaylist {
 // (NOCASE); the library folder is still there; every planned track is still
 // in Track, available, not streaming, with the same path text and its audio
 // file on the disk; the playlist is appended to the top-level chain and its
-// entries inserted and linked in order, the write location confirmed once
-// the first change is made and again just before the commit
-// (kDriveChangedMessage, write_location.hpp); their count and chain and "PRAGMA
-// quick_check" are checked, and that nothing else of the library changed
+// entries inserted and linked in order (where the write lands is confirmed
+// once the playlist is appended and again just before the commit, else
+// kDriveChangedMessage: write_location.hpp); their count and chain and
+// "PRAGMA quick_check" are checked, and that nothing else of the library changed
 // (untouched_data.hpp); then COMMIT. Any failure up to here rolls
 // everything back, with a message that, where the library was found
 // changed, says "No changes were committed."; so does a statement running
@@ -80,10 +80,10 @@ struct WrittenPlaylist {
 // now.", when another "The playlist was committed, but the drive holding
 // m.db changed right after, so the written file could not be checked
 // again. Open the library again to see where it is now.", whatever the
-// reads found. Otherwise a failing read is
-// reported alone; a result other than expected answers "The write
-// completed, but final verification failed." followed by where the backup
-// is or that there is none. Nothing committed is ever undone.
+// reads found. Otherwise a failing read is reported alone; a result other
+// than expected answers "The write completed, but final verification
+// failed." followed by where the backup is or that there is none. Nothing
+// committed is ever undone.
 Result<WrittenPlaylist> write_planned_playlist(library::Connection editing, const PlaylistWrite& write,
                                                const WriterEnvironment& environment);
 

@@ -10,8 +10,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.hpp"
 #include "library/connection.hpp"
