@@ -9,12 +9,13 @@
 // (write_anchor_script.hpp) that runs on m.db the statements the command
 // runs there, in its order and on as many connections: the inspection's
 // (quick_check, the record's counts, the playlist diagnostics with the
-// parent-link and chain reads, the table count), the preview's catalog
-// SELECT, and the write's (the checks under the write lock, the 2,000 track
-// look-ups, the rest of the library read before and after, the playlist
-// inserted at the end of the top-level chain, the 2,000 entries inserted
-// and each linked from the one before in one transaction, their count and
-// chain, quick_check, COMMIT; then on a fresh connection the playlist's
+// parent-link and chain reads, the definitions compared with Engine DJ's,
+// the table count), the preview's catalog SELECT, and the write's (the
+// checks under the write lock with the definitions again, the 2,000 track
+// look-ups, the playlist inserted at the end of the top-level chain, the
+// 2,000 entries inserted and each linked from the one before in one
+// transaction, their count and chain, quick_check, the playlist's title and
+// entries read back, COMMIT; then on a fresh connection the playlist's
 // flags, its entry count and quick_check). What the command does beside
 // SQL (matching, file checks, its answer) is its own cost.
 //

@@ -44,15 +44,10 @@ constexpr std::array<std::string_view, 11> kDiagnosticsSql = {
     "SELECT id, parentListId, nextListId FROM Playlist ORDER BY parentListId, id",
     "SELECT id, listId, nextEntityId FROM PlaylistEntity ORDER BY listId, id"};
 
-// What the writer reads of the rest of the library, before and after it
-// writes, to prove that nothing else changed.
-constexpr std::string_view kOtherPlaylistsSql =
-    "SELECT COUNT(*), TOTAL(parentListId = 0), TOTAL(id), TOTAL(parentListId), TOTAL(nextListId), "
-    "TOTAL(isPersisted), TOTAL(isExplicitlyExported) FROM Playlist WHERE id <> {}";
-constexpr std::string_view kOtherEntriesSql =
-    "SELECT COUNT(*), TOTAL(id), TOTAL(listId), TOTAL(trackId), TOTAL(nextEntityId), TOTAL(membershipReference) "
-    "FROM PlaylistEntity WHERE listId <> {}";
-constexpr std::string_view kTracksSql = "SELECT COUNT(*), TOTAL(id) FROM Track";
+// The definitions the writer compares with Engine DJ's own, at the
+// inspection and inside the transaction.
+constexpr std::string_view kDefinitionsSql =
+    "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') ORDER BY rowid";
 
 // `text` as an SQL string literal.
 std::string sql_literal(std::string_view text) {
@@ -83,11 +78,6 @@ class Script {
     run("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower({})", sql_literal(table));
     if (exists) run("SELECT COUNT(*) FROM \"{}\"", table);
   }
-  void read_other_data(std::int64_t excluded) {
-    run(kOtherPlaylistsSql, excluded);
-    run(kOtherEntriesSql, excluded);
-    run(kTracksSql);
-  }
   std::string text() && { return std::move(text_); }
 
  private:
@@ -107,6 +97,7 @@ void add_inspection(Script& script, const fs::path& database) {
   script.open(database, true);
   for (const std::string_view table : {"Playlist", "PlaylistEntity", "Track"}) script.count_rows(table);
   for (const std::string_view sql : kDiagnosticsSql) script.run(sql);
+  script.run(kDefinitionsSql);
   // The tables.
   script.open(database, true);
   script.run("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
@@ -127,6 +118,7 @@ void add_write(Script& script, const WriteAnchorFacts& facts) {
   script.run("PRAGMA journal_mode");
   script.run(kNonTablesSql);
   script.run(kSchemaVersionSql);
+  script.run(kDefinitionsSql);
   script.run("SELECT COUNT(*) FROM Playlist WHERE parentListId = 0 AND title = {} COLLATE NOCASE",
              sql_literal(facts.playlist_name));
   for (const library::CatalogTrack& track : facts.tracks) {
@@ -134,7 +126,6 @@ void add_write(Script& script, const WriteAnchorFacts& facts) {
                "FROM Track WHERE originDatabaseUuid={} AND originTrackId={}",
                sql_literal(track.database_uuid), track.origin_track_id);
   }
-  script.read_other_data(0);
 
   // The playlist at the end of the top-level chain: its tail reserved,
   // the playlist inserted, the tail linked to it.
@@ -166,7 +157,9 @@ void add_write(Script& script, const WriteAnchorFacts& facts) {
   script.run("SELECT COUNT(*) FROM PlaylistEntity WHERE listId = {}", list);
   script.run("SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = {}", list);
   script.run(library::kQuickCheckSql);
-  script.read_other_data(list);
+  // What was written, read back.
+  script.run("SELECT title FROM Playlist WHERE id = {}", list);
+  script.run("SELECT trackId, databaseUuid FROM PlaylistEntity WHERE listId = {} ORDER BY id", list);
   script.run("COMMIT");
 
   // The reader after the commit.

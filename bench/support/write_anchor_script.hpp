@@ -3,10 +3,11 @@
 // on as many connections, opened as it opens them, with the values it binds
 // written in: the inspection's (the database's record with its
 // quick_check, the playlist diagnostics with the tree and chain reads, the
-// table count), the preview's catalog read, and the protected write's (the
-// checks under the write lock, the top-level playlist appended to its
-// chain, the entries inserted and linked one by one, their count and chain,
-// quick_check, the rest of the library read again, COMMIT), then the
+// definitions compared with Engine DJ's, the table count), the preview's
+// catalog read, and the protected write's (the checks under the write lock,
+// the top-level playlist appended to its chain, the entries inserted and
+// linked one by one, their count and chain, quick_check, the playlist's
+// title and entries read back, COMMIT), then the
 // reader's after the commit (the playlist's flags, its entry count,
 // quick_check). What the command does beside SQL (matching, file checks,
 // its answer) has no part in it.

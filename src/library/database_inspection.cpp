@@ -63,9 +63,11 @@ DatabaseInfo inspect_database(const fs::path& path, const BusyBudget& budget) {
   info.role = std::string(database_role(info.name));
   info.path = path_text(path);
 
-  auto connection = open_read_only(path, budget);
+  bool refused = false;
+  auto connection = open_read_only(path, budget, &refused);
   if (!connection) {
     info.integrity = connection.error().message;
+    if (refused) info.refusal = info.integrity;
     return info;
   }
   // Each reading stands alone: one that fails leaves its field empty and the

@@ -18,20 +18,23 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   warn_if(!facts.all_databases_intact, kIntegrityWarning);
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
   warn_if(facts.held_database, kHeldDatabaseWarning);
+  if (facts.refusal) warnings.push_back(*facts.refusal);
   if (facts.main_content_unknown) return warnings;
   warn_if(!facts.consistent, kInconsistencyWarning);
   warn_if(facts.parent_cycle, kParentCycleWarning);
   warn_if(facts.nested_too_deep, fill_in(kNestingWarning, kMaxPlaylistLevels));
   warn_if(facts.main_database_present && !is_editable_schema_version(facts.schema_version),
           kSchemaWarning);
+  if (facts.schema_deviation) warnings.push_back(*facts.schema_deviation);
   return warnings;
 }
 
 bool is_editable(const VerdictFacts& facts) {
   return facts.main_database_present && facts.all_databases_intact &&
-         !facts.active_companion_files && !facts.held_database && !facts.main_content_unknown &&
+         !facts.active_companion_files && !facts.held_database && !facts.refusal && !facts.main_content_unknown &&
          facts.consistent &&
-         !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version);
+         !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version) &&
+         !facts.schema_deviation;
 }
 
 std::vector<std::string> in_use_warnings(const std::vector<std::string>& warnings) {

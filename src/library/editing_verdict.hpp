@@ -48,6 +48,13 @@ struct VerdictFacts {
   bool parent_cycle = false;     // a playlist is its own ancestor
   bool nested_too_deep = false;  // deeper than kMaxPlaylistLevels
   std::optional<std::string> schema_version;  // of the main database's record
+  // Why a database was not read at all (its objects are not Engine DJ's):
+  // the one warning about it. When it is the main database, its content
+  // counts as unknown too.
+  std::optional<std::string> refusal;
+  // On the editable schema: the warning that names the first object of the
+  // main database that is not Engine DJ's own (schema_deviation.hpp).
+  std::optional<std::string> schema_deviation;
 };
 
 // The warnings, in their fixed order. Without a main database the schema
@@ -55,9 +62,10 @@ struct VerdictFacts {
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
-// database intact, no active companion file, no held database, the main
-// database's content known,
-// consistent (no parent cycle, no nesting too deep), schema "3.0.2".
+// database intact, no active companion file, no held database, none
+// refused, the main database's content known,
+// consistent (no parent cycle, no nesting too deep), schema "3.0.2" with
+// Engine DJ's own definitions.
 bool is_editable(const VerdictFacts& facts);
 
 // Those of `warnings` that say a program is at work on the library (active

@@ -7,6 +7,8 @@
 #include "library/editing_verdict.hpp"
 #include "library/integrity.hpp"
 #include "library/locations.hpp"
+#include "library/schema_deviation.hpp"
+#include "library/schema_version.hpp"
 #include "library/single_row.hpp"
 
 namespace vaskel::library {
@@ -26,6 +28,12 @@ constexpr std::string_view kUnknown = "unknown";
 constexpr std::string_view kTableCountSql =
     "SELECT COUNT(*) FROM sqlite_master\n"
     "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
+
+std::optional<std::string> first_refusal(const std::vector<DatabaseInfo>& databases) {
+  const auto refused = std::find_if(databases.begin(), databases.end(),
+                                    [](const DatabaseInfo& info) { return info.refusal.has_value(); });
+  return refused == databases.end() ? std::nullopt : refused->refusal;
+}
 
 const DatabaseInfo* main_record(const std::vector<DatabaseInfo>& databases) {
   const auto found = std::find_if(databases.begin(), databases.end(), [](const DatabaseInfo& info) {
@@ -47,9 +55,9 @@ bool has_active_side_file(const fs::path& database, const std::vector<std::strin
 }
 
 // The records of `paths`, in order. A database that another program held
-// while it was read, or whose own transaction files are active, was not
-// seen as it is: its integrity reads "unknown", never as damage, and its
-// path is added to `unjudged`.
+// while it was read, whose own transaction files are active, or whose
+// objects were refused, was not seen as it is: its integrity reads
+// "unknown", never as damage, and its path is added to `unjudged`.
 std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const CompanionFiles& companions,
                                        const BusyBudget& budget, std::vector<fs::path>& unjudged) {
   std::vector<DatabaseInfo> records;
@@ -57,7 +65,8 @@ std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const
   for (const fs::path& path : paths) {
     const std::uint64_t exhaustions_before = budget.exhaustions();
     DatabaseInfo info = inspect_database(path, budget);
-    if (budget.exhaustions() > exhaustions_before || has_active_side_file(path, companions.active)) {
+    if (budget.exhaustions() > exhaustions_before || has_active_side_file(path, companions.active) ||
+        info.refusal) {
       info.integrity = std::string(kUnknown);
       unjudged.push_back(path);
     }
@@ -79,13 +88,22 @@ std::string_view integrity_summary(const std::vector<DatabaseInfo>& databases) {
   return unknown ? kUnknown : kAllIntact;
 }
 
-// The consistency of the main database on a connection of its own. A main
+struct MainDatabaseReading {
+  ConsistencyReading consistency;
+  std::optional<std::string> schema_deviation;  // looked for on the editable schema only
+};
+
+// The consistency of the main database on a connection of its own, and on
+// the editable schema whether its definitions are Engine DJ's. A main
 // database that cannot be opened here (though its record was read a moment
 // ago) leaves its links unchecked, so the library is not called consistent.
-ConsistencyReading read_consistency(const fs::path& main_database, const BusyBudget& budget) {
+MainDatabaseReading read_main_database(const fs::path& main_database, bool editable_schema,
+                                       const BusyBudget& budget) {
   auto connection = open_read_only(main_database, budget);
-  if (!connection) return ConsistencyReading{.consistent = false};
-  return read_playlist_diagnostics(*connection);
+  if (!connection) return {ConsistencyReading{.consistent = false}, std::nullopt};
+  MainDatabaseReading reading{read_playlist_diagnostics(*connection), std::nullopt};
+  if (editable_schema) reading.schema_deviation = find_schema_deviation(*connection);
+  return reading;
 }
 
 // Tables of the main database other than SQLite's own, on a fresh
@@ -158,14 +176,17 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
   bool consistent = true;
   bool main_content_unknown = false;
   PlaylistAncestry ancestry;
+  std::optional<std::string> schema_deviation;
   if (main_database) {
     main_content_unknown = std::find(unjudged.begin(), unjudged.end(), *main_database) != unjudged.end();
     const std::uint64_t exhaustions_before_links = budget.exhaustions();
-    ConsistencyReading reading = read_consistency(*main_database, budget);
+    MainDatabaseReading reading =
+        read_main_database(*main_database, is_editable_schema_version(inspection.schema_version), budget);
     main_content_unknown = main_content_unknown || budget.exhaustions() > exhaustions_before_links;
-    consistent = reading.consistent;
-    ancestry = reading.ancestry;
-    inspection.playlist_diagnostics = std::move(reading.diagnostics);
+    consistent = reading.consistency.consistent;
+    ancestry = reading.consistency.ancestry;
+    schema_deviation = std::move(reading.schema_deviation);
+    inspection.playlist_diagnostics = std::move(reading.consistency.diagnostics);
     inspection.table_count = count_tables(*main_database, budget);
   }
   // Some statement found a database held and gave up waiting for it.
@@ -181,6 +202,8 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .parent_cycle = ancestry.cycle,
       .nested_too_deep = ancestry.too_deep,
       .schema_version = inspection.schema_version,
+      .refusal = first_refusal(inspection.databases),
+      .schema_deviation = std::move(schema_deviation),
   };
   inspection.integrity = std::string(integrity_summary(inspection.databases));
   inspection.warnings = editing_warnings(facts);

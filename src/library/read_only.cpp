@@ -47,7 +47,8 @@ std::string immutable_uri(const fs::path& absolute) {
   return uri;
 }
 
-Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, bool beside_editing) {
+Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, bool beside_editing,
+                                   bool* objects_refused) {
   const fs::path& path = file.name;
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
@@ -84,7 +85,10 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
   Connection connection(handle, std::move(absolute).value());
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   connection.limit_steps(kReadStepLimit);
-  if (auto tables = check_read_objects_are_tables(connection); !tables) return std::move(tables).error();
+  if (auto objects = check_read_objects(connection); !objects) {
+    if (objects_refused != nullptr) *objects_refused = true;
+    return std::move(objects).error();
+  }
   return connection;
 }
 
@@ -107,12 +111,12 @@ Result<fs::path> database_open_path(const fs::path& path) {
   return absolute;
 }
 
-Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget) {
-  return named_failure(open_connection(file, budget, false), file.name);
+Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget, bool* objects_refused) {
+  return named_failure(open_connection(file, budget, false, objects_refused), file.name);
 }
 
 Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget) {
-  return named_failure(open_connection(file, budget, true), file.name);
+  return named_failure(open_connection(file, budget, true, nullptr), file.name);
 }
 
 }  // namespace vaskel::library

@@ -24,9 +24,10 @@ inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 // changing working folder) with SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
 // and extended result codes; no CREATE. Sets no pragma. Its waits for a
 // held database draw on `budget`, the command's; its statements together
-// run at most kReadStepLimit steps. A database whose Track, Information,
-// PerformanceData, Playlist or PlaylistEntity is a view (or a virtual
-// table) is refused with the reason check_read_objects_are_tables gives.
+// run at most kReadStepLimit steps. A database whose objects are not what
+// Engine DJ's schema of its version has in their place is refused with the
+// reason check_read_objects gives; `objects_refused`, when given, tells
+// that failure from the others.
 //
 // A rollback-journal database is opened by its plain name, with SQLite's
 // locks. A database in WAL mode, or with side files SQLite must not look
@@ -41,7 +42,8 @@ inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 // that names no regular file "not a regular file: {path}". Leaves no
 // handle open on failure. The side files looked at are those beside the
 // name `file` gives, opened through its SQLite file system.
-Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget());
+Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget(),
+                                  bool* objects_refused = nullptr);
 
 // The fresh reader that checks a write after its commit while the editing
 // connection is still open: an ordinary read-only open with SQLite's locks

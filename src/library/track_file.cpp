@@ -12,6 +12,7 @@
 #include "common/text.hpp"
 #include "library/streaming_track.hpp"
 #include "platform/file_url.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace vaskel::library {
 
@@ -24,12 +25,6 @@ constexpr std::string_view kFileUrlPrefix = "file://";
 // Candidates are handled as plain texts on the way: a catalog resolves one
 // per track, and every std::filesystem::path splits itself into components.
 
-// A candidate's canonical form, with its own metadata (links not
-// followed) when that was read on the way there.
-struct CanonicalCandidate {
-  std::string path;
-  std::optional<struct stat> status;
-};
 
 std::optional<std::string> canonical_form(const std::string& path) {
   std::error_code error;
@@ -62,43 +57,33 @@ bool lies_inside(std::string_view canonical, std::string_view canonical_folder) 
          canonical[canonical_folder.size()] == '/';
 }
 
-// A regular file itself (not a link to one) of at least one byte.
-bool is_non_empty_regular_file(const struct stat& status) {
-  return S_ISREG(status.st_mode) && status.st_size > 0;
-}
-
-bool opens_for_reading(const std::string& file) {
-  // O_NONBLOCK: should the file have been swapped for a FIFO since it was
-  // looked at, the open must not wait for a writer.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+// A regular file itself (not a link to one) of at least one byte that
+// opens for reading, as the descriptor tells: the path may have been
+// swapped for a FIFO, a device or a link since it was looked at, and the
+// open must neither wait for a writer nor follow the link.
+bool opens_as_non_empty_regular_file(const std::string& file) {
+  const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!fd.valid()) return false;
+  struct stat status {};
+  return ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
 // The steps after canonicalisation.
-std::optional<std::string> check_canonical_audio_file(std::optional<CanonicalCandidate> candidate,
+std::optional<std::string> check_canonical_audio_file(std::optional<std::string> candidate,
                                                       const fs::path& media_root) {
-  if (!candidate || !has_audio_extension(candidate->path)) return std::nullopt;
-  if (!lies_inside(candidate->path, media_root.native())) return std::nullopt;
-  const auto status = candidate->status ? candidate->status : link_status(candidate->path);
-  if (!status || !is_non_empty_regular_file(*status) || !opens_for_reading(candidate->path)) {
+  if (!candidate || !has_audio_extension(*candidate)) return std::nullopt;
+  if (!lies_inside(*candidate, media_root.native()) || !opens_as_non_empty_regular_file(*candidate)) {
     return std::nullopt;
   }
-  return std::move(candidate->path);
+  return candidate;
 }
 
-std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate) {
-  auto canonical = canonical_form(candidate);
-  if (!canonical) return std::nullopt;
-  return CanonicalCandidate{std::move(*canonical), std::nullopt};
-}
+std::optional<std::string> canonical_candidate(const std::string& candidate) { return canonical_form(candidate); }
 
 // canonical(folder/name) is canonical(folder)/name unless name is a link,
 // which the file's own metadata tells.
 template <class CanonicalFolder>
-std::optional<CanonicalCandidate> canonical_candidate(const std::string& candidate,
-                                                      CanonicalFolder&& canonical_folder) {
+std::optional<std::string> canonical_candidate(const std::string& candidate, CanonicalFolder&& canonical_folder) {
   const std::size_t slash = candidate.rfind('/');
   const std::string_view name = std::string_view(candidate).substr(slash + 1);
   if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
@@ -112,7 +97,7 @@ std::optional<CanonicalCandidate> canonical_candidate(const std::string& candida
   const auto status = link_status(file);
   if (!status) return std::nullopt;
   if (S_ISLNK(status->st_mode)) return canonical_candidate(file);
-  return CanonicalCandidate{std::move(file), status};
+  return file;
 }
 
 std::string joined(const fs::path& folder, std::string_view relative) {

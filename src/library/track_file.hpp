@@ -4,7 +4,8 @@
 // readable audio files inside the media root count.
 //
 // Everything here only reads the file system (metadata, canonical forms,
-// one open for reading that is closed at once), anew on every call, and
+// one open for reading, without waiting or following a link, that is
+// closed at once), anew on every call, and
 // reports nothing: a text that does not resolve gives none.
 #pragma once
 

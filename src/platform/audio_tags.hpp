@@ -1,5 +1,7 @@
-// The audio-file tag reader: the custom items of the tags in a track's file,
-// read with TagLib.
+// The audio-file tag reader: the custom items of the tags in a track's file.
+// TagLib reads Ogg files; every other format has a reader of its own here
+// that reads only the items it looks for, so that neither cover art nor a
+// tag nested to any depth costs more than its headers.
 #pragma once
 
 #include <filesystem>
@@ -20,12 +22,14 @@ namespace vaskel::platform {
 // from the content: mp3 and aac (an ADTS stream carries its tags as an MP3
 // file does) are read as MPEG; mp4, m4a and alac (ALAC lives in an MP4
 // container) as MP4; wav and wave as WAVE; aif and aiff as AIFF; flac, ogg
-// (Vorbis) and opus as such. Only tags are read, no audio properties.
+// (Vorbis) and opus as such. Only tags are read, no audio properties and
+// no pictures.
 //
-// At most a fixed number of bytes is read from one file, whatever it holds,
-// so that a file of zeros costs no more than a real one. An MPEG file that
-// does not start with an ID3v2 tag is read near its start and at its end
-// only.
+// The file is opened once, without waiting and without following a link,
+// and read only when it is a regular file. At most a fixed number of bytes
+// is read from it, whatever it holds, so that a file of zeros costs no more
+// than a real one. An MPEG file's ID3v2 tag is looked for within its first
+// 1024 bytes, its APE tag at its end.
 //
 // Empty when the extension names none of these formats, when the file
 // cannot be opened or is not of its format, or when no item fits.

@@ -107,6 +107,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
   auto editing = open_database_for_editing(location->held_name(), environment.busy_budget);
   if (!editing) return std::move(editing).error();
+  if (environment.editing_opened) environment.editing_opened(*editing);
 
   auto written = write_planned_playlist(std::move(editing).value(),
                                         {*database, *inspected_file, *location, root, *name, plan->added,

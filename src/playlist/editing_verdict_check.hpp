@@ -15,7 +15,9 @@ namespace vaskel::playlist {
 // enabled only for the tested Engine schema 3.0.2. This media reports {}.",
 // {} the version or "an unknown schema"): that refusal says the most. In
 // its place, when the warnings say a program is at work on the library,
-// those warnings ("... Close Engine DJ ..."). Otherwise, when `editable` is
+// those warnings ("... Close Engine DJ ..."); and when the warnings hold
+// no schema warning, the schema was not judged: the warnings, joined by
+// one space. Otherwise, when `editable` is
 // false, with the warnings joined by one space, or "The library did not
 // pass the editing safety checks." when there are none.
 Result<void> check_editing_verdict(const std::optional<std::string>& schema_version, bool editable,

@@ -25,14 +25,6 @@ constexpr off_t kReservedByte = kPendingByte + 1;
 constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 
-std::optional<DatabaseHeader> read_header(int fd) {
-  DatabaseHeader header;
-  if (::pread(fd, header.bytes.data(), header.bytes.size(), 0) != static_cast<ssize_t>(header.bytes.size())) {
-    return std::nullopt;
-  }
-  return header;
-}
-
 FileIdentity identity_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -45,21 +37,16 @@ std::optional<FileIdentity> identify_file(const fs::path& path) {
   return identity_of(status);
 }
 
-std::uint32_t DatabaseHeader::page_size() const {
-  const std::uint32_t stored = static_cast<std::uint32_t>(bytes[16]) << 8 | bytes[17];
-  return stored == 1 ? 65536 : stored;  // 1 stands for 65,536
-}
-
 std::optional<FileBefore> look_at_file(const fs::path& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
   if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return FileBefore{identity_of(status), read_header(fd.get())};
+  return FileBefore{identity_of(status), library::read_database_header(fd.get())};
 }
 
-Result<InspectedDatabaseFile> InspectedDatabaseFile::open(const fs::path& path,
-                                                          const std::optional<FileIdentity>& inspected,
-                                                          const std::optional<DatabaseHeader>& header_before) {
+Result<InspectedDatabaseFile> InspectedDatabaseFile::open(
+    const fs::path& path, const std::optional<FileIdentity>& inspected,
+    const std::optional<library::DatabaseHeader>& header_before) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
   if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
@@ -70,12 +57,14 @@ Result<InspectedDatabaseFile> InspectedDatabaseFile::open(const fs::path& path,
   if (!S_ISREG(status.st_mode) || !inspected || identity_of(status) != *inspected) {
     return fail(std::string(kReplacedDatabaseMessage));
   }
-  std::optional<DatabaseHeader> header_now = read_header(fd.get());
+  std::optional<library::DatabaseHeader> header_now = library::read_database_header(fd.get());
   const bool read_whole = header_before && header_now == header_before && !header_before->wal();
   return InspectedDatabaseFile(std::move(fd), read_whole ? std::move(header_now) : std::nullopt);
 }
 
-std::optional<DatabaseHeader> InspectedDatabaseFile::header() const { return read_header(fd_.get()); }
+std::optional<library::DatabaseHeader> InspectedDatabaseFile::header() const {
+  return library::read_database_header(fd_.get());
+}
 
 bool InspectedDatabaseFile::unchanged_since_inspection() const {
   return inspected_header_ && header() == inspected_header_;

@@ -6,7 +6,6 @@
 // opens whatever the path names when the editing connection is made.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "common/result.hpp"
 #include "library/connection.hpp"
+#include "library/database_header.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace vaskel::playlist {
@@ -29,23 +29,12 @@ struct FileIdentity {
 // The regular file `path` names now (links followed), or none.
 std::optional<FileIdentity> identify_file(const std::filesystem::path& path);
 
-// The first 100 bytes of an SQLite database file, where its format keeps
-// the page size, the journal mode's version bytes and the change counter
-// that every commit in rollback-journal mode increments.
-struct DatabaseHeader {
-  std::array<unsigned char, 100> bytes{};
-  bool operator==(const DatabaseHeader&) const = default;
-  // Version bytes 18 and 19 are 2.
-  bool wal() const { return bytes[18] == 2 && bytes[19] == 2; }
-  std::uint32_t page_size() const;
-};
-
 // The regular file `path` names now and its header, read through one
 // descriptor so that both are of the same file; none when it is no regular
 // file, the header none when it cannot be read whole.
 struct FileBefore {
   FileIdentity identity;
-  std::optional<DatabaseHeader> header;
+  std::optional<library::DatabaseHeader> header;
 };
 std::optional<FileBefore> look_at_file(const std::filesystem::path& path);
 
@@ -69,10 +58,10 @@ class InspectedDatabaseFile {
   // now, the inspection read the state that header stands for.
   static Result<InspectedDatabaseFile> open(const std::filesystem::path& path,
                                             const std::optional<FileIdentity>& inspected,
-                                            const std::optional<DatabaseHeader>& header_before = std::nullopt);
+                                            const std::optional<library::DatabaseHeader>& header_before = std::nullopt);
 
   // The header as the held file has it now; none when it cannot be read.
-  std::optional<DatabaseHeader> header() const;
+  std::optional<library::DatabaseHeader> header() const;
 
   // Inside the write transaction, under the write lock: true when the file
   // provably holds what the inspection read. In rollback-journal mode every
@@ -103,12 +92,12 @@ class InspectedDatabaseFile {
   InspectedDatabaseFile& operator=(const InspectedDatabaseFile&) = delete;
 
  private:
-  InspectedDatabaseFile(platform::UniqueFd fd, std::optional<DatabaseHeader> inspected_header)
+  InspectedDatabaseFile(platform::UniqueFd fd, std::optional<library::DatabaseHeader> inspected_header)
       : fd_(std::move(fd)), inspected_header_(std::move(inspected_header)) {}
 
   platform::UniqueFd fd_;
   // The header of a rollback-journal file that the inspection read whole.
-  std::optional<DatabaseHeader> inspected_header_;
+  std::optional<library::DatabaseHeader> inspected_header_;
 };
 
 }  // namespace vaskel::playlist

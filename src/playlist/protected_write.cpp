@@ -9,6 +9,7 @@
 #include "library/locations.hpp"
 #include "library/playlist_diagnostics.hpp"
 #include "library/read_only.hpp"
+#include "library/schema_deviation.hpp"
 #include "library/schema_version.hpp"
 #include "library/single_row.hpp"
 #include "library/streaming_track.hpp"
@@ -20,8 +21,8 @@
 #include "playlist/guarded_update.hpp"
 #include "playlist/protected_transaction.hpp"
 #include "playlist/root_chain_append.hpp"
-#include "playlist/untouched_data.hpp"
 #include "playlist/wal_write.hpp"
+#include "playlist/write_account.hpp"
 #include "playlist/write_budget.hpp"
 
 namespace vaskel::playlist {
@@ -82,7 +83,8 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 
 // The gates' facts about the database once more, on the file this
 // connection holds and under the write lock, so that nothing changes them
-// before the commit: the tables it reads, the schema, and the playlist tree
+// before the commit: the tables it reads, the schema version and Engine
+// DJ's own definitions (its triggers run inside the write), and the playlist tree
 // and chains (a tree that Engine DJ's triggers would loop on included).
 // The tree and chains are read again only when the file may have changed
 // since the inspection read them: a file proved unchanged holds the tree
@@ -90,7 +92,7 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 // the commit; the companion files were checked just before the connection
 // was opened.
 Result<void> recheck_editing_verdict(const Connection& connection, bool unchanged_since_inspection) {
-  if (auto tables = library::check_read_objects_are_tables(connection); !tables) {
+  if (auto tables = library::check_read_objects(connection); !tables) {
     return fail(fill_in(kChangedDatabaseMessage, tables.error().message));
   }
   library::VerdictFacts facts{
@@ -100,6 +102,9 @@ Result<void> recheck_editing_verdict(const Connection& connection, bool unchange
       .consistent = true,
       .schema_version = library::read_schema_version(connection),
   };
+  if (library::is_editable_schema_version(facts.schema_version)) {
+    facts.schema_deviation = library::find_schema_deviation(connection);
+  }
   if (!unchanged_since_inspection) {
     const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
     facts.consistent = reading.consistent;
@@ -138,9 +143,11 @@ Result<void> check_planned_tracks(const Connection& connection, const fs::path& 
 
 // Inserts the entries of `list_id` in order, each linked from the one
 // before by a guarded update, so that they form one chain ending with the
-// last.
-Result<void> write_entries(const Connection& connection, std::int64_t list_id, std::span<const PlannedEntry> entries) {
-  if (entries.empty()) return {};
+// last. Returns the rows these statements changed themselves.
+Result<std::int64_t> write_entries(const Connection& connection, std::int64_t list_id,
+                                   std::span<const PlannedEntry> entries) {
+  std::int64_t rows_changed = 0;
+  if (entries.empty()) return rows_changed;
   const auto add_failure = [](const PlannedEntry& entry, const Error& error) {
     return fail(fill_in("Cannot add “{}” to the playlist: {}", entry.track.title, error.message));
   };
@@ -153,6 +160,7 @@ Result<void> write_entries(const Connection& connection, std::int64_t list_id, s
                                                  std::string(entry.track.database_uuid)};
     auto inserted = library::execute_with_parameters(*insert, values);
     if (!inserted) return add_failure(entry, inserted.error());
+    rows_changed += connection.changes();
     const std::int64_t id = connection.last_insert_row_id();
     if (previous) {
       if (!link) {
@@ -165,12 +173,13 @@ Result<void> write_entries(const Connection& connection, std::int64_t list_id, s
                                            {"Cannot preserve playlist track order: {}",
                                             "Could not safely link the playlist track order."});
           !linked) {
-        return linked;
+        return std::move(linked).error();
       }
+      rows_changed += connection.changes();
     }
     previous = id;
   }
-  return {};
+  return rows_changed;
 }
 
 // What must hold before the commit: every entry written, one complete
@@ -264,26 +273,21 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
     return std::move(tracks).error();
   }
 
-  // The rest of the library as it stands, to prove before the commit that
-  // nothing but the new playlist changed.
-  auto other_data = read_other_data(connection);
-  if (!other_data) return fail(fill_in("Cannot verify the rest of m.db: {}", other_data.error().message));
-
-  // The playlist, then its entries in plan order.
+  // The playlist, then its entries in plan order, every row changed from
+  // here on accounted for.
+  const WriteAccount account(connection);
   const std::string last_edit_time = platform::format_local_time(clock.now(), kLastEditTimePattern);
-  auto playlist_id = append_playlist_to_root_chain(connection, write.name, last_edit_time);
-  if (!playlist_id) return playlist_id;
+  auto playlist = append_playlist_to_root_chain(connection, write.name, last_edit_time);
+  if (!playlist) return std::move(playlist).error();
   if (auto located = write.location.confirm(connection); !located) return std::move(located).error();
-  if (auto entries = write_entries(connection, *playlist_id, write.entries); !entries) {
-    return std::move(entries).error();
-  }
-  if (auto verified = verify_before_commit(connection, *playlist_id, write.entries.size()); !verified) {
+  auto entry_rows = write_entries(connection, playlist->id, write.entries);
+  if (!entry_rows) return std::move(entry_rows).error();
+  if (auto verified = verify_before_commit(connection, playlist->id, write.entries.size()); !verified) {
     return std::move(verified).error();
   }
-  if (auto untouched = check_other_data_untouched(connection, *other_data, *playlist_id); !untouched) {
-    return std::move(untouched).error();
-  }
-  return playlist_id;
+  const WrittenRows written{playlist->id, write.name, playlist->rows_changed + *entry_rows, write.entries};
+  if (auto accounted = account.check(connection, written); !accounted) return std::move(accounted).error();
+  return playlist->id;
 }
 
 // write_inside_transaction within the environment's time budget. The limit
@@ -320,7 +324,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   // The side files SQLite keeps beside the held file, in the held folder.
   const fs::path held_name = write.location.held_name().name;
   const CreatedSideFiles side_files(held_name);
-  const std::optional<DatabaseHeader> header = write.inspected.header();
+  const std::optional<library::DatabaseHeader> header = write.inspected.header();
   const bool wal = header && header->wal();
   if (wal) {
     if (auto room = check_room_for_wal_write(held_name, header->page_size(), write.entries.size()); !room) {

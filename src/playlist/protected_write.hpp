@@ -44,20 +44,22 @@ struct WrittenPlaylist {
 // it before returning, on every path.
 //
 // Inside the transaction, in order: the connection holds the inspected
-// file; that file still has the editable schema and a consistent playlist
-// tree and chains (the gates' facts about the database, now under the
-// write lock; else "The m.db file changed after the library was checked:
-// {} No changes were committed." with the gates' refusal); the name is still free among the top-level playlists
-// (NOCASE); the library folder is still there; every planned track is still
-// in Track, available, not streaming, with the same path text and its audio
-// file on the disk; the playlist is appended to the top-level chain and its
-// entries inserted and linked in order (where the write lands is confirmed
-// once the playlist is appended and again just before the commit, else
-// kDriveChangedMessage: write_location.hpp); their count and chain and
-// "PRAGMA quick_check" are checked, and that nothing else of the library changed
-// (untouched_data.hpp); then COMMIT. Any failure up to here rolls
-// everything back, with a message that, where the library was found
-// changed, says "No changes were committed."; so does a statement running
+// file; that file still has the editable schema with Engine DJ's own
+// definitions (schema_deviation.hpp) and a consistent playlist tree and
+// chains (the gates' facts about the database, now under the write lock;
+// else "The m.db file changed after the library was checked: {} No changes
+// were committed." with the gates' refusal); the name is still free among
+// the top-level playlists (NOCASE); the library folder is still there;
+// every planned track is still in Track, available, not streaming, with the
+// same path text and its audio file on the disk; the playlist is appended
+// to the top-level chain and its entries inserted and linked in order
+// (where the write lands is confirmed once the playlist is appended and
+// again just before the commit, else kDriveChangedMessage:
+// write_location.hpp); their count and chain and "PRAGMA quick_check" are
+// checked, and that the transaction changed no row but those written, which
+// read back as written (write_account.hpp); then COMMIT. Any failure up to
+// here rolls everything back, with a message that, where the library was
+// found changed, says "No changes were committed."; so does a statement running
 // past the environment's write budget: "The Engine DJ library could not be
 // written in time. No changes were committed."
 //

@@ -61,8 +61,8 @@ Result<std::int64_t> insert_playlist(const library::Connection& connection, std:
 
 std::int64_t reserved_tail_link(std::int64_t tail_id) { return -1 - tail_id; }
 
-Result<std::int64_t> append_playlist_to_root_chain(const library::Connection& connection,
-                                                   std::string_view title, std::string_view last_edit_time) {
+Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection& connection,
+                                                       std::string_view title, std::string_view last_edit_time) {
   // The chain as it stands: how many top-level playlists, and which ends it.
   auto roots = library::query_integer(connection, kCountRootsSql);
   if (!roots) return fail(fill_in("Cannot inspect the root playlist chain: {}", roots.error().message));
@@ -77,7 +77,7 @@ Result<std::int64_t> append_playlist_to_root_chain(const library::Connection& co
   if (*roots == 0) {
     auto created = insert_playlist(connection, title, last_edit_time);
     if (!created) return fail(fill_in("Cannot create the visible playlist: {}", created.error().message));
-    return created;
+    return AppendedPlaylist{*created, 1};
   }
 
   // A negative link is the mark of an unfinished append; the reservation
@@ -108,7 +108,7 @@ Result<std::int64_t> append_playlist_to_root_chain(const library::Connection& co
       !linked) {
     return std::move(linked).error();
   }
-  return created;
+  return AppendedPlaylist{*created, 3};
 }
 
 }  // namespace vaskel::playlist

@@ -28,11 +28,18 @@ std::int64_t reserved_tail_link(std::int64_t tail_id);
 // no top-level playlist at all the new one is inserted alone. Every update
 // names the value it replaces and must change exactly one row.
 //
-// Returns the new playlist's id, or the message of the failing step; the
-// two refusals that end in "No changes were made." come before any write.
+struct AppendedPlaylist {
+  std::int64_t id = 0;
+  // The rows the append's own statements changed: the new playlist, and
+  // the old tail's reservation and link when there was a tail.
+  std::int64_t rows_changed = 0;
+};
+
+// Returns the new playlist, or the message of the failing step; the two
+// refusals that end in "No changes were made." come before any write.
 // Neither commits nor rolls back: on failure the caller rolls the whole
 // transaction back.
-Result<std::int64_t> append_playlist_to_root_chain(const library::Connection& connection,
-                                                   std::string_view title, std::string_view last_edit_time);
+Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection& connection,
+                                                       std::string_view title, std::string_view last_edit_time);
 
 }  // namespace vaskel::playlist

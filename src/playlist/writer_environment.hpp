@@ -11,6 +11,7 @@
 
 #include "backup/backup_environment.hpp"
 #include "library/busy_budget.hpp"
+#include "library/connection.hpp"
 #include "playlist/write_budget.hpp"
 
 namespace vaskel::playlist {
@@ -31,6 +32,12 @@ struct WriterEnvironment {
   // failed to be, before the editing connection closes: where tests end
   // what kept it from being merged. None in the program.
   std::function<void()> after_merge;
+  // Called with the editing connection once it is open: where tests plant
+  // temporary triggers, which live on that connection alone and are no
+  // part of the library that the gates read, standing for a fault of the
+  // write's own statements or a change no gate foresaw. None in the
+  // program.
+  std::function<void(const library::Connection&)> editing_opened;
 };
 
 }  // namespace vaskel::playlist

@@ -128,7 +128,7 @@ TEST(BackupArchiveCommands, AskForTheArchiveInLocalizedDialogs) {
                                                .title = std::string(shown[2].title),
                                                .filter = filter}));
   EXPECT_NE(shown[2].title, shown[3].title);  // German, then English
-  EXPECT_EQ(shown[3].title, "Select an Vaskel backup to restore");
+  EXPECT_EQ(shown[3].title, "Select a Vaskel backup to restore");
 }
 
 

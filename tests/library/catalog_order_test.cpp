@@ -96,7 +96,9 @@ TEST_P(CatalogOrder, IsTheStatementsOwnOrder) {
   EXPECT_EQ(catalog_order(*catalog), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemas, CatalogOrder, ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2),
+INSTANTIATE_TEST_SUITE_P(Schemas, CatalogOrder,
+                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2, EngineSchema::V3_0_1,
+                                           EngineSchema::V2_21_2),
                          testing::schema_test_name);
 
 // Columns declared with SQLite's other built-in collations order as they

@@ -260,7 +260,8 @@ TEST_P(CatalogOnEverySchema, LastPlayedIsAPositiveWholeNumberOfSeconds) {
 TEST_P(CatalogOnEverySchema, AMissingPerformanceTableFailsWithTheStatementsMessage) {
   auto& lib = library();
   add_local({.title = "t", .artist = "a"}, "a.mp3");
-  lib.db().exec("DROP TABLE PerformanceData");
+  // A view over Track in Engine DJ's 2.x schemas.
+  lib.db().exec(GetParam() == EngineSchema::V2_21_2 ? "DROP VIEW PerformanceData" : "DROP TABLE PerformanceData");
   ProgressLog log;
   const auto catalog = load(lib, log);
   ASSERT_FALSE(catalog.ok());
@@ -285,7 +286,8 @@ TEST_P(CatalogOnEverySchema, AMediaRootGoneSinceTheOpenFailsBeforeReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, CatalogOnEverySchema,
-                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2),
+                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2, EngineSchema::V3_0_1,
+                                           EngineSchema::V2_21_2),
                          testing::schema_test_name);
 
 // Odd rows that only a constraint-free database can hold.

@@ -142,10 +142,10 @@ const Case kCases[] = {
        expected.editable = true;
        return expected;
      }},
-    {"a sound library of the minimal subset", EngineSchema::Minimal,
+    {"a sound library of the minimal subset is read, not edited", EngineSchema::Minimal,
      [](EngineLibrary& library) {
        MediaInspection expected = sound_library(library, "3.0.2", 5);
-       expected.editable = true;
+       expected.warnings = {text(testing::kMinimalSubsetWarning)};
        return expected;
      }},
     {"schema 3.0.1 is refused for editing but fully described", EngineSchema::V3_0_1,
@@ -204,7 +204,7 @@ const Case kCases[] = {
                                        summary(content.b, "B", 0, 0, 1),
                                        summary(content.a, "A", 0, 2, 2)};
        expected.playlist_diagnostics = diagnostics;
-       expected.warnings = {text(kInconsistencyWarning)};
+       expected.warnings = {text(kInconsistencyWarning), text(testing::kMinimalSubsetWarning)};
        return expected;
      }},
     {"an entry linking into another playlist", EngineSchema::V3_0_2,
@@ -331,7 +331,9 @@ const Case kDamagedCases[] = {
        diagnostics.linked_track_entry_count = 4;
        diagnostics.unresolved_track_entry_count = -1;
        expected.playlist_diagnostics = diagnostics;
-       expected.editable = true;  // unresolved entries are reported, not refused
+       // Unresolved entries are reported, not refused: only the subset's
+       // own tables withhold editing.
+       expected.warnings = {text(testing::kMinimalSubsetWarning)};
        return expected;
      }},
     {"a hot journal beside m.db is left alone", EngineSchema::V3_0_2,
@@ -527,7 +529,9 @@ TEST(MediaInspection, ATornFileWithItsUnmergedLogIsNotCalledDamaged) {
 }
 
 // A view where a table of the library should be, one that never ends: the
-// inspection ends, names the view and withholds editing.
+// inspection ends and withholds editing with the one reason, the view, as
+// for a database it could not read: no damage, inconsistency or schema is
+// reported of what it did not read.
 TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
   for (const std::string table : {"Track", "Information", "PerformanceData", "Playlist", "PlaylistEntity"}) {
     SCOPED_TRACE(table);
@@ -541,11 +545,13 @@ TEST(MediaInspection, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
       auto inspection = inspect_engine_media(library.root());
       if (!inspection) return inspection.error().message;
       std::string found = inspection->editable ? "editable" : "not editable";
-      for (const DatabaseInfo& info : inspection->databases) found += "\n" + info.integrity;
+      found += ", " + inspection->integrity;
+      for (const DatabaseInfo& info : inspection->databases) found += ", " + info.integrity;
+      for (const std::string& warning : inspection->warnings) found += "\n" + warning;
       return found;
     });
     ASSERT_TRUE(answer.has_value()) << "the inspection did not end";
-    EXPECT_EQ(*answer, "not editable\nCannot open m.db in read-only mode: " + table +
+    EXPECT_EQ(*answer, "not editable, unknown, unknown\nCannot open m.db in read-only mode: " + table +
                            " is a view where an Engine DJ library has a table.");
   }
 }
@@ -592,8 +598,10 @@ TEST(MediaInspection, WithholdsEditingFromParentCyclesAndNestingTooDeep) {
       const auto answer = inspect_through_the_command(library.root());
       ASSERT_TRUE(answer.resolved) << answer.json;
       const auto json = nlohmann::ordered_json::parse(answer.json);
-      EXPECT_EQ(json["warnings"].get<std::vector<std::string>>(), c.warnings);
-      EXPECT_EQ(json["editable"], c.warnings.empty());
+      std::vector<std::string> warnings = c.warnings;
+      if (schema == EngineSchema::Minimal) warnings.push_back(text(testing::kMinimalSubsetWarning));
+      EXPECT_EQ(json["warnings"].get<std::vector<std::string>>(), warnings);
+      EXPECT_EQ(json["editable"], warnings.empty());
       EXPECT_EQ(json["playlistDiagnostics"]["playlistChainIssueCount"], 0);
       EXPECT_EQ(json["playlistDiagnostics"]["orphanParentCount"], 0);
     }

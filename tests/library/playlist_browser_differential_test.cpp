@@ -183,9 +183,10 @@ TEST_P(PlaylistBrowserStatement, GivesTheRowsOfThePlainStatement) {
   EXPECT_GT(counted, 50u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSchemas, PlaylistBrowserStatement,
-                         ::testing::Values(EngineSchema::V3_0_2, EngineSchema::Minimal),
-                         [](const auto& param_info) { return param_info.param == EngineSchema::Minimal ? "Minimal" : "V3_0_2"; });
+INSTANTIATE_TEST_SUITE_P(Schemas, PlaylistBrowserStatement,
+                         ::testing::Values(EngineSchema::V3_0_2, EngineSchema::V3_0_1, EngineSchema::V2_21_2,
+                                           EngineSchema::Minimal),
+                         testing::schema_test_name);
 
 }  // namespace
 }  // namespace vaskel::library

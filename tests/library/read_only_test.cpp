@@ -153,29 +153,62 @@ TEST(OpenReadOnly, AnEndlessStatementEndsOnceTheStepsAreSpent) {
 }
 
 // Every reader names Track, Information, PerformanceData, Playlist and
-// PlaylistEntity in its statements: a view in the place of one (whatever
-// it would run) refuses the open, in any letter case; views of other names
-// do not.
-TEST(OpenReadOnly, RefusesAViewWhereALibraryTableShouldBe) {
+// PlaylistEntity in its statements: each must be what Engine DJ's schema of
+// the library's version has there, in any letter case. Engine DJ's 2.x
+// schemas make PerformanceData a view over Track; a view in the place of
+// one of its tables, or a generated column in one, refuses the open. Views
+// of other names do not.
+TEST(OpenReadOnly, RefusesAnObjectThatEngineDJsSchemaOfTheVersionDoesNotHave) {
+  const std::string endless = " AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT n FROM r";
+  const auto table_to_view = [](const std::string& table) {
+    return "PRAGMA legacy_alter_table=ON; ALTER TABLE " + table + " RENAME TO T0; CREATE VIEW " + table +
+           " AS SELECT * FROM T0";
+  };
   const struct {
-    const char* schema;
+    EngineSchema schema;
+    std::string sql;
     const char* refusal;  // none: the open succeeds
   } cases[] = {
-      {"CREATE VIEW Track AS SELECT 1 AS id", "Track is a view where an Engine DJ library has a table."},
-      {"CREATE VIEW information AS SELECT 1 AS id", "information is a view where an Engine DJ library has a table."},
-      {"CREATE VIEW PerformanceData AS SELECT 1 AS trackId",
+      {EngineSchema::V2_21_2, "", nullptr},
+      {EngineSchema::V3_0_1, "", nullptr},
+      {EngineSchema::V3_0_2, "", nullptr},
+      {EngineSchema::V3_0_2, table_to_view("PerformanceData"),
        "PerformanceData is a view where an Engine DJ library has a table."},
-      {"CREATE VIEW PLAYLIST AS SELECT 1 AS id", "PLAYLIST is a view where an Engine DJ library has a table."},
-      {"CREATE VIEW PlaylistEntity AS SELECT 1 AS id",
+      {EngineSchema::V3_0_1, table_to_view("PerformanceData"),
+       "PerformanceData is a view where an Engine DJ library has a table."},
+      {EngineSchema::V2_21_2, table_to_view("Track"), "Track is a view where an Engine DJ library has a table."},
+      {EngineSchema::V2_21_2, table_to_view("PlaylistEntity"),
        "PlaylistEntity is a view where an Engine DJ library has a table."},
-      {"CREATE TABLE Track (id INTEGER PRIMARY KEY); CREATE VIEW TrackView AS SELECT id FROM Track", nullptr},
+      {EngineSchema::V2_21_2, table_to_view("Information"),
+       "Information is a view where an Engine DJ library has a table."},
+      // Without a version to go by, PerformanceData is a table.
+      {EngineSchema::V2_21_2, "UPDATE Information SET schemaVersionMajor = NULL",
+       "PerformanceData is a view where an Engine DJ library has a table."},
+      {EngineSchema::V3_0_2, "ALTER TABLE Track ADD COLUMN shown AS (path) VIRTUAL",
+       "Track.shown is a generated column where an Engine DJ library stores its values."},
+      {EngineSchema::V2_21_2, "ALTER TABLE PlaylistEntity ADD COLUMN later AS (nextEntityId + 1)",
+       "PlaylistEntity.later is a generated column where an Engine DJ library stores its values."},
+      {EngineSchema::Minimal, "DROP TABLE Track; CREATE VIEW Track AS SELECT 1 AS id",
+       "Track is a view where an Engine DJ library has a table."},
+      {EngineSchema::Minimal, "DROP TABLE Information; CREATE VIEW information AS SELECT 1 AS id",
+       "information is a view where an Engine DJ library has a table."},
+      {EngineSchema::Minimal, "DROP TABLE PerformanceData; CREATE VIEW PerformanceData AS SELECT 1 AS trackId",
+       "PerformanceData is a view where an Engine DJ library has a table."},
+      {EngineSchema::Minimal, "DROP TABLE Playlist; CREATE VIEW PLAYLIST AS SELECT 1 AS id",
+       "PLAYLIST is a view where an Engine DJ library has a table."},
+      {EngineSchema::Minimal,
+       "DROP TABLE PerformanceData; CREATE TABLE PerformanceData (trackId INTEGER PRIMARY KEY, quickCues, "
+       "stamp AS (trackId * 2) STORED)",
+       "PerformanceData.stamp is a generated column where an Engine DJ library stores its values."},
+      {EngineSchema::Minimal, "CREATE VIEW TrackView" + endless, nullptr},
+      {EngineSchema::V3_0_2, "CREATE VIEW playlistpath2" + endless, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.schema);
-    const testing::TempDir folder;
-    const fs::path database = folder.path() / "m.db";
-    testing::SqliteFile(database).exec(c.schema);
-    auto connection = open_read_only(database);
+    SCOPED_TRACE(std::string(testing::schema_version_text(c.schema)) + " " + c.sql);
+    EngineLibrary library(c.schema);
+    library.db().exec(c.sql);
+    library.close();
+    auto connection = open_read_only(library.main_database());
     if (c.refusal) {
       ASSERT_FALSE(connection.ok());
       EXPECT_EQ(connection.error().message, std::string("Cannot open m.db in read-only mode: ") + c.refusal);
@@ -183,6 +216,28 @@ TEST(OpenReadOnly, RefusesAViewWhereALibraryTableShouldBe) {
       EXPECT_TRUE(connection.ok()) << connection.error().message;
     }
   }
+}
+
+// Engine DJ's 2.x schemas have a view in the place of PerformanceData, so
+// one there is read whatever it runs: one that never ends stops at the
+// connection's step bound.
+TEST(OpenReadOnly, AnEndlessPerformanceDataViewOfA2xLibraryEndsOnceTheStepsAreSpent) {
+  EngineLibrary library(EngineSchema::V2_21_2);
+  library.add_track({.title = "One", .path = "../Music/one.mp3"});
+  library.db().exec("DROP VIEW PerformanceData; CREATE VIEW PerformanceData AS "
+                    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) "
+                    "SELECT Track.id AS trackId, NULL AS quickCues FROM Track, r");
+  library.close();
+  const auto answer = testing::run_bounded([&] {
+    auto connection = open_read_only(library.main_database());
+    if (!connection) return connection.error().message;
+    connection->limit_steps(1'000'000);
+    auto count = query_integer(*connection, "SELECT COUNT(*) FROM Track LEFT JOIN PerformanceData "
+                                            "ON PerformanceData.trackId = Track.id");
+    return count ? std::string("ended") : count.error().message;
+  });
+  ASSERT_TRUE(answer.has_value()) << "the statement did not end";
+  EXPECT_EQ(*answer, "interrupted");
 }
 
 TEST(OpenReadOnly, LeavesTheMediaAsItFoundItWhateverTheJournalMode) {

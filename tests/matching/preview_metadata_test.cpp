@@ -9,6 +9,7 @@
 #include "library/read_only.hpp"
 #include "support/audio_files.hpp"
 #include "support/engine_library.hpp"
+#include "support/fifo_readers.hpp"
 #include "support/kept_track.hpp"
 #include "support/progress_log.hpp"
 #include "support/fixture_files.hpp"
@@ -175,6 +176,21 @@ TEST_P(PreviewMetadataTest, TheCatalogsFileStandsForThePathText) {
   EXPECT_EQ(flags_of(without_map[0].candidate_tracks[0]), std::pair(false, false));
 }
 
+// The catalog checked the file; a FIFO put in its place since must not
+// hold the preview until some program writes to it.
+TEST_P(PreviewMetadataTest, AFileSwappedForAFifoSinceTheCatalogIsAnsweredAtOnce) {
+  const CatalogTrack present = track(1, "../Music/present.mp3");
+  const fs::path file = music("present.mp3");
+  const ResolvedFiles files = {{std::string(present.path), file}};
+  fs::remove(file);
+  testing::make_fifo(file);
+  std::vector<PreviewLine> rows = {row({present})};
+  std::optional<Result<std::uint64_t>> read;
+  EXPECT_EQ(testing::count_fifo_readers(file, [&] { read.emplace(attach(rows, &files)); }), 0);
+  ASSERT_TRUE(read->ok()) << read->error().message;
+  EXPECT_EQ(flags_of(rows[0].candidate_tracks[0]), std::pair(false, false));
+}
+
 TEST_P(PreviewMetadataTest, RowsShowingNoTrackReadNothing) {
   std::vector<PreviewLine> rows = {row({}), row({})};
   rows[0].planned_track = track(1, "../Music/present.mp3");
@@ -198,7 +214,8 @@ TEST_P(PreviewMetadataTest, AMediaRootLostSinceTheCatalogFailsAfterTheFirstRepor
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, PreviewMetadataTest,
-                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2), testing::schema_test_name);
+                         ::testing::Values(EngineSchema::Minimal, EngineSchema::V3_0_2, EngineSchema::V3_0_1,
+                                           EngineSchema::V2_21_2), testing::schema_test_name);
 
 TEST(PreviewMetadata, AConnectionWithoutADatabaseFileHasNoLibraryPath) {
   sqlite3* handle = nullptr;

@@ -166,5 +166,20 @@ TEST_F(DebianPackage, InstallsManualPagesThatManFindsAndRendersWithoutWarnings) 
   }
 }
 
+// Option and command names are typed as printed, so man breaks
+// no word across lines at any terminal width, which it marks with U+2010.
+TEST_F(DebianPackage, ManualPagesBreakNoWordAtAnyWidth) {
+  for (const std::string program : {"vaskel", "vaskel-invoke"}) {
+    const fs::path page = root() / "usr/share/man/man1" / (program + ".1.gz");
+    for (const int width : {30, 45, 60, 80, 100}) {
+      SCOPED_TRACE(program + " at " + std::to_string(width));
+      const Ran shown =
+          run("MANWIDTH=" + std::to_string(width) + " man -l " + quoted(page.string()));
+      ASSERT_EQ(shown.status, 0) << shown.output;
+      EXPECT_EQ(shown.output.find("\u2010\n"), std::string::npos) << shown.output;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vaskel::testing

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "support/audio_files.hpp"
+#include "support/fifo_readers.hpp"
+#include "support/forked_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::platform {
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 using testing::TagItems;
 using testing::TempDir;
 using Texts = std::vector<std::string>;
+
+constexpr char kId[] = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
 
 fs::path write(const TempDir& temp, const std::string& name, const std::string& bytes) {
   const fs::path file = temp.path() / name;
@@ -79,7 +84,9 @@ TEST(AudioTags, ReadsABoundedNumberOfBytesWhateverTheFileHolds) {
     const fs::path file = write_large(temp, c.name, c.head, kSize, c.tail);
     const std::uint64_t before = bytes_read_by_this_thread();
     EXPECT_EQ(custom_tag_texts(file, "soundswitch_id"), c.texts);
-    EXPECT_LT(bytes_read_by_this_thread() - before, kBound);
+    const std::uint64_t read = bytes_read_by_this_thread() - before;
+    EXPECT_LT(read, kBound);
+    RecordProperty(c.name, std::to_string(read));
     fs::remove(file);
   }
 }
@@ -102,11 +109,9 @@ TEST(AudioTags, ReadsCustomItemsOfEveryFormatByExtension) {
       {"a.wave", testing::wav_file(id3), {"first", "second"}},
       {"a.aiff", testing::aiff_file(id3), {"first", "second"}},
       {"a.aif", testing::aiff_file(id3), {"first", "second"}},
-      // TagLib keeps MP4 items by their full names, in byte order; the two
-      // names differ in case, so "SOUNDSWITCH_ID" comes first.
-      {"a.m4a", testing::m4a_file(items), {"second", "first"}},
-      {"a.mp4", testing::m4a_file(items), {"second", "first"}},
-      {"a.alac", testing::m4a_file(items), {"second", "first"}},
+      {"a.m4a", testing::m4a_file(items), {"first", "second"}},
+      {"a.mp4", testing::m4a_file(items), {"first", "second"}},
+      {"a.alac", testing::m4a_file(items), {"first", "second"}},
   };
   TempDir temp;
   for (const Case& c : cases) {
@@ -152,6 +157,139 @@ TEST(AudioTags, UnreadableFilesGiveNothing) {
     SCOPED_TRACE(file.string());
     EXPECT_EQ(custom_tag_texts(file, "soundswitch_id"), Texts{});
   }
+}
+
+
+std::string big_endian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+// An attached picture frame, a FLAC picture block and an MP4 cover item,
+// each of `size` bytes of JPEG data.
+std::string picture_frame(std::size_t size) {
+  return testing::id3v2_frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) + std::string(size, '\xD8'));
+}
+std::string flac_picture(std::size_t size) {
+  const std::string mime = "image/jpeg";
+  return big_endian(3) + big_endian(static_cast<std::uint32_t>(mime.size())) + mime + big_endian(0) +
+         std::string(16, '\0') + big_endian(static_cast<std::uint32_t>(size)) + std::string(size, '\xD8');
+}
+std::string mp4_cover(std::size_t size) {
+  return testing::mp4_atom("covr", testing::mp4_atom("data", big_endian(13) + big_endian(0) + std::string(size, '\xD8')));
+}
+
+TEST(AudioTags, CoverArtIsPassedOverUnread) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Far less than any one picture: none is read.
+  constexpr std::uint64_t kBound = kMiB;
+  const std::string id3_item = testing::id3v2_frame("TXXX", testing::id3v2_user_text("SOUNDSWITCH_ID", kId));
+  const std::string comment = testing::vorbis_comment({{"TITLE", "A title"}, {"SOUNDSWITCH_ID", kId}});
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a 17 MiB picture before the id.mp3", testing::mp3_file(testing::id3v2_tag_of(picture_frame(17 * kMiB) + id3_item))},
+      {"the id before a 17 MiB picture.mp3", testing::mp3_file(testing::id3v2_tag_of(id3_item + picture_frame(17 * kMiB)))},
+      {"the comment before two 9 MiB pictures.flac",
+       testing::flac_file_of({{testing::kFlacComment, comment},
+                              {testing::kFlacPicture, flac_picture(9 * kMiB)},
+                              {testing::kFlacPicture, flac_picture(9 * kMiB)}})},
+      {"a 9 MiB picture each side of the comment.flac",
+       testing::flac_file_of({{testing::kFlacPicture, flac_picture(9 * kMiB)},
+                              {testing::kFlacComment, comment},
+                              {testing::kFlacPicture, flac_picture(9 * kMiB)}})},
+      {"a 20 MB cover before the id.m4a",
+       testing::m4a_file_of(mp4_cover(20'000'000) + testing::mp4_freeform_item("SOUNDSWITCH_ID", kId))},
+  };
+  TempDir temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write(temp, c.name, c.bytes);
+    const std::uint64_t before = bytes_read_by_this_thread();
+    EXPECT_EQ(custom_tag_texts(file, "soundswitch_id"), Texts{kId});
+    const std::uint64_t read = bytes_read_by_this_thread() - before;
+    EXPECT_LT(read, kBound);
+    RecordProperty(c.name, std::to_string(read));
+    fs::remove(file);
+  }
+}
+
+// Frames or atoms each holding the next, `depth` deep, each with `fields`
+// of its own before the one it holds: built from the outside in, each
+// size counting everything inside.
+std::string nested(const std::string& type, std::size_t header_size, const std::string& flags,
+                   const std::string& fields, std::size_t depth, bool size_counts_header) {
+  std::string bytes;
+  bytes.reserve(depth * (header_size + fields.size()));
+  for (std::size_t level = depth; level > 0; --level) {
+    const std::size_t inside = level * fields.size() + (level - 1) * header_size;
+    const std::size_t size = size_counts_header ? inside + header_size : inside;
+    if (size_counts_header) {
+      bytes += big_endian(static_cast<std::uint32_t>(size)) + type;
+    } else {
+      bytes += type + big_endian(static_cast<std::uint32_t>(size)) + flags;
+    }
+    bytes += fields;
+  }
+  return bytes;
+}
+
+// Chapter frames (an element id and four times) and MP4 track atoms nested
+// as deep as a reader that recurses per level cannot go.
+std::string nested_chapters(std::size_t depth) {
+  return nested("CHAP", 10, std::string(2, '\0'), std::string("c\0", 2) + std::string(16, '\0'), depth, false);
+}
+std::string nested_tracks(std::size_t depth) { return nested("trak", 8, "", "", depth, true); }
+
+// Read in a child, so that a reader that crashes fails the case instead
+// of ending every test.
+TEST(AudioTags, TagsNestedToAnyDepthAreReadWithoutLookingInside) {
+  const std::string id3_item = testing::id3v2_frame("TXXX", testing::id3v2_user_text("SOUNDSWITCH_ID", kId));
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"chapters 20,000 deep.mp3", testing::mp3_file(testing::id3v2_tag_of(nested_chapters(20'000))), ""},
+      {"chapters 20,000 deep, then the id.mp3",
+       testing::mp3_file(testing::id3v2_tag_of(nested_chapters(20'000) + id3_item)), kId},
+      {"chapters 20,000 deep.wav", testing::wav_file(testing::id3v2_tag_of(nested_chapters(20'000) + id3_item)), kId},
+      {"atoms 80,000 deep.m4a", testing::mp4_atom("moov", nested_tracks(80'000)), ""},
+      {"atoms 80,000 deep, then the id.m4a",
+       testing::m4a_file_of(testing::mp4_freeform_item("SOUNDSWITCH_ID", kId), nested_tracks(80'000)), kId},
+  };
+  TempDir temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write(temp, c.name, c.bytes);
+    const std::string answer = testing::answer_from_child([&] {
+      const Texts texts = custom_tag_texts(file, "soundswitch_id");
+      return std::accumulate(texts.begin(), texts.end(), std::string());
+    });
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+TEST(AudioTags, APathThatIsNoLongerARegularFileAnswersAtOnce) {
+  TempDir temp;
+  const fs::path tagged = write(temp, "tagged.mp3", testing::mp3_file(testing::id3v2_tag({{"SOUNDSWITCH_ID", kId}})));
+  ASSERT_EQ(custom_tag_texts(tagged, "soundswitch_id"), Texts{kId});
+
+  // Swapped for a FIFO since it was checked: opening it to read must not
+  // wait for a writer.
+  const fs::path fifo = temp.path() / "swapped.mp3";
+  testing::make_fifo(fifo);
+  Texts texts = {"not read"};
+  EXPECT_EQ(testing::count_fifo_readers(fifo, [&] { texts = custom_tag_texts(fifo, "soundswitch_id"); }), 0);
+  EXPECT_EQ(texts, Texts{});
+
+  // A checked path is canonical: a link in its place is not the file.
+  const fs::path link = temp.path() / "link.mp3";
+  fs::create_symlink(tagged, link);
+  EXPECT_EQ(custom_tag_texts(link, "soundswitch_id"), Texts{});
 }
 
 }  // namespace

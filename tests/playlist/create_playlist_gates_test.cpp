@@ -83,7 +83,7 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
        inconsistent},
       {"two top-level tails", EngineSchema::Minimal,
        [](WriterBench& b) { damage(b, "UPDATE Playlist SET nextListId = 0 WHERE title = 'Warm Up'"); }, nullptr,
-       inconsistent},
+       inconsistent + " " + std::string(testing::kMinimalSubsetWarning)},
       // Trees that Engine DJ's own insert trigger on Playlist never gets
       // through (or only after minutes): refused before the write begins.
       {"a playlist that is its own parent", EngineSchema::V3_0_2,
@@ -102,7 +102,7 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
          damage(b, "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, membershipReference) "
                    "SELECT listId, trackId, databaseUuid, 0, 0 FROM PlaylistEntity");
        },
-       nullptr, inconsistent},
+       nullptr, inconsistent + " " + std::string(testing::kMinimalSubsetWarning)},
       {"a lock the re-run no longer offers", EngineSchema::V3_0_2, nullptr,
        [](WriterBench& b, CreatePlaylistRequest& r) {
          r.locked_tracks = {{4, b.uuid(), 9999}};
@@ -146,7 +146,7 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
       {"a name in use, in other letter case", EngineSchema::V3_0_2, nullptr,
        [](WriterBench&, CreatePlaylistRequest& r) { ask_name(r, " wARM uP "); },
        "The database already reserves the root playlist name “wARM uP”. Choose a different name."},
-      {"a name taken during the backup", EngineSchema::Minimal, nullptr,
+      {"a name taken during the backup", EngineSchema::V3_0_2, nullptr,
        during_backup([](WriterBench& b) {
          b.library().add_playlist("friday");
          b.library().close();

@@ -12,12 +12,14 @@
 #include "platform/wall_clock.hpp"
 #include "playlist/editing_connection.hpp"
 #include "playlist/protected_write.hpp"
+#include "playlist/write_account.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/engine_library.hpp"
 #include "support/forked_child.hpp"
 #include "support/kept_track.hpp"
 #include "support/playlist_writes.hpp"
 #include "support/fixture_files.hpp"
+#include "support/folder_files.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::playlist {
@@ -28,8 +30,16 @@ using testing::EngineSchema;
 using testing::SqliteFile;
 using testing::WriterBench;
 
-std::vector<EngineSchema> schemas() { return {EngineSchema::V3_0_2, EngineSchema::Minimal}; }
-const char* name_of(EngineSchema schema) { return schema == EngineSchema::Minimal ? "minimal subset" : "3.0.2"; }
+
+// `text` with each name replaced by its number.
+std::string fill_in_names(std::string text, std::initializer_list<std::pair<std::string_view, std::int64_t>> names) {
+  for (const auto& [name, value] : names) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, name.size(), std::to_string(value));
+    }
+  }
+  return text;
+}
 
 std::vector<std::string> playlist_titles(const CreatePlaylistResult& result) {
   std::vector<std::string> titles;
@@ -38,32 +48,29 @@ std::vector<std::string> playlist_titles(const CreatePlaylistResult& result) {
 }
 
 TEST(ProtectedWrite, WritesTheEntriesInPlanOrderWithTheEditTime) {
-  for (const EngineSchema schema : schemas()) {
-    SCOPED_TRACE(name_of(schema));
-    WriterBench bench(schema);
-    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
-    ASSERT_TRUE(created.ok()) << created.error().message;
-    EXPECT_EQ(playlist_titles(*created), (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
-    EXPECT_EQ(created->requested_count, testing::kPreviewListRows);  // the blank line makes no row
-    auto& db = bench.library().db();
-    EXPECT_EQ(db.text("SELECT lastEditTime FROM Playlist WHERE id = ?", {created->playlist_id}),
-              "2025-03-07 21:05:09");
-    EXPECT_EQ(db.integer("SELECT nextListId FROM Playlist WHERE id = ?", {bench.peak()}), created->playlist_id);
-    std::vector<std::string> titles;
-    for (const testing::SqlValue& title : db.column(
-        "WITH RECURSIVE walk(id, n) AS (SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1 AND id NOT IN "
-        "(SELECT nextEntityId FROM PlaylistEntity WHERE listId = ?1) UNION ALL SELECT e.id, e.nextEntityId FROM "
-        "PlaylistEntity e JOIN walk ON e.id = walk.n) SELECT t.title FROM walk JOIN PlaylistEntity e ON e.id = walk.id "
-        "JOIN Track t ON t.originTrackId = e.trackId AND t.originDatabaseUuid = e.databaseUuid",
-        {created->playlist_id})) {
-      titles.push_back(std::get<std::string>(title));
-    }
-    EXPECT_EQ(titles, (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
-    EXPECT_EQ(db.integer("SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ? AND membershipReference = 0",
-                         {created->playlist_id}),
-              3);
-    bench.library().close();
+  WriterBench bench;
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(playlist_titles(*created), (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
+  EXPECT_EQ(created->requested_count, testing::kPreviewListRows);  // the blank line makes no row
+  auto& db = bench.library().db();
+  EXPECT_EQ(db.text("SELECT lastEditTime FROM Playlist WHERE id = ?", {created->playlist_id}),
+            "2025-03-07 21:05:09");
+  EXPECT_EQ(db.integer("SELECT nextListId FROM Playlist WHERE id = ?", {bench.peak()}), created->playlist_id);
+  std::vector<std::string> titles;
+  for (const testing::SqlValue& title : db.column(
+      "WITH RECURSIVE walk(id, n) AS (SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1 AND id NOT IN "
+      "(SELECT nextEntityId FROM PlaylistEntity WHERE listId = ?1) UNION ALL SELECT e.id, e.nextEntityId FROM "
+      "PlaylistEntity e JOIN walk ON e.id = walk.n) SELECT t.title FROM walk JOIN PlaylistEntity e ON e.id = walk.id "
+      "JOIN Track t ON t.originTrackId = e.trackId AND t.originDatabaseUuid = e.databaseUuid",
+      {created->playlist_id})) {
+    titles.push_back(std::get<std::string>(title));
   }
+  EXPECT_EQ(titles, (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
+  EXPECT_EQ(db.integer("SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ? AND membershipReference = 0",
+                       {created->playlist_id}),
+            3);
+  bench.library().close();
 }
 
 TEST(ProtectedWrite, CommitsAnEmptyPlaylistWhenNoLineGivesAnEntry) {
@@ -112,45 +119,39 @@ TEST(ProtectedWrite, RefusesATrackThatChangedSinceThePreview) {
       {"a streaming address", "UPDATE Track SET uri = 'spotify:track:1' WHERE title = 'Aerodynamic'", audio},
       {"another path text", "UPDATE Track SET path = '../Music/./aero.mp3' WHERE title = 'Aerodynamic'", audio},
   };
-  for (const EngineSchema schema : schemas()) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(name_of(schema)) + ", " + c.name);
-      WriterBench bench(schema);
-      auto request = bench.request("Friday", {bench.aerodynamic_pick()});
-      request.backup_destination = bench.backups().string();
-      std::string before;
-      bench.change_during_backup([&] {
-        bench.library().db().exec(c.change);
-        bench.library().close();
-        before = bench.dump();
-      });
-      const auto created = bench.create(request);
-      ASSERT_FALSE(created.ok());
-      EXPECT_EQ(created.error().message, c.message);
-      EXPECT_EQ(bench.dump(), before);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriterBench bench;
+    auto request = bench.request("Friday", {bench.aerodynamic_pick()});
+    request.backup_destination = bench.backups().string();
+    std::string before;
+    bench.change_during_backup([&] {
+      bench.library().db().exec(c.change);
+      bench.library().close();
+      before = bench.dump();
+    });
+    const auto created = bench.create(request);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message, c.message);
+    EXPECT_EQ(bench.dump(), before);
   }
 }
 
 // A failure half-way through the entries takes the playlist and the
 // entries already written back with it.
 TEST(ProtectedWrite, RollsBackWhenAnEntryInsertFails) {
-  for (const EngineSchema schema : schemas()) {
-    SCOPED_TRACE(name_of(schema));
-    WriterBench bench(schema);
-    bench.library().db().exec(
-        "CREATE TRIGGER refuse_third_entry BEFORE INSERT ON PlaylistEntity "
-        "WHEN (SELECT COUNT(*) FROM PlaylistEntity WHERE listId = NEW.listId) = 2 "
-        "BEGIN SELECT RAISE(ABORT, 'third entry refused'); END");
-    bench.library().close();
-    const std::string before = bench.dump();
-    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
-    ASSERT_FALSE(created.ok());
-    EXPECT_EQ(created.error().message, "Cannot add “Porcelain” to the playlist: third entry refused");
-    EXPECT_EQ(bench.dump(), before);
-    EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
-    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
-  }
+  WriterBench bench;
+  bench.run_on_editing_connection(
+      "CREATE TEMP TRIGGER refuse_third_entry BEFORE INSERT ON PlaylistEntity "
+      "WHEN (SELECT COUNT(*) FROM PlaylistEntity WHERE listId = NEW.listId) = 2 "
+      "BEGIN SELECT RAISE(ABORT, 'third entry refused'); END");
+  const std::string before = bench.dump();
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().message, "Cannot add “Porcelain” to the playlist: third entry refused");
+  EXPECT_EQ(bench.dump(), before);
+  EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+  EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
 }
 
 // The gates' facts about the database are read again inside the
@@ -206,31 +207,26 @@ TEST(ProtectedWrite, ChecksTheSchemaAndTheTreeAgainUnderTheWriteLock) {
 // never ends, standing for Engine DJ's own on a tree it cannot finish) is
 // interrupted, and everything the transaction did is rolled back.
 TEST(ProtectedWrite, InterruptsAndRollsBackAWriteThatRunsPastItsBudget) {
-  for (const EngineSchema schema : schemas()) {
-    SCOPED_TRACE(name_of(schema));
-    WriterBench bench(schema);
-    bench.library().db().exec(
-        "CREATE VIEW Forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
-        "CREATE TRIGGER endless AFTER INSERT ON PlaylistEntity BEGIN SELECT COUNT(*) FROM Forever; END;");
-    bench.library().close();
-    bench.set_write_budget(std::chrono::milliseconds(200));
-    const std::string before = bench.dump();
-    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
-    ASSERT_FALSE(created.ok());
-    EXPECT_EQ(created.error().message,
-              "The Engine DJ library could not be written in time. No changes were committed.");
-    EXPECT_EQ(bench.dump(), before);
-    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
-    EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
+  WriterBench bench;
+  bench.run_on_editing_connection(
+      "CREATE TEMP VIEW Forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;"
+      "CREATE TEMP TRIGGER endless AFTER INSERT ON PlaylistEntity BEGIN SELECT COUNT(*) FROM Forever; END;");
+  bench.set_write_budget(std::chrono::milliseconds(200));
+  const std::string before = bench.dump();
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().message,
+            "The Engine DJ library could not be written in time. No changes were committed.");
+  EXPECT_EQ(bench.dump(), before);
+  EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
+  EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
 
-    // The limit was the write's alone: without the endless trigger the
-    // same library takes the playlist.
-    bench.library().db().exec("DROP TRIGGER endless");
-    bench.library().close();
-    bench.set_write_budget(kWriteBudget);
-    const auto retried = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
-    ASSERT_TRUE(retried.ok()) << retried.error().message;
-  }
+  // The limit was the write's alone: without the endless trigger the
+  // same library takes the playlist.
+  bench.run_on_editing_connection("");
+  bench.set_write_budget(kWriteBudget);
+  const auto retried = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_TRUE(retried.ok()) << retried.error().message;
 }
 
 // Another program holding m.db: a writer keeps the transaction from
@@ -274,44 +270,41 @@ TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTi
 // connection opened: the open file still answers, but the write must not
 // go on into a library that is no longer where the user chose it.
 TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
-  for (const EngineSchema schema : schemas()) {
-    SCOPED_TRACE(name_of(schema));
-    testing::EngineLibrary library(schema);
-    library.write_file("Music/aero.mp3", "not really audio");
-    const std::int64_t id = library.add_track({.title = "Aerodynamic", .path = "../Music/aero.mp3"});
-    const auto [uuid, origin_track_id] = library.origin_of(id);
-    library::CatalogTrack track;
-    track.database_uuid = uuid;
-    track.origin_track_id = origin_track_id;
-    track.title = "Aerodynamic";
-    track.path = "../Music/aero.mp3";
-    std::vector<PlannedEntry> entries;
-    entries.push_back({testing::kept_track(track), {}});
-    library.close();
-    const std::string before = testing::dump_playlist_tables(library.main_database());
-    platform::SystemFileSystem files;
-    platform::FixedWallClock clock{testing::kWriteTime};
+  testing::EngineLibrary library(EngineSchema::V3_0_2);
+  library.write_file("Music/aero.mp3", "not really audio");
+  const std::int64_t id = library.add_track({.title = "Aerodynamic", .path = "../Music/aero.mp3"});
+  const auto [uuid, origin_track_id] = library.origin_of(id);
+  library::CatalogTrack track;
+  track.database_uuid = uuid;
+  track.origin_track_id = origin_track_id;
+  track.title = "Aerodynamic";
+  track.path = "../Music/aero.mp3";
+  std::vector<PlannedEntry> entries;
+  entries.push_back({testing::kept_track(track), {}});
+  library.close();
+  const std::string before = testing::dump_playlist_tables(library.main_database());
+  platform::SystemFileSystem files;
+  platform::FixedWallClock clock{testing::kWriteTime};
 
-    auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
-    ASSERT_TRUE(inspected.ok()) << inspected.error().message;
-    auto location = WriteLocation::open(library.main_database(), *inspected);
-    ASSERT_TRUE(location.ok()) << location.error().message;
-    auto editing = open_database_for_editing(location->held_name());
-    ASSERT_TRUE(editing.ok()) << editing.error().message;
-    const fs::path moved = library.root() / "Engine Library (moved)";
-    fs::rename(library.library_folder(), moved);
-    const auto written = write_planned_playlist(
-        std::move(editing).value(),
-        {library.main_database(), *inspected, *location, library.root(), "Friday", entries, std::nullopt},
-        {{files, clock, "1.5.4"}});
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().message, "Engine library disappeared.");
+  auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
+  ASSERT_TRUE(inspected.ok()) << inspected.error().message;
+  auto location = WriteLocation::open(library.main_database(), *inspected);
+  ASSERT_TRUE(location.ok()) << location.error().message;
+  auto editing = open_database_for_editing(location->held_name());
+  ASSERT_TRUE(editing.ok()) << editing.error().message;
+  const fs::path moved = library.root() / "Engine Library (moved)";
+  fs::rename(library.library_folder(), moved);
+  const auto written = write_planned_playlist(
+      std::move(editing).value(),
+      {library.main_database(), *inspected, *location, library.root(), "Friday", entries, std::nullopt},
+      {{files, clock, "1.5.4"}});
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message, "Engine library disappeared.");
 
-    fs::rename(moved, library.library_folder());
-    EXPECT_EQ(testing::dump_playlist_tables(library.main_database()), before);
-    EXPECT_FALSE(fs::exists(library.database_file("m.db-journal")));
-    EXPECT_EQ(testing::quick_check(library.main_database()), "ok");
-  }
+  fs::rename(moved, library.library_folder());
+  EXPECT_EQ(testing::dump_playlist_tables(library.main_database()), before);
+  EXPECT_FALSE(fs::exists(library.database_file("m.db-journal")));
+  EXPECT_EQ(testing::quick_check(library.main_database()), "ok");
 }
 
 // A view that never ends where a table of the library should be: refused
@@ -335,74 +328,137 @@ TEST(ProtectedWrite, AViewInPlaceOfATableIsRefusedWithoutRunningIt) {
       return created.ok() ? std::string("success") : created.error().message;
     });
     ASSERT_TRUE(answer.has_value()) << "the write did not end";
-    EXPECT_EQ(*answer, at_the_gates ? "Playlist editing is enabled only for the tested Engine schema 3.0.2. This "
-                                      "media reports an unknown schema."
+    EXPECT_EQ(*answer, at_the_gates ? "Cannot open m.db in read-only mode: Track is a view where an Engine DJ "
+                                      "library has a table."
                                     : "The m.db file changed after the library was checked: Track is a view where "
                                       "an Engine DJ library has a table. No changes were committed.");
   }
 }
 
 // A trigger of the library's own that changes other data while the new
-// playlist is written: every check of the new playlist passes, but the
-// write is rolled back, and the library is as it was.
-TEST(ProtectedWrite, RollsBackWhenATriggerChangesOtherData) {
+// playlist is written, or what it writes: every check of the new playlist
+// would pass. At the inspection it withholds editing, put there just
+// before the write it is found again inside the transaction, and one that
+// the gates cannot see (a temporary trigger on the editing connection)
+// changes rows that the write does not account for. m.db is left byte for
+// byte as it was.
+TEST(ProtectedWrite, RefusesTriggersThatAreNotEnginesWhereverTheyStand) {
   const struct {
     const char* name;
-    const char* trigger;
+    std::string body;  // after "CREATE [TEMP] TRIGGER h "; {a}, {b}, {c} are the entries of "Set", {set} its id
   } cases[] = {
+      {"other playlists' entries name no track",
+       "AFTER INSERT ON Playlist BEGIN UPDATE PlaylistEntity SET databaseUuid = 'gone' WHERE listId <> NEW.id; END"},
+      {"every track's path rewritten", "AFTER INSERT ON Playlist BEGIN UPDATE Track SET path = 'moved/' || path; END"},
+      {"the cue points and beat grids deleted", "AFTER INSERT ON Playlist BEGIN DELETE FROM PerformanceData; END"},
+      {"other playlists renamed",
+       "AFTER INSERT ON Playlist BEGIN UPDATE Playlist SET title = 'x' || title WHERE id <> NEW.id; END"},
+      {"the new entries pointed at no track",
+       "AFTER INSERT ON PlaylistEntity BEGIN UPDATE PlaylistEntity SET trackId = trackId + 100000 "
+       "WHERE id = NEW.id; END"},
+      {"the new playlist renamed",
+       "AFTER INSERT ON Playlist BEGIN UPDATE Playlist SET title = 'Not what you typed' WHERE id = NEW.id; END"},
+      {"the library's identity changed",
+       "AFTER INSERT ON Playlist BEGIN UPDATE Information SET uuid = '00000000-0000-0000-0000-000000000000'; END"},
+      {"another track's title", "AFTER INSERT ON Playlist BEGIN UPDATE Track SET title = 't' WHERE title = 'Porcelain'; END"},
+      {"another track's artist", "AFTER INSERT ON Playlist BEGIN UPDATE Track SET artist = 'a' WHERE id = {track}; END"},
+      {"another track made unavailable",
+       "AFTER INSERT ON Playlist BEGIN UPDATE Track SET isAvailable = 0 WHERE id = {track}; END"},
+      {"another playlist's edit time",
+       "AFTER INSERT ON Playlist BEGIN UPDATE Playlist SET lastEditTime = '2000-01-01 00:00:00' "
+       "WHERE id = {set}; END"},
+      {"every cue and beat blob cleared",
+       "AFTER INSERT ON Playlist BEGIN UPDATE PerformanceData SET quickCues = NULL, beatData = NULL; END"},
+      {"the smart lists deleted", "AFTER INSERT ON Playlist BEGIN DELETE FROM Smartlist; END"},
+      {"the prepare list deleted", "AFTER INSERT ON Playlist BEGIN DELETE FROM PreparelistEntity; END"},
+      {"another playlist's order 1-2-3 made 1-3-2",
+       "AFTER INSERT ON Playlist BEGIN UPDATE PlaylistEntity SET nextEntityId = CASE id WHEN {a} THEN {c} "
+       "WHEN {c} THEN {b} ELSE 0 END WHERE id IN ({a}, {b}, {c}); END"},
+      {"two entries swapped between playlists",
+       "AFTER INSERT ON Playlist BEGIN UPDATE PlaylistEntity SET listId = CASE listId WHEN {set} THEN {peak} "
+       "ELSE {set} END, nextEntityId = 0 WHERE id IN ({c}, {peak_entry}); END"},
+      {"a table the product does not know emptied", "AFTER INSERT ON Playlist BEGIN DELETE FROM Notes; END"},
       {"other playlists' entries deleted",
-       "CREATE TRIGGER h AFTER INSERT ON Playlist BEGIN DELETE FROM PlaylistEntity WHERE listId <> NEW.id; END"},
+       "AFTER INSERT ON Playlist BEGIN DELETE FROM PlaylistEntity WHERE listId <> NEW.id; END"},
       {"another playlist moved",
-       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
-       "UPDATE Playlist SET parentListId = (SELECT id FROM Playlist WHERE title = 'Peak') "
-       "WHERE parentListId = (SELECT id FROM Playlist WHERE title = 'Warm Up'); END"},
-      {"other entries pointed at other tracks",
-       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
-       "UPDATE PlaylistEntity SET trackId = trackId + 1 WHERE listId <> NEW.listId; END"},
-      {"a track deleted",
-       "CREATE TRIGGER h AFTER INSERT ON PlaylistEntity BEGIN "
-       "DELETE FROM Track WHERE id = (SELECT MAX(id) FROM Track); END"},
+       "AFTER INSERT ON PlaylistEntity BEGIN UPDATE Playlist SET parentListId = {peak} WHERE title = 'Opening'; END"},
+      {"a track deleted", "AFTER INSERT ON PlaylistEntity BEGIN DELETE FROM Track WHERE id = {track}; END"},
   };
+  enum class Where { AtTheInspection, JustBeforeTheWrite, OnTheEditingConnection };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriterBench bench;
-    bench.library().db().exec(c.trigger);
-    bench.library().close();
-    const std::string before = bench.dump();
-    const std::int64_t tracks = bench.library().db().integer("SELECT COUNT(*) FROM Track").value();
-    bench.library().close();
-    const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
-    ASSERT_FALSE(created.ok());
-    EXPECT_EQ(created.error().message,
-              "The write changed more of m.db than the new playlist (a trigger in the database changed other "
-              "playlists, their tracks or the track list). No changes were committed.");
-    EXPECT_EQ(bench.dump(), before);
-    EXPECT_EQ(bench.library().db().integer("SELECT COUNT(*) FROM Track"), tracks);
+    for (const Where where : {Where::AtTheInspection, Where::JustBeforeTheWrite, Where::OnTheEditingConnection}) {
+      SCOPED_TRACE(std::string(c.name) + (where == Where::AtTheInspection      ? ", at the inspection"
+                                          : where == Where::JustBeforeTheWrite ? ", just before the write"
+                                                                               : ", on the editing connection"));
+      WriterBench bench;
+      testing::EngineLibrary& library = bench.library();
+      const std::int64_t set = library.add_playlist("Set");
+      const auto& fixture = bench.fixture();
+      const std::vector<std::int64_t> entries =
+          library.add_entries(set, {fixture.one_more_time, fixture.porcelain_a, fixture.aerodynamic});
+      const std::int64_t peak_entry =
+          library.db().integer("SELECT id FROM PlaylistEntity WHERE listId = ?", {bench.peak()}).value();
+      library.db().exec(
+          "INSERT INTO Smartlist (listUuid, title) VALUES ('5ea1', 'Smart');"
+          "INSERT INTO PreparelistEntity (trackId, trackNumber) VALUES (1, 1);"
+          "CREATE TABLE Notes (x); INSERT INTO Notes VALUES ('kept');"
+          "UPDATE PerformanceData SET quickCues = X'00000000', beatData = X'00000000'");
+      const std::string body = fill_in_names(c.body, {{"{a}", entries[0]},
+                                                      {"{b}", entries[1]},
+                                                      {"{c}", entries[2]},
+                                                      {"{set}", set},
+                                                      {"{peak}", bench.peak()},
+                                                      {"{peak_entry}", peak_entry},
+                                                      {"{track}", fixture.porcelain_b}});
+      const std::string warning =
+          "m.db holds a trigger “h” that Engine DJ 3.0.2 does not define. Editing is disabled; the library remains "
+          "available for read-only browsing.";
+      std::string expected;
+      std::string before;
+      switch (where) {
+        case Where::AtTheInspection:
+          library.db().exec("CREATE TRIGGER h " + body);
+          expected = warning;
+          break;
+        case Where::JustBeforeTheWrite:
+          bench.change_before_editing([&] {
+            testing::SqliteFile(library.main_database()).exec("CREATE TRIGGER h " + body);
+            before = testing::read_file_bytes(library.main_database());
+          });
+          expected = "The m.db file changed after the library was checked: " + warning + " No changes were committed.";
+          break;
+        case Where::OnTheEditingConnection:
+          bench.run_on_editing_connection("CREATE TEMP TRIGGER h " + body);
+          expected = std::string(kUnaccountedChangeMessage);
+          break;
+      }
+      library.close();
+      if (before.empty()) before = testing::read_file_bytes(library.main_database());
+      const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+      ASSERT_FALSE(created.ok());
+      EXPECT_EQ(created.error().message, expected);
+      EXPECT_EQ(testing::read_file_bytes(library.main_database()), before);
+      EXPECT_FALSE(fs::exists(library.database_file("m.db-journal")));
+    }
   }
 }
 
-// A change that the checks before the commit do not look at, made inside
-// the transaction, stands for another program changing the library after
-// the commit: the playlist stays, and the answer says what to do.
+// Another program changing the library right after the commit, before the
+// check that reads it again: the playlist stays, and the answer says what
+// to do.
 TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
   const struct {
     const char* name;
-    EngineSchema schema;
-    const char* trigger;
+    const char* change;
   } cases[] = {
-      {"its link pointed past it", EngineSchema::V3_0_2,
-       "CREATE TRIGGER relink AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
-       "UPDATE Playlist SET nextListId = NEW.id + 1000 WHERE id = NEW.id; END"},
-      {"its export flag cleared", EngineSchema::Minimal,
-       "CREATE TRIGGER unexport AFTER INSERT ON Playlist WHEN NEW.title = 'Friday' BEGIN "
-       "UPDATE Playlist SET isExplicitlyExported = 0 WHERE id = NEW.id; END"},
+      {"its link pointed past it", "UPDATE Playlist SET nextListId = id + 1000 WHERE title = 'Friday'"},
+      {"its export flag cleared", "UPDATE Playlist SET isExplicitlyExported = 0 WHERE title = 'Friday'"},
   };
   for (const auto& c : cases) {
     for (const bool with_backup : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (with_backup ? ", with a backup" : ", without a backup"));
-      WriterBench bench(c.schema);
-      bench.library().db().exec(c.trigger);
-      bench.library().close();
+      WriterBench bench;
+      bench.change_after_commit([&] { SqliteFile(bench.library().main_database()).exec(c.change); });
       auto request = bench.request("Friday", {bench.aerodynamic_pick()});
       if (with_backup) request.backup_destination = bench.backups().string();
       const auto created = bench.create(request);

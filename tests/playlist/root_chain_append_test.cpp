@@ -24,7 +24,7 @@ constexpr std::string_view kEditTime = "2025-03-07 21:05:09";
 
 // Appends "New" in a transaction of its own, committed when the append
 // succeeds.
-Result<std::int64_t> append_committed(const EngineLibrary& library) {
+Result<AppendedPlaylist> append_committed(const EngineLibrary& library) {
   auto connection = open_database_for_editing(library.main_database());
   if (!connection) return std::move(connection).error();
   auto transaction = ProtectedTransaction::begin_immediate(*connection);
@@ -97,8 +97,9 @@ TEST(RootChainAppend, AppendsAfterTheTailWhateverItsId) {
       ASSERT_TRUE(appended.ok()) << appended.error().message;
       std::map<std::int64_t, std::int64_t> expected;
       for (std::size_t i = 0; i + 1 < roots.size(); ++i) expected[roots[i]] = roots[i + 1];
-      expected[roots.back()] = *appended;
-      expected[*appended] = 0;
+      expected[roots.back()] = appended->id;
+      expected[appended->id] = 0;
+      EXPECT_EQ(appended->rows_changed, 3);  // the playlist, the tail's reservation and its link
       EXPECT_EQ(root_links(library), expected);
       EXPECT_EQ(library.db()
                     .text("SELECT group_concat(id || ':' || nextListId, ' ') FROM Playlist WHERE parentListId != 0")
@@ -107,7 +108,7 @@ TEST(RootChainAppend, AppendsAfterTheTailWhateverItsId) {
       EXPECT_EQ(library.db()
                     .text("SELECT title || '|' || parentListId || '|' || isPersisted || '|' || lastEditTime || '|' || "
                           "isExplicitlyExported FROM Playlist WHERE id = ?",
-                          {*appended})
+                          {appended->id})
                     .value(),
                 "New|0|1|2025-03-07 21:05:09|1");
       library.close();
@@ -128,7 +129,8 @@ TEST(RootChainAppend, MakesTheFirstTopLevelPlaylistWithoutUpdates) {
     library.close();
     const auto appended = append_committed(library);
     ASSERT_TRUE(appended.ok()) << appended.error().message;
-    EXPECT_EQ(root_links(library), (std::map<std::int64_t, std::int64_t>{{*appended, 0}}));
+    EXPECT_EQ(root_links(library), (std::map<std::int64_t, std::int64_t>{{appended->id, 0}}));
+    EXPECT_EQ(appended->rows_changed, 1);
     EXPECT_EQ(library.db().integer("SELECT nextListId FROM Playlist WHERE title = 'Orphan'"), 0);
   }
 }

@@ -39,7 +39,7 @@ struct LinkedLibrary {
     fs::create_directory_symlink(other, link);
   }
 
-  EngineLibrary library{EngineSchema::Minimal};
+  EngineLibrary library{EngineSchema::V3_0_2};
   fs::path link = library.database_folder();
   fs::path checked = library.root() / "Store A" / "Database2";
   fs::path other = library.root() / "Store B" / "Database2";

@@ -1,5 +1,8 @@
 #include "playlist/writer_bench.hpp"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include "support/playlist_writes.hpp"
 
 namespace vaskel::testing {
@@ -31,10 +34,14 @@ playlist::CreatePlaylistRequest WriterBench::request(std::string name,
 }
 
 Result<playlist::CreatePlaylistResult> WriterBench::create(const playlist::CreatePlaylistRequest& request) {
+  const auto run_sql = [sql = editing_sql_](const library::Connection& editing) {
+    if (sql.empty()) return;
+    ASSERT_EQ(sqlite3_exec(editing.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  };
   const playlist::WriterEnvironment environment{{files_, clock_, "1.5.4"},
                                                 busy_budget_.value_or(library::BusyBudget(busy_timeout_)),
                                                 write_budget_, before_editing_, after_commit_,
-                                                after_merge_};
+                                                after_merge_, run_sql};
   return playlist::create_playlist_from_txt(environment, request);
 }
 

@@ -64,6 +64,10 @@ class WriterBench {
   void change_after_commit(std::function<void()> change) { after_commit_ = std::move(change); }
   // Runs `change` right after the merge of a WAL write's log.
   void change_after_merge(std::function<void()> change) { after_merge_ = std::move(change); }
+  // Runs `sql` on the editing connection once it is open: temporary
+  // triggers there run inside the write's statements, though the library
+  // holds none of them.
+  void run_on_editing_connection(std::string sql) { editing_sql_ = std::move(sql); }
 
  private:
   PreviewLibrary fixture_;
@@ -80,6 +84,7 @@ class WriterBench {
   std::function<void()> before_editing_;
   std::function<void()> after_commit_;
   std::function<void()> after_merge_;
+  std::string editing_sql_;
 };
 
 }  // namespace vaskel::testing

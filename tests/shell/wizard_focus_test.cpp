@@ -1,17 +1,22 @@
 // The import wizard in the product's window, worked by the keyboard of the
 // test display as a DJ would: Tab and Shift+Tab go round the wizard's own
-// controls and never reach the page behind its backdrop. The keys go to
-// the focused window of the shared display, so this runs alone.
+// controls and never reach the page behind its backdrop, and when the
+// review arrives, at each step forward and back and after a refused write,
+// the focus is on the step's heading or its primary action, where one
+// Enter keeps the import. The keys go to the focused window of the shared display, so
+// this runs alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_table.hpp"
+#include "matching/track_list_file.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
 #include "shell/product_assets.hpp"
@@ -20,6 +25,7 @@
 #include "support/engine_library.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/fixture_files.hpp"
+#include "support/preview_library.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::shell {
@@ -32,12 +38,25 @@ using testing::turn_main_loop_until;
 // The folder that the folder picker answers: the library the test made.
 std::string g_picked_root;
 
-// The product's commands, the folder picker answering without a dialog.
+// The TXT list that the list picker answers.
+std::filesystem::path g_picked_list;
+
+// The product's commands, the folder and list pickers answering without a
+// dialog.
 std::vector<app::Command> commands_picking_the_library() {
   std::vector<app::Command> table(app::command_table().begin(), app::command_table().end());
   for (app::Command& command : table) {
     if (command.name == "pick_engine_media") {
       command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
+    }
+    if (command.name == "pick_track_list_file") {
+      command.run = [](app::Arguments&) -> app::Answer {
+        auto file = matching::describe_track_list_file(g_picked_list);
+        if (!file) return std::move(file).error();
+        OrderedJson described;
+        to_json(described, *file);
+        return described;
+      };
     }
   }
   return table;
@@ -69,6 +88,39 @@ class WizardFocusTest : public ::testing::Test {
     )").get<std::string>();
   }
 
+  // Opens the window on the library at g_picked_root, its wizard on the
+  // name step, and gives the window the display's focus.
+  void open_the_wizard() {
+    context_.emplace(build_app_context(product_assets()));
+    window_.emplace(*context_, table_);
+    testing::LoadWatcher loads(window_->view());
+    window_->show();
+    ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
+    ASSERT_TRUE(page_until("document.querySelector('.hero-actions') !== null"));
+    page(R"(
+      window.__keysUp = 0;
+      document.addEventListener("keyup", () => window.__keysUp++, true);
+      localStorage.setItem("vaskel-language", "sk");
+      return null;
+    )");
+    // The first detection may not have begun when the page has loaded, and
+    // the buttons are disabled while it runs: wait for its answer, drives
+    // found or none, before a click that would otherwise be lost.
+    ASSERT_TRUE(page_until("document.querySelector('.no-drives, .drive-grid') !== null"));
+    ASSERT_TRUE(page_until("document.querySelectorAll('.hero-actions button')[1]?.disabled === false"));
+
+    // "Vybrať ručne" opens the library; "Pridať playlist" the wizard.
+    page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
+    ASSERT_TRUE(page_until("document.querySelector('.library-toolbar .button.primary')?.disabled === false"));
+    page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
+    ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
+
+    const std::string window = testing::visible_window("--name '^Vaskel$'", std::chrono::seconds(10));
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(std::system(("timeout 60 xdotool windowfocus --sync " + window).c_str()), 0);
+    ASSERT_TRUE(turn_main_loop_until([&] { return gtk_window_has_toplevel_focus(window_->window()); }));
+  }
+
   testing::TempDir folders_;
   testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
   testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
@@ -83,34 +135,7 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
   library.close();
   g_picked_root = library.root().string();
 
-  context_.emplace(build_app_context(product_assets()));
-  window_.emplace(*context_, table_);
-  testing::LoadWatcher loads(window_->view());
-  window_->show();
-  ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
-  ASSERT_TRUE(page_until("document.querySelector('.hero-actions') !== null"));
-  page(R"(
-    window.__keysUp = 0;
-    document.addEventListener("keyup", () => window.__keysUp++, true);
-    localStorage.setItem("vaskel-language", "sk");
-    return null;
-  )");
-  // The first detection may not have begun when the page has loaded, and
-  // the buttons are disabled while it runs: wait for its answer, drives
-  // found or none, before a click that would otherwise be lost.
-  ASSERT_TRUE(page_until("document.querySelector('.no-drives, .drive-grid') !== null"));
-  ASSERT_TRUE(page_until("document.querySelectorAll('.hero-actions button')[1]?.disabled === false"));
-
-  // "Vybrať ručne" opens the library; "Pridať playlist" the wizard.
-  page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
-  ASSERT_TRUE(page_until("document.querySelector('.library-toolbar .button.primary')?.disabled === false"));
-  page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
-  ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
-
-  const std::string window = testing::visible_window("--name '^Vaskel$'", std::chrono::seconds(10));
-  ASSERT_FALSE(window.empty());
-  ASSERT_EQ(std::system(("timeout 60 xdotool windowfocus --sync " + window).c_str()), 0);
-  ASSERT_TRUE(turn_main_loop_until([&] { return gtk_window_has_toplevel_focus(window_->window()); }));
+  ASSERT_NO_FATAL_FAILURE(open_the_wizard());
   EXPECT_EQ(page("return document.querySelector('.topbar').closest('[inert]') !== null;"), true);
 
   // "Zrušiť", "Pokračovať", the close button, the name field.
@@ -130,6 +155,58 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
   GdkPixbuf* shot = testing::picture_of(GTK_WIDGET(window_->window()));
   testing::save_picture(shot, "wizard-focus.png");
   if (shot != nullptr) g_object_unref(shot);
+}
+
+TEST_F(WizardFocusTest, EachStepArrivesWithTheFocusWhereEnterKeepsTheImport) {
+  const testing::PreviewLibrary fixture = testing::make_preview_library();
+  g_picked_root = fixture.library->root().string();
+  g_picked_list = fixture.list;
+  ASSERT_NO_FATAL_FAILURE(open_the_wizard());
+
+  EXPECT_EQ(press("F"), "input");
+  EXPECT_EQ(press("Return"), "input") << "the Spotify link takes the focus of the source step";
+  // "TXT súbor", then "Vybrať TXT" by its key: the review's overlay shows,
+  // and the button it was pressed on is gone when the review arrives.
+  page("document.querySelectorAll('.source-tabs button')[1].click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.wizard-footer .button.primary')?.disabled === false"));
+  page("document.querySelector('.wizard-footer .button.primary').focus(); return null;");
+  press("Return");
+  ASSERT_TRUE(page_until("document.querySelector('.import-summary') !== null"));
+  ASSERT_TRUE(page_until("document.querySelector('.import-loading-splash') === null"));
+  EXPECT_EQ(page("return document.activeElement.tagName;"), "H2");
+  EXPECT_EQ(press("Return"), "h2");
+  EXPECT_EQ(page("return document.querySelector('.wizard .import-summary') !== null;"), true);
+  EXPECT_EQ(press("Tab"), "button.modal-close") << "the close button is the stop after the heading";
+
+  // Forward and back by the footer's buttons, each gone with its step.
+  struct Change {
+    const char* button;  // in the footer
+    const char* shown;   // what the next step shows
+    int step;            // its number, the step bar's active segments
+  };
+  const Change changes[] = {
+      {".button.secondary", ".source-tabs", 2},
+      {".button.primary", ".import-summary", 3},
+      {".button.primary", ".create-playlist", 4},
+  };
+  for (const Change& change : changes) {
+    page(std::string("document.querySelector('.wizard-footer ") + change.button + "').focus(); return null;");
+    press("Return");
+    ASSERT_TRUE(page_until(std::string("document.querySelector('") + change.shown + "') !== null")) << change.step;
+    ASSERT_TRUE(page_until("document.querySelector('.import-loading-splash') === null"));
+    EXPECT_EQ(press("Return"), "h2") << change.step;
+    EXPECT_EQ(page("return document.querySelectorAll('.wizard-progress .active').length;"), change.step);
+  }
+
+  // Engine DJ opened the library: its transaction file makes the write
+  // refused, and the button that was pressed is disabled while it runs.
+  std::ofstream(fixture.library->root() / "Engine Library" / "Database2" / "m.db-wal") << "open in Engine DJ";
+  page("document.querySelector('.create-playlist').focus(); return null;");
+  press("Return");
+  ASSERT_TRUE(page_until("document.querySelector('.wizard-error') !== null"));
+  const std::string after_error = press("Return");
+  EXPECT_TRUE(after_error == "h2" || after_error == "button.button.primary.create-playlist") << after_error;
+  EXPECT_EQ(page("return document.querySelector('.wizard .create-playlist') !== null;"), true);
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ std::string syncsafe(std::uint32_t value) {
           static_cast<char>((value >> 7) & 0x7F), static_cast<char>(value & 0x7F)};
 }
 
-std::string id3v2_frame(const std::string& id, const std::string& body) {
-  return id + size_of(body) + std::string(2, '\0') + body;
-}
-
 // RIFF chunks are padded to an even length.
 std::string riff_chunk(const std::string& id, const std::string& body, bool big_endian_size) {
   const auto size = static_cast<std::uint32_t>(body.size());
@@ -35,23 +31,28 @@ std::string riff_chunk(const std::string& id, const std::string& body, bool big_
          (body.size() % 2 ? std::string(1, '\0') : std::string());
 }
 
-std::string atom(const std::string& type, const std::string& body) {
-  return big_endian(static_cast<std::uint32_t>(8 + body.size())) + type + body;
-}
-
 std::string mp4_text(const std::string& text) {
-  return atom("data", big_endian(1) + std::string(4, '\0') + text);  // type 1: UTF-8
+  return mp4_atom("data", big_endian(1) + std::string(4, '\0') + text);  // type 1: UTF-8
 }
 
 }  // namespace
 
-std::string id3v2_tag(const TagItems& user_texts) {
-  const std::string latin1(1, '\0');
-  std::string frames = id3v2_frame("TIT2", latin1 + "A title");
-  for (const auto& [description, text] : user_texts) {
-    frames += id3v2_frame("TXXX", latin1 + description + std::string(1, '\0') + text);
-  }
+std::string id3v2_frame(const std::string& id, const std::string& body) {
+  return id + size_of(body) + std::string(2, '\0') + body;
+}
+
+std::string id3v2_tag_of(const std::string& frames) {
   return std::string("ID3\x03\x00\x00", 6) + syncsafe(static_cast<std::uint32_t>(frames.size())) + frames;
+}
+
+std::string id3v2_user_text(const std::string& description, const std::string& text) {
+  return std::string(1, '\0') + description + std::string(1, '\0') + text;
+}
+
+std::string id3v2_tag(const TagItems& user_texts) {
+  std::string frames = id3v2_frame("TIT2", std::string(1, '\0') + "A title");
+  for (const auto& [description, text] : user_texts) frames += id3v2_frame("TXXX", id3v2_user_text(description, text));
+  return id3v2_tag_of(frames);
 }
 
 std::string ape_tag(const TagItems& items) {
@@ -74,25 +75,34 @@ std::string mp3_file(const std::string& id3v2, const std::string& ape) {
   return id3v2 + frames + ape;
 }
 
-std::string flac_file(const TagItems& comments) {
+std::string vorbis_comment(const TagItems& comments) {
+  const std::string vendor = "vaskel tests";
+  std::string body = little_endian(static_cast<std::uint32_t>(vendor.size())) + vendor +
+                     little_endian(static_cast<std::uint32_t>(comments.size()));
+  for (const auto& [key, text] : comments) {
+    const std::string field = key + "=" + text;
+    body += little_endian(static_cast<std::uint32_t>(field.size())) + field;
+  }
+  return body;
+}
+
+std::string flac_file_of(const std::vector<std::pair<int, std::string>>& blocks) {
   // 4096-sample blocks, 44.1 kHz, 2 channels, 16 bits, length unknown.
   const std::string stream_info = std::string("\x10\x00\x10\x00", 4) + std::string(6, '\0') +
                                   std::string("\x0A\xC4\x42\xF0", 4) + std::string(4, '\0') +
                                   std::string(16, '\0');
-  const std::string vendor = "vaskel tests";
-  std::string comment_block = little_endian(static_cast<std::uint32_t>(vendor.size())) + vendor +
-                              little_endian(static_cast<std::uint32_t>(comments.size()));
-  for (const auto& [key, text] : comments) {
-    const std::string field = key + "=" + text;
-    comment_block += little_endian(static_cast<std::uint32_t>(field.size())) + field;
-  }
-  const auto block_header = [](std::uint8_t type, bool last, const std::string& body) {
+  const auto block = [](int type, bool last, const std::string& body) {
     return std::string(1, static_cast<char>(type | (last ? 0x80 : 0))) +
-           big_endian(static_cast<std::uint32_t>(body.size())).substr(1);
+           big_endian(static_cast<std::uint32_t>(body.size())).substr(1) + body;
   };
-  return "fLaC" + block_header(0, false, stream_info) + stream_info +
-         block_header(4, true, comment_block) + comment_block + std::string("\xFF\xF8", 2);
+  std::string file = "fLaC" + block(0, blocks.empty(), stream_info);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    file += block(blocks[i].first, i + 1 == blocks.size(), blocks[i].second);
+  }
+  return file + std::string("\xFF\xF8", 2);
 }
+
+std::string flac_file(const TagItems& comments) { return flac_file_of({{kFlacComment, vorbis_comment(comments)}}); }
 
 std::string wav_file(const std::string& id3v2) {
   // PCM, 2 channels, 44.1 kHz, 16 bits.
@@ -109,16 +119,28 @@ std::string aiff_file(const std::string& id3v2) {
   return riff_chunk("FORM", body, true);
 }
 
-std::string m4a_file(const TagItems& freeform) {
+std::string mp4_atom(const std::string& type, const std::string& body) {
+  return big_endian(static_cast<std::uint32_t>(8 + body.size())) + type + body;
+}
+
+std::string mp4_freeform_item(const std::string& key, const std::string& text) {
   const std::string no_flags(4, '\0');
-  std::string items = atom("\xA9nam", mp4_text("A title"));
-  for (const auto& [key, text] : freeform) {
-    items += atom("----", atom("mean", no_flags + "com.apple.iTunes") + atom("name", no_flags + key) +
+  return mp4_atom("----", mp4_atom("mean", no_flags + "com.apple.iTunes") + mp4_atom("name", no_flags + key) +
                               mp4_text(text));
-  }
-  const std::string handler = atom("hdlr", no_flags + no_flags + "mdirappl" + std::string(9, '\0'));
-  const std::string meta = atom("meta", no_flags + handler + atom("ilst", items));
-  return atom("ftyp", "M4A " + no_flags + "M4A mp42isom") + atom("moov", atom("udta", meta));
+}
+
+std::string m4a_file_of(const std::string& items, const std::string& moov_before) {
+  const std::string no_flags(4, '\0');
+  const std::string handler = mp4_atom("hdlr", no_flags + no_flags + "mdirappl" + std::string(9, '\0'));
+  const std::string meta =
+      mp4_atom("meta", no_flags + handler + mp4_atom("ilst", mp4_atom("\xA9nam", mp4_text("A title")) + items));
+  return mp4_atom("ftyp", "M4A " + std::string(4, '\0') + "M4A mp42isom") + mp4_atom("moov", moov_before + mp4_atom("udta", meta));
+}
+
+std::string m4a_file(const TagItems& freeform) {
+  std::string items;
+  for (const auto& [key, text] : freeform) items += mp4_freeform_item(key, text);
+  return m4a_file_of(items);
 }
 
 }  // namespace vaskel::testing

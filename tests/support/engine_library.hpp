@@ -28,6 +28,12 @@ enum class EngineSchema {
 
 std::string_view schema_version_text(EngineSchema schema);
 
+// The one warning a library of the minimal subset gets beyond its own: its
+// tables are not Engine DJ's, so it is read but never edited.
+inline constexpr std::string_view kMinimalSubsetWarning =
+    "The table “Information” of m.db differs from Engine DJ 3.0.2's own. Editing is disabled; the library remains "
+    "available for read-only browsing.";
+
 // Column values of a new Track row; unset ones stay NULL, and an unset
 // origin becomes (Information.uuid, id) as Engine DJ's own trigger makes it.
 struct TrackSpec {

@@ -413,95 +413,92 @@ TEST(VaskelInvoke, ReportsAPreviewThatCannotStartInTheOrderOfTheWork) {
 // The page's road to a new playlist after its review: the preview's rows
 // come back sorted into the report, the picked candidate settled, and the
 // playlist is the last top-level one with its entries in order, on the real
-// schema (whose triggers link playlists themselves) and on the bare subset.
+// schema, whose triggers link playlists themselves.
 TEST(VaskelInvoke, CreatesAPlaylistFromAReviewedList) {
-  for (const EngineSchema schema : {EngineSchema::V3_0_2, EngineSchema::Minimal}) {
-    SCOPED_TRACE(schema == EngineSchema::Minimal ? "minimal subset" : "3.0.2");
-    const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library(schema);
-    EngineLibrary& library = *fixture.library;
-    const std::int64_t warm_up = library.add_playlist("Warm Up");
-    library.add_playlist("Inside", warm_up);
-    const std::int64_t peak = library.add_playlist("Peak");
-    library.add_entries(peak, {fixture.aerodynamic});
-    const auto [uuid, aerodynamic] = library.origin_of(fixture.aerodynamic);
-    library.close();
+  const vaskel::testing::PreviewLibrary fixture = vaskel::testing::make_preview_library();
+  EngineLibrary& library = *fixture.library;
+  const std::int64_t warm_up = library.add_playlist("Warm Up");
+  library.add_playlist("Inside", warm_up);
+  const std::int64_t peak = library.add_playlist("Peak");
+  library.add_entries(peak, {fixture.aerodynamic});
+  const auto [uuid, aerodynamic] = library.origin_of(fixture.aerodynamic);
+  library.close();
 
-    vaskel::testing::TestHost host;
-    nlohmann::json preview_args = {{"root", library.root().string()},
-                                   {"txtPath", fixture.list.string()},
-                                   {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
-                                   {"lockedTracks", nlohmann::json::array()},
-                                   {"onProgress", {{"__vaskelChannel", "p"}}}};
-    const auto preview = nlohmann::ordered_json::parse(host.invoke("preview_playlist_import", preview_args).json);
-    const auto& rows = preview["results"];  // lines 1, 3, 4, 5, 6, 7, 8
-    ASSERT_EQ(rows.size(), 7u);
-    ASSERT_EQ(rows[2]["candidateTracks"].size(), 1u);
+  vaskel::testing::TestHost host;
+  nlohmann::json preview_args = {{"root", library.root().string()},
+                                 {"txtPath", fixture.list.string()},
+                                 {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
+                                 {"lockedTracks", nlohmann::json::array()},
+                                 {"onProgress", {{"__vaskelChannel", "p"}}}};
+  const auto preview = nlohmann::ordered_json::parse(host.invoke("preview_playlist_import", preview_args).json);
+  const auto& rows = preview["results"];  // lines 1, 3, 4, 5, 6, 7, 8
+  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows[2]["candidateTracks"].size(), 1u);
 
-    const nlohmann::json picks = {vaskel::testing::track_selection(4, uuid, aerodynamic)};
-    const ToolRun run = invoke("create_playlist_from_txt " +
-                               quoted(vaskel::testing::create_playlist_arguments(library.root(), "  Friday  ",
-                                                                                 fixture.list, picks)
-                                          .dump()));
-    ASSERT_EQ(run.exit_code, 0) << run.out;
+  const nlohmann::json picks = {vaskel::testing::track_selection(4, uuid, aerodynamic)};
+  const ToolRun run = invoke("create_playlist_from_txt " +
+                             quoted(vaskel::testing::create_playlist_arguments(library.root(), "  Friday  ",
+                                                                               fixture.list, picks)
+                                        .dump()));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
 
-    nlohmann::ordered_json picked = rows[2];
-    nlohmann::ordered_json settled = rows[2]["candidateTracks"][0];
-    settled["artistSimilarity"] = 1.0;
-    settled["titleSimilarity"] = 1.0;
-    settled["selectionScore"] = 1.0;
-    picked["status"] = "matched";
-    picked["ambiguityKind"] = nullptr;
-    picked["reason"] = "Selected manually from the ambiguous collection matches.";
-    picked["matchedTrack"] = settled;
-    picked["candidateTracks"] = nlohmann::ordered_json::array();
-    const std::int64_t friday = peak + 1;
-    const nlohmann::ordered_json expected = {{"playlistId", friday},
-                                             {"playlistName", "Friday"},
-                                             {"requestedCount", 7},
-                                             {"addedCount", 3},
-                                             {"notAddedCount", 3},
-                                             {"duplicateCount", 1},
-                                             {"added", {rows[0], picked, rows[5]}},
-                                             {"notAdded", {rows[3], rows[4], rows[6]}},
-                                             {"duplicates", {rows[1]}},
-                                             {"backup", nullptr},
-                                             {"integrity", "ok"}};
-    EXPECT_EQ(run.out, expected.dump() + "\n");
+  nlohmann::ordered_json picked = rows[2];
+  nlohmann::ordered_json settled = rows[2]["candidateTracks"][0];
+  settled["artistSimilarity"] = 1.0;
+  settled["titleSimilarity"] = 1.0;
+  settled["selectionScore"] = 1.0;
+  picked["status"] = "matched";
+  picked["ambiguityKind"] = nullptr;
+  picked["reason"] = "Selected manually from the ambiguous collection matches.";
+  picked["matchedTrack"] = settled;
+  picked["candidateTracks"] = nlohmann::ordered_json::array();
+  const std::int64_t friday = peak + 1;
+  const nlohmann::ordered_json expected = {{"playlistId", friday},
+                                           {"playlistName", "Friday"},
+                                           {"requestedCount", 7},
+                                           {"addedCount", 3},
+                                           {"notAddedCount", 3},
+                                           {"duplicateCount", 1},
+                                           {"added", {rows[0], picked, rows[5]}},
+                                           {"notAdded", {rows[3], rows[4], rows[6]}},
+                                           {"duplicates", {rows[1]}},
+                                           {"backup", nullptr},
+                                           {"integrity", "ok"}};
+  EXPECT_EQ(run.out, expected.dump() + "\n");
 
-    // Read back the way the page reads a library.
-    const std::string root = library.root().string();
-    const auto tree = nlohmann::json::parse(host.invoke("load_playlist_browser", {{"root", root}}).json);
-    std::vector<std::pair<std::int64_t, std::string>> roots;
-    for (const auto& node : tree["roots"]) roots.emplace_back(node["id"], node["title"]);
-    EXPECT_EQ(roots, (std::vector<std::pair<std::int64_t, std::string>>{
-                         {warm_up, "Warm Up"}, {peak, "Peak"}, {friday, "Friday"}}));
-    EXPECT_EQ(tree["roots"][2]["entryCount"], 3);
-    const auto tracks = nlohmann::json::parse(
-        host.invoke("load_playlist_tracks", {{"root", root}, {"playlistId", friday}}).json);
-    std::vector<std::string> titles;
-    for (const auto& track : tracks) titles.push_back(track["title"]);
-    EXPECT_EQ(titles, (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
+  // Read back the way the page reads a library.
+  const std::string root = library.root().string();
+  const auto tree = nlohmann::json::parse(host.invoke("load_playlist_browser", {{"root", root}}).json);
+  std::vector<std::pair<std::int64_t, std::string>> roots;
+  for (const auto& node : tree["roots"]) roots.emplace_back(node["id"], node["title"]);
+  EXPECT_EQ(roots, (std::vector<std::pair<std::int64_t, std::string>>{
+                       {warm_up, "Warm Up"}, {peak, "Peak"}, {friday, "Friday"}}));
+  EXPECT_EQ(tree["roots"][2]["entryCount"], 3);
+  const auto tracks = nlohmann::json::parse(
+      host.invoke("load_playlist_tracks", {{"root", root}, {"playlistId", friday}}).json);
+  std::vector<std::string> titles;
+  for (const auto& track : tracks) titles.push_back(track["title"]);
+  EXPECT_EQ(titles, (std::vector<std::string>{"One More Time", "Aerodynamic", "Porcelain"}));
 
-    // The rows themselves: linked in plan order, the old tail linked to the
-    // new playlist, the new one ending the chain.
-    const std::string dump = vaskel::testing::dump_playlist_tables(library.main_database());
-    EXPECT_NE(dump.find("Playlist " + std::to_string(peak) + " 'Peak' 0 1 " + std::to_string(friday) + " "),
-              std::string::npos)
-        << dump;
-    EXPECT_NE(dump.find("Playlist " + std::to_string(friday) + " 'Friday' 0 1 0 '"), std::string::npos) << dump;
-    std::string expected_entries;
-    const std::int64_t first_entry = 2;  // after Peak's one entry
-    const std::vector<nlohmann::ordered_json> written = {rows[0]["matchedTrack"], settled, rows[5]["matchedTrack"]};
-    for (std::size_t i = 0; i < written.size(); ++i) {
-      const std::int64_t id = first_entry + static_cast<std::int64_t>(i);
-      const std::int64_t next = i + 1 < written.size() ? id + 1 : 0;
-      expected_entries += "PlaylistEntity " + std::to_string(id) + " " + std::to_string(friday) + " " +
-                          std::to_string(written[i]["originTrackId"].get<std::int64_t>()) + " '" + uuid + "' " +
-                          std::to_string(next) + " 0\n";
-    }
-    EXPECT_TRUE(dump.ends_with(expected_entries)) << dump;
-    EXPECT_EQ(vaskel::testing::quick_check(library.main_database()), "ok");
+  // The rows themselves: linked in plan order, the old tail linked to the
+  // new playlist, the new one ending the chain.
+  const std::string dump = vaskel::testing::dump_playlist_tables(library.main_database());
+  EXPECT_NE(dump.find("Playlist " + std::to_string(peak) + " 'Peak' 0 1 " + std::to_string(friday) + " "),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("Playlist " + std::to_string(friday) + " 'Friday' 0 1 0 '"), std::string::npos) << dump;
+  std::string expected_entries;
+  const std::int64_t first_entry = 2;  // after Peak's one entry
+  const std::vector<nlohmann::ordered_json> written = {rows[0]["matchedTrack"], settled, rows[5]["matchedTrack"]};
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::int64_t id = first_entry + static_cast<std::int64_t>(i);
+    const std::int64_t next = i + 1 < written.size() ? id + 1 : 0;
+    expected_entries += "PlaylistEntity " + std::to_string(id) + " " + std::to_string(friday) + " " +
+                        std::to_string(written[i]["originTrackId"].get<std::int64_t>()) + " '" + uuid + "' " +
+                        std::to_string(next) + " 0\n";
   }
+  EXPECT_TRUE(dump.ends_with(expected_entries)) << dump;
+  EXPECT_EQ(vaskel::testing::quick_check(library.main_database()), "ok");
 }
 
 // An asynchronous command answers from the tool's pool; the proxy of the

@@ -215,6 +215,23 @@ describe("the page by keyboard", () => {
     expect(await pageBehindInert()).toEqual([false, false, false]);
   });
 
+  // The library screen scrolls, so it clips what its buttons draw beyond it.
+  it("draws the ring of the toolbar's last button whole inside the library screen", async () => {
+    await button("Pridať playlist").focus();
+    await page().keyboard.press("Shift+Tab");
+    await page().keyboard.press("Tab");
+    const room = await page().evaluate(() => {
+      const add = document.activeElement!;
+      const style = getComputedStyle(add);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      const screen = document.querySelector(".library-screen")!.getBoundingClientRect();
+      return { focused: add.textContent, room: screen.right - (add.getBoundingClientRect().right + reach) };
+    });
+    expect(room.focused).toBe("Pridať playlist");
+    expect(room.room).toBeGreaterThanOrEqual(0);
+    await page().screenshot({ path: join(artifacts, "keyboard-add-playlist-focus.png"), clip: { x: 900, y: 60, width: 500, height: 120 } });
+  });
+
   it("holds the focus in the progress overlays and the backup splash, and gives it back to the wizard", async () => {
     await button("Pridať playlist").click();
     await page().getByLabel("Názov playlistu").fill("Overlay Test");
@@ -231,8 +248,8 @@ describe("the page by keyboard", () => {
     await page().keyboard.press("Enter");
     await expect.poll(() => page().locator(".spotify-loading-splash p").textContent()).toBe("Načítané 1 z 2 skladieb");
     expect(await wizardInert()).toBe(true);
-    expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^div /)));
-    expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^div /)));
+    expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^dialog /)));
+    expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^dialog /)));
     await bridge.post("/__test/capture-titles", { titles: [message("batch", [[2, "Nobody", "Nothing"]]), message("done")] });
     await page().waitForSelector(".import-summary");
     expect(await wizardInert()).toBe(false);
@@ -261,7 +278,7 @@ describe("the page by keyboard", () => {
     await page().keyboard.press("Enter");
     await page().waitForSelector(".backup-splash");
     expect(await wizardInert()).toBe(true);
-    expect(await press("Tab", 3, ".backup-splash")).toEqual(Array(3).fill(expect.stringMatching(/^div /)));
+    expect(await press("Tab", 3, ".backup-splash")).toEqual(Array(3).fill(expect.stringMatching(/^dialog /)));
     await releaseBackup();
     await page().waitForSelector(".report-step");
     expect(await focused(".wizard")).not.toMatch(/^outside/);
@@ -281,6 +298,23 @@ describe("the page by keyboard", () => {
     }
     await page().locator(".search-box input").fill("");
     await page().screenshot({ path: join(artifacts, "keyboard-search-box.png") });
+  });
+
+  // From the foot of the whole tree, a search's few rows would lie above the view.
+  it("shows a search's results from their first row, wherever the tree was scrolled", async () => {
+    const tree = page().locator(".playlist-tree");
+    await page().locator(".search-box input").fill("");
+    await tree.evaluate((element) => (element.scrollTop = element.scrollHeight));
+    await expect.poll(() => tree.evaluate((element) => element.scrollTop)).toBeGreaterThan(1000);
+    // Every set, with its folder: more rows than the view holds.
+    await page().locator(".search-box input").fill("Set");
+    await expect.poll(() => treeRow("Folder 1").count()).toBe(1);
+    expect(await tree.evaluate((element) => element.scrollHeight > 2 * element.clientHeight)).toBe(true);
+    expect(await tree.evaluate((element) => element.scrollTop)).toBe(0);
+    const [row, view] = await Promise.all([treeRow("Folder 1").boundingBox(), tree.boundingBox()]);
+    expect(row!.y).toBeGreaterThanOrEqual(view!.y);
+    expect(row!.y + row!.height).toBeLessThanOrEqual(view!.y + view!.height);
+    await page().locator(".search-box input").fill("");
   });
 
   it("is one Tab stop, worked by the arrow keys as a desktop tree", async () => {

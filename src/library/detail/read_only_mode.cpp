@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "common/fill.hpp"
 #include "common/text.hpp"
+#include "library/database_header.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace vaskel::library::detail {
@@ -18,13 +17,6 @@ namespace vaskel::library::detail {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The header bytes SQLite's file format fixes: the magic text, and the
-// write and read versions, 2 meaning WAL.
-constexpr std::string_view kMagic{"SQLite format 3\0", 16};
-constexpr std::size_t kWriteVersion = 18;
-constexpr std::size_t kReadVersion = 19;
-constexpr unsigned char kWalVersion = 2;
 
 enum class Opened { Database, NotRegular, Unreadable };
 
@@ -41,12 +33,8 @@ Header read_header(const fs::path& database) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return {};
   if (!S_ISREG(status.st_mode)) return {.opened = Opened::NotRegular};
-  std::array<unsigned char, kReadVersion + 1> bytes{};
-  const ssize_t read = ::pread(fd.get(), bytes.data(), bytes.size(), 0);
-  const bool complete = read == static_cast<ssize_t>(bytes.size());
-  const bool wal = complete && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0 &&
-                   (bytes[kWriteVersion] == kWalVersion || bytes[kReadVersion] == kWalVersion);
-  return {.opened = Opened::Database, .wal = wal};
+  const std::optional<DatabaseHeader> header = read_database_header(fd.get());
+  return {.opened = Opened::Database, .wal = header && header->wal()};
 }
 
 enum class SideFile { Absent, Regular, Other };

@@ -21,8 +21,8 @@ enum class ReadOnlyMode {
   Immutable,
 };
 
-// Immutable for a database in WAL mode (its header's version bytes 18 or
-// 19 are 2), for one with a "-wal" beside it (SQLite would then switch to
+// Immutable for a database in WAL mode (as DatabaseHeader::wal() tells),
+// for one with a "-wal" beside it (SQLite would then switch to
 // WAL and make a "-shm"), and whenever a side file is not a regular file
 // or cannot be looked at (a FIFO named "-journal" would hold SQLite's
 // hot-journal probe forever). Locking otherwise, also when the file cannot

@@ -4,25 +4,40 @@
 
 namespace vaskel::platform::detail {
 
-BoundedFileStream::BoundedFileStream(const char* file, std::int64_t budget)
-    : TagLib::FileStream(file, true), left_(budget) {}
+BoundedFileStream::BoundedFileStream(BoundedFile& file, std::string name) : file_(&file), name_(std::move(name)) {}
 
-void BoundedFileStream::restrict_to(std::vector<ByteRange> ranges) { ranges_ = std::move(ranges); }
-
-bool BoundedFileStream::may_read(std::int64_t position, unsigned long length) const {
-  if (static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(left_)) return false;
-  if (ranges_.empty()) return true;
-  for (const ByteRange& range : ranges_) {
-    if (position >= range.begin && position < range.end) return true;
-  }
-  return false;
-}
+TagLib::FileName BoundedFileStream::name() const { return name_.c_str(); }
 
 TagLib::ByteVector BoundedFileStream::readBlock(unsigned long length) {
-  if (!may_read(static_cast<std::int64_t>(tell()), length)) return {};
-  TagLib::ByteVector bytes = TagLib::FileStream::readBlock(length);
-  left_ -= static_cast<std::int64_t>(bytes.size());
-  return bytes;
+  const auto bytes = file_->read(position_, length);
+  if (!bytes) return {};
+  position_ += static_cast<std::int64_t>(bytes->size());
+  return TagLib::ByteVector(bytes->data(), static_cast<unsigned int>(bytes->size()));
 }
+
+bool BoundedFileStream::readOnly() const { return true; }
+
+bool BoundedFileStream::isOpen() const { return true; }
+
+void BoundedFileStream::seek(long offset, Position position) {
+  switch (position) {
+    case Beginning: position_ = offset; break;
+    case Current: position_ += offset; break;
+    case End: position_ = file_->length() + offset; break;
+  }
+  if (position_ < 0) position_ = 0;
+}
+
+long BoundedFileStream::tell() const { return static_cast<long>(position_); }
+
+long BoundedFileStream::length() { return static_cast<long>(file_->length()); }
+
+void BoundedFileStream::writeBlock(const TagLib::ByteVector&) {}
+
+void BoundedFileStream::insert(const TagLib::ByteVector&, unsigned long, unsigned long) {}
+
+void BoundedFileStream::removeBlock(unsigned long, unsigned long) {}
+
+void BoundedFileStream::truncate(long) {}
 
 }  // namespace vaskel::platform::detail

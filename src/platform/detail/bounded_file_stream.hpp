@@ -1,40 +1,43 @@
-// A read-only TagLib stream over one audio file that serves a bounded
-// number of bytes, whatever the file holds. TagLib's readers search forward
-// for a tag or a frame where none is where it should be (a file of zeros
-// left by an interrupted copy is searched whole); this stream ends such a
-// search as if the file had ended.
+// A read-only TagLib stream over a BoundedFile, for the formats whose tags
+// TagLib reads: every byte it takes comes through the file's one
+// descriptor and counts against its budget. TagLib's readers search
+// forward for a page or a frame where none is where it should be (a file of
+// zeros left by an interrupted copy is searched whole); a read the budget
+// refuses ends such a search as if the file had ended.
 #pragma once
 
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
+
+#include "platform/detail/bounded_file.hpp"
 
 namespace vaskel::platform::detail {
 
-// A byte range [begin, end) of the file.
-struct ByteRange {
-  std::int64_t begin = 0;
-  std::int64_t end = 0;
-};
-
-class BoundedFileStream : public TagLib::FileStream {
+class BoundedFileStream : public TagLib::IOStream {
  public:
-  // Every read is refused once `budget` bytes have been served.
-  BoundedFileStream(const char* file, std::int64_t budget);
+  // `name` is only what the stream answers to name().
+  BoundedFileStream(BoundedFile& file, std::string name);
 
-  // From now on a read is served only when it starts inside one of
-  // `ranges`; the others are refused.
-  void restrict_to(std::vector<ByteRange> ranges);
-
-  // A refused read gives no bytes, as at the end of the file.
+  TagLib::FileName name() const override;
   TagLib::ByteVector readBlock(unsigned long length) override;
+  bool readOnly() const override;
+  bool isOpen() const override;
+  void seek(long offset, Position position) override;
+  long tell() const override;
+  long length() override;
+
+  // Nothing is ever written.
+  void writeBlock(const TagLib::ByteVector& data) override;
+  void insert(const TagLib::ByteVector& data, unsigned long start, unsigned long replace) override;
+  void removeBlock(unsigned long start, unsigned long length) override;
+  void truncate(long length) override;
 
  private:
-  bool may_read(std::int64_t position, unsigned long length) const;
-
-  std::int64_t left_;
-  std::vector<ByteRange> ranges_;
+  BoundedFile* file_;
+  std::string name_;
+  std::int64_t position_ = 0;
 };
 
 }  // namespace vaskel::platform::detail

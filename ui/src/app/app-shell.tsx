@@ -118,6 +118,7 @@ export function AppShell() {
         ) : (
           <DriveScreen
             candidates={library.mediaCandidates}
+            language={currentLanguage}
             detected={library.detected}
             busy={isBusy}
             onDetect={detectMedia}

@@ -70,6 +70,17 @@ describe("drive screen", () => {
     expect(document.querySelector(".no-drives")).toBeNull();
   });
 
+  // Read out, a card's texts would run its two paths and its badge together.
+  it("names each card as sentences in the page's language", async () => {
+    localStorage.setItem("vaskel-language", "en");
+    await boot();
+    expect(cards().map((card) => card.getAttribute("aria-label"))).toEqual([
+      `Open the library ${kDrive}/Engine Library on the drive ${kDrive}. Its Engine database is in place.`,
+      `Open the library ${kOtherDrive}/Engine Library on the drive ${kOtherDrive}. Its Engine database is incomplete.`,
+    ]);
+    expect(button(`Open the library ${kDrive}/Engine Library on the drive ${kDrive}. Its Engine database is in place.`)).toBe(cards()[0]);
+  });
+
   it("says nothing was found only once the first detection has answered so", async () => {
     const detection = backend.hold<unknown[]>("detect_engine_media");
     await boot();

@@ -11,11 +11,21 @@ type Layer = { container: HTMLElement; escape: RefObject<(() => void) | undefine
 // The open layers, the top one last.
 const layers: Layer[] = [];
 
-// Into a layer: its first control, or the layer itself when it has none
-// (a progress overlay); the layer then needs a tabIndex of -1.
+// Into a layer by Tab: its first control (its last by Shift+Tab), or the
+// layer itself when it has none (a progress overlay); the layer then needs
+// a tabIndex of -1.
 function focusInto(container: HTMLElement, last = false) {
   const stops = tabbableElements(container);
   (stops.length > 0 ? stops[last ? stops.length - 1 : 0] : container).focus({ preventScroll: true });
+}
+
+// Into a layer otherwise (it opens, or the one above it closes): its
+// heading when the heading takes the focus, as the wizard's does, whose
+// first control is its close button; else as by Tab.
+function landIn(container: HTMLElement) {
+  const heading = document.getElementById(container.getAttribute("aria-labelledby") ?? "");
+  if (heading && container.contains(heading) && heading.hasAttribute("tabindex")) heading.focus({ preventScroll: true });
+  else focusInto(container);
 }
 
 function onKeyDown(event: KeyboardEvent) {
@@ -58,7 +68,7 @@ export function useModalFocus(container: RefObject<HTMLElement | null>, onEscape
     const layer: Layer = { container: element, escape };
     layers.push(layer);
     if (layers.length === 1) document.addEventListener("keydown", onKeyDown);
-    if (!element.contains(document.activeElement)) focusInto(element);
+    if (!element.contains(document.activeElement)) landIn(element);
     return () => {
       layers.splice(layers.indexOf(layer), 1);
       if (layers.length === 0) document.removeEventListener("keydown", onKeyDown);
@@ -67,7 +77,7 @@ export function useModalFocus(container: RefObject<HTMLElement | null>, onEscape
       if (element.isConnected) return;
       if (before instanceof HTMLElement && before.isConnected) before.focus({ preventScroll: true });
       const below = layers.at(-1);
-      if (below && !below.container.contains(document.activeElement)) focusInto(below.container);
+      if (below && !below.container.contains(document.activeElement)) landIn(below.container);
     };
   }, [container, escape, before]);
 }

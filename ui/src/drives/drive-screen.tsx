@@ -2,12 +2,16 @@
 // Engine DJ library was found, and the ways to open one or to restore a
 // backup.
 import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
+import { useRef } from "react";
 
+import { useFocusLanding } from "../components/focus-lost";
+import type { Language } from "../i18n/languages";
 import type { DetectedMedia } from "../platform/records";
 import { DriveCard } from "./drive-card";
 
 export type DriveScreenProps = {
   candidates: readonly DetectedMedia[];
+  language: Language;
   // False until the first detection has answered: the busy line tells
   // that it runs, and neither cards nor "nothing found" show yet.
   detected: boolean;
@@ -18,12 +22,18 @@ export type DriveScreenProps = {
   onRestore: () => void;
 };
 
-export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, onSelect, onRestore }: DriveScreenProps) {
+export function DriveScreen(props: DriveScreenProps) {
+  const { candidates, language, detected, busy, onDetect, onChoose, onSelect, onRestore } = props;
+  // Back from a library, or a detection done: its button may have gone.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusLanding(heading, busy);
   return (
     <section className="drive-screen">
       <div className="drive-hero">
         <span className="eyebrow">PRIPOJENÉ MÉDIÁ</span>
-        <h1>Vyber Engine DJ disk</h1>
+        <h1 ref={heading} tabIndex={-1}>
+          Vyber Engine DJ disk
+        </h1>
         <p>
           Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom{" "}
           <code>Engine Library/Database2</code>.
@@ -46,7 +56,7 @@ export function DriveScreen({ candidates, detected, busy, onDetect, onChoose, on
       {candidates.length > 0 && (
         <div className="drive-grid">
           {candidates.map((media) => (
-            <DriveCard key={media.root} media={media} busy={busy} onSelect={onSelect} />
+            <DriveCard key={media.root} media={media} language={language} busy={busy} onSelect={onSelect} />
           ))}
         </div>
       )}

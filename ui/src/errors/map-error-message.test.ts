@@ -10,11 +10,12 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("mapErrorMessage", () => {
   // In rule order; each case is claimed by its rule, not by a later one.
-  const cases: { error: unknown; key: ErrorMessageKey; counts?: string }[] = [
+  const cases: { error: unknown; key: ErrorMessageKey; counts?: string; name?: string }[] = [
     {
       error:
         "Cannot use /media/spotify backup/Engine DJ/lib\uFFFD: its name is not valid UTF-8, so it could not be found again under the same name.",
       key: "nameNotUtf8",
+      name: "lib\uFFFD",
     },
     { error: "SPOTIFY_SCROLL_TIMEOUT: loaded=120 expected=250", key: "spotifyRateLimit", counts: " (120/250)" },
     { error: "SPOTIFY_SCROLL_INCOMPLETE: LOADED=7  EXPECTED=9", key: "spotifyRateLimit", counts: " (7/9)" },
@@ -63,6 +64,10 @@ describe("mapErrorMessage", () => {
       key: "engine",
     },
     { error: "Two databases disagree", key: "engine" },
+    {
+      error: "The database already reserves the root playlist name “Set 1”. Choose a different name.",
+      key: "nameReserved",
+    },
     { error: "Locked selection on line 4 is no longer available. Review the import again.", key: "generic" },
     {
       error: "Cannot read the TXT file: it is not a regular file (a named pipe, a device or a socket).",
@@ -74,11 +79,36 @@ describe("mapErrorMessage", () => {
     { error: { code: 5 }, key: "generic" },
     { error: null, key: "generic" },
   ];
-  for (const { error, key, counts = "" } of cases) {
+  for (const { error, key, counts = "", name = "" } of cases) {
     it(`maps ${JSON.stringify(String(error))} to ${key}${counts}`, () => {
-      expect(mapErrorMessage(error, "en")).toBe(english[key] + counts);
+      expect(mapErrorMessage(error, "en")).toBe(english[key].replace("{name}", name) + counts);
     });
   }
+
+  // The name to rename is the folder's when the folder's bytes are not text,
+  // even when the file's own name is.
+  it("names the folder or file whose name is not UTF-8, in every language", () => {
+    const error =
+      "Cannot use /media/usb/Sets \uFFFD\uFFFD/list.txt: its name is not valid UTF-8, so it could not be found again under the same name.";
+    for (const { code } of supportedLanguages) {
+      const message = mapErrorMessage(error, code);
+      expect(message).toContain("Sets \uFFFD\uFFFD");
+      expect(message).not.toContain("list.txt");
+      expect(message).not.toContain("{name}");
+    }
+    // The pronoun stands for the name (der Name: ihn), not for a file (die Datei: sie).
+    expect(mapErrorMessage(error, "de")).toMatch(/^Der Name „Sets \uFFFD\uFFFD“ .* kann Vaskel ihn nicht wiederfinden\./);
+  });
+
+  // After a write that was kept in the log, the writer's name check finds the
+  // name taken; that is no Engine DJ failure to close Engine DJ for.
+  it("tells that the name is taken on the drive rather than blaming Engine DJ", () => {
+    const refusal = "The database already reserves the root playlist name “Wedding”. Choose a different name.";
+    for (const { code } of supportedLanguages) {
+      expect(mapErrorMessage(refusal, code)).toBe(errorMessages[code].nameReserved);
+      expect(errorMessages[code].nameReserved).not.toBe(errorMessages[code].engine);
+    }
+  });
 
   it("gives the message of the chosen language", () => {
     for (const { code } of supportedLanguages) {
@@ -149,9 +179,11 @@ describe("mapErrorMessage", () => {
       "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file " +
       "could not be checked again. Open the library again to see where it is now.";
     const engine = [
-      "The write changed more of m.db than the new playlist (a trigger in the database changed other playlists, " +
-        "their tracks or the track list). No changes were committed.",
-      "Cannot verify the rest of m.db: interrupted",
+      "m.db changed in ways the write did not make (a trigger in the database changed other rows or the rows " +
+        "written). No changes were committed.",
+      "The m.db file changed after the library was checked: m.db holds a trigger “h” that Engine DJ 3.0.2 does " +
+        "not define. Editing is disabled; the library remains available for read-only browsing. No changes were " +
+        "committed.",
       "Cannot open m.db in read-only mode: Track is a view where an Engine DJ library has a table.",
       "The m.db file changed after the library was checked: Track is a view where an Engine DJ library has a " +
         "table. No changes were committed.",
@@ -171,7 +203,7 @@ describe("mapErrorMessage", () => {
     );
   });
 
-  it("has all eight messages in all nine languages", () => {
+  it("has every message in all nine languages", () => {
     for (const { code } of supportedLanguages) {
       for (const text of Object.values(errorMessages[code])) expect(text).not.toBe("");
       expect(Object.keys(errorMessages[code])).toEqual(Object.keys(english));

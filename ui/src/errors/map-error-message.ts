@@ -20,6 +20,15 @@ function namesStatus429(lower: string): boolean {
 
 const has = (lower: string, ...words: string[]) => words.some((word) => lower.includes(word));
 
+// The name of the first folder or file on a path that lost bytes when it was
+// made text: the one to rename.
+const kUnusablePath = /^cannot use (.*): its name is not valid utf-8/is;
+
+function unusableName(text: string): string {
+  const path = kUnusablePath.exec(text)?.[1] ?? "";
+  return path.split("/").find((name) => name.includes("\uFFFD")) ?? path;
+}
+
 function category(lower: string): ErrorMessageKey {
   // Before every other rule: the path it names may hold any of their words.
   if (has(lower, "could not be found again under the same name")) return "nameNotUtf8";
@@ -35,6 +44,7 @@ function category(lower: string): ErrorMessageKey {
   if (has(lower, "final verification failed", "could not be checked again")) return "writeUnverified";
   // A commit kept in the database's log names the backup not to restore.
   if (has(lower, "not yet merged")) return "writeUnmerged";
+  if (has(lower, "already reserves the root playlist name")) return "nameReserved";
   if (has(lower, "kb free")) return "driveFull";
   if (has(lower, "became active after backup")) return "engine";
   if (has(lower, "backup", "restore", "archive")) return "backup";
@@ -42,15 +52,21 @@ function category(lower: string): ErrorMessageKey {
   return "generic";
 }
 
+const errorText = (error: unknown) => (typeof error === "string" ? error : String(error));
+
+// Not toLocaleLowerCase: under a Turkish locale "SPOTIFY" would become
+// "spotıfy" and no Spotify rule would hold.
+export function errorMessageKey(error: unknown): ErrorMessageKey {
+  const lower = errorText(error).toLowerCase();
+  return lower.includes("spotify_scroll") ? "spotifyRateLimit" : category(lower);
+}
+
 export function mapErrorMessage(error: unknown, language: Language): string {
-  const text = typeof error === "string" ? error : String(error);
-  // Not toLocaleLowerCase: under a Turkish locale "SPOTIFY" would become
-  // "spotıfy" and no Spotify rule would hold.
-  const lower = text.toLowerCase();
-  const messages = errorMessages[language];
-  if (lower.includes("spotify_scroll")) {
-    const counts = kCaptureCounts.exec(text);
-    return counts ? `${messages.spotifyRateLimit} (${counts[1]}/${counts[2]})` : messages.spotifyRateLimit;
-  }
-  return messages[category(lower)];
+  const text = errorText(error);
+  const key = errorMessageKey(text);
+  const message = errorMessages[language][key];
+  if (key === "nameNotUtf8") return message.replace("{name}", unusableName(text));
+  // A capture that stopped short says how far it came.
+  const counts = /spotify_scroll/i.test(text) ? kCaptureCounts.exec(text) : null;
+  return counts ? `${message} (${counts[1]}/${counts[2]})` : message;
 }

@@ -9,9 +9,14 @@ const options: readonly { mode: BackupSelection; label: string; Icon: LucideIcon
 ];
 
 export function BackupStep(
-  props: Pick<ImportWizardProps, "backupSelection" | "busy" | "onBackupSelectionChange" | "onCreatePlaylist" | "onBack">,
+  props: Pick<
+    ImportWizardProps,
+    "backupSelection" | "busy" | "unmergedWrite" | "onBackupSelectionChange" | "onCreatePlaylist" | "onBack"
+  >,
 ) {
   const { backupSelection, busy } = props;
+  // A saved playlist is not written again, whatever the name check would say.
+  const written = props.unmergedWrite !== null;
   return (
     <>
       <div className="wizard-body">
@@ -55,7 +60,12 @@ export function BackupStep(
           <ArrowLeft size={17} aria-hidden="true" />
           Späť
         </button>
-        <button type="button" className="button primary create-playlist" disabled={busy} onClick={props.onCreatePlaylist}>
+        <button
+          type="button"
+          className="button primary create-playlist"
+          disabled={busy || written}
+          onClick={props.onCreatePlaylist}
+        >
           <ListMusic size={17} aria-hidden="true" />
           Vytvoriť playlist
         </button>

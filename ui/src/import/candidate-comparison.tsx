@@ -5,6 +5,7 @@ import { DifferenceMarks } from "./difference-marks";
 import { SimilarityBadge, TrackBadges } from "./track-badges";
 
 export function CandidateComparison(props: {
+  id: string; // the prefix of the ids that name and describe its check box
   requestedArtist: string | null;
   requestedTitle: string;
   track: CandidateTrack;
@@ -29,7 +30,7 @@ export function CandidateComparison(props: {
       </div>
       <div className="comparison-line library">
         <span>KNIŽNICA</span>
-        <span translate="no">
+        <span id={`${props.id}-library`} translate="no">
           <DifferenceMarks value={track.artist} comparedTo={requestedArtist ?? track.artist} tone="library" />
           {" "}
           {"–"}
@@ -37,7 +38,7 @@ export function CandidateComparison(props: {
           <DifferenceMarks value={track.title} comparedTo={requestedTitle} tone="library" />
         </span>
       </div>
-      <div className="candidate-meta">
+      <div id={`${props.id}-meta`} className="candidate-meta">
         {props.preferred && <span className="preferred-badge">Odporúčaná verzia</span>}
         <SimilarityBadge label="Názov" value={track.titleSimilarity} />
         <SimilarityBadge label="Interpret" value={track.artistSimilarity} />

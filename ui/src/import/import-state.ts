@@ -20,6 +20,9 @@ export type ImportState = {
   savedNotFoundPath: string | null;
   notFoundSaveError: string | null;
   error: string | null; // already in the chosen language
+  // The warning of a write committed into the database's log but not yet
+  // merged: the playlist is saved, so it must not be written again.
+  unmergedWrite: string | null;
 };
 
 export const kDefaultPreferences: MatchPreferences = { preferStems: true, preferMostCuePoints: true };
@@ -40,6 +43,7 @@ export const kInitialImportState: ImportState = {
   savedNotFoundPath: null,
   notFoundSaveError: null,
   error: null,
+  unmergedWrite: null,
 };
 
 // A new start: everything at its start value. The locks of an earlier run

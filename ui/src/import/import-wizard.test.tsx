@@ -283,6 +283,15 @@ describe("the review", () => {
     expect(all(".locked-badge")).toHaveLength(0);
   });
 
+  // Read out, a candidate's label would run both lines and every badge together.
+  it("names each candidate's check box as the action on the library's track, its details as its description", async () => {
+    await toPreview();
+    const box = screen.getByRole<HTMLInputElement>("checkbox", { name: "Pridať do playlistu: Artist 6 – Title 6" });
+    expect(box).toBe(candidate("Music/6.mp3").querySelector("input"));
+    expect(screen.getAllByRole("checkbox", { name: /^Pridať do playlistu: Artist \d – Title \d$/ })).toHaveLength(6);
+    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toContain("Music/6.mp3");
+  });
+
   it("locks the user's picks, keeps a line's first pick beside a second, and counts a track picked twice as a duplicate", async () => {
     await toPreview();
     tick("Music/6.mp3");
@@ -527,6 +536,8 @@ describe("backup, creation and report", () => {
     await flush();
     expect(busy()).toBe("backing-up");
     expect(the(".backup-splash h2")!.textContent).toBe("Vytváram bezpečnú zálohu");
+    // A modal panel of its own, named by its heading.
+    expect(screen.getByRole("dialog", { name: "Vytváram bezpečnú zálohu" })).toBe(the(".backup-splash"));
     expect(backend.callsOf("create_playlist_from_txt")).toEqual([]);
     await act(async () =>
       archive.resolve({ destination: "/backups/Vaskel_usb_complete.vaskel-backup", mode: "complete", fileCount: 3, totalBytes: 9, databaseIntegrity: "ok (1 databases)", createdAt: "2026-12-16T08:00:00+00:00" }),
@@ -555,6 +566,33 @@ describe("backup, creation and report", () => {
     expect(wizardError()).toBe(`${errorMessages.sk.generic} /backups/a.vaskel-backup`);
     expect(eyebrow()).toBe("KROK 4 Z 4");
     expect(backend.callsOf("inspect_engine_media")).toHaveLength(1);
+    expect(busy()).toBe("idle");
+  });
+
+  // Another reader held the log: the playlist is in the database, only not merged yet.
+  it("shows a write kept in the log as a saved playlist, offers no second write and opens the library again", async () => {
+    const unmerged =
+      "The playlist was committed, but it is not yet merged into m.db (another program is reading the library): it is kept in m.db-wal beside it. Do not delete m.db-wal and do not restore a backup over the library. Free space on the drive, close other programs, then open the library in Engine DJ, which merges it.";
+    backend.on("create_playlist_from_txt", () => {
+      throw unmerged;
+    });
+    await toBackup();
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    const notice = the(".wizard-error")!;
+    expect(notice.classList).toContain("warning");
+    expect(notice.classList).not.toContain("error");
+    expect(notice.querySelector("strong")!.textContent).toBe("Playlist bol uložený");
+    expect(wizardError()).toBe(errorMessages.sk.writeUnmerged);
+    expect(document.body.textContent).not.toContain("Operácia nebola vykonaná");
+    expect(eyebrow()).toBe("KROK 4 Z 4");
+    expect(button("Vytvoriť playlist").disabled).toBe(true);
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    expect(backend.callsOf("create_playlist_from_txt")).toHaveLength(1);
+    // The library as the drive now holds it, the saved playlist in its tree.
+    expect(backend.callsOf("inspect_engine_media")).toHaveLength(2);
+    await waitFor(() => expect(screen.getAllByText("Wedding").length).toBeGreaterThan(0));
     expect(busy()).toBe("idle");
   });
 
@@ -618,6 +656,9 @@ describe("loading a Spotify playlist", () => {
     expect(backend.callsOf("load_spotify_track_list")[0].args).toEqual({ url: "https://open.spotify.com/playlist/abc", language: "sk" });
     expect(busy()).toBe("reading-spotify");
     expect(the(".spotify-loading-splash p")!.textContent).toBe("Pripravujem verejný playlist…");
+    const heading = the(".spotify-loading-splash h2")!.textContent!;
+    expect(heading).not.toBe("");
+    expect(screen.getByRole("dialog", { name: heading })).toBe(the(".spotify-loading-splash"));
     const drawnBefore = drawn.count;
     act(() => backend.emit("vaskel://spotify-progress", { loaded: 0, expected: 0, playlistName: "Mix" }));
     act(() => backend.emit("vaskel://spotify-progress", { loaded: 120, expected: 480, playlistName: "Mix" }));

@@ -1,7 +1,7 @@
 // The modal import wizard: it draws the import state of the shell and
 // reports the user's actions; the shell's handlers call the backend.
 import { TriangleAlert, X } from "lucide-react";
-import { memo, useId, useRef } from "react";
+import { memo, useEffect, useId, useRef } from "react";
 
 import { useModalFocus } from "../components/use-modal-focus";
 import { BackupStep } from "./backup-step";
@@ -53,13 +53,31 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
   // Only its buttons close the wizard: Escape does not.
   const dialog = useRef<HTMLDivElement>(null);
   useModalFocus(dialog);
+  // A new step, the review's arrival, an error: the control that had the
+  // focus is gone or disabled, and the browser's next stop would be the
+  // close button, where one Enter throws the import away. The heading
+  // takes the focus instead, unless the step gave it to a control of its
+  // own (the name, the Spotify link). Behind a layer above, that layer
+  // hands it over as it closes.
+  const header = useRef<HTMLDivElement>(null);
+  const heading = useRef<HTMLHeadingElement>(null);
+  const { step, preview, report, reportVisible, error } = props;
+  useEffect(() => {
+    const element = dialog.current;
+    if (!element || element.closest("[inert]")) return;
+    const active = document.activeElement;
+    const inStep = element.contains(active) && !header.current?.contains(active) && !active?.matches(":disabled");
+    if (!inStep) heading.current?.focus({ preventScroll: true });
+  }, [step, preview, report, reportVisible, error]);
   return (
     <div className="modal-backdrop">
       <div ref={dialog} tabIndex={-1} className="wizard" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-        <div className="wizard-header">
+        <div ref={header} className="wizard-header">
           <div>
             <span className="eyebrow">{props.step === "report" ? "HOTOVO" : `KROK ${n} Z ${kStepCount}`}</span>
-            <h2 id={titleId}>{stepTitle(props)}</h2>
+            <h2 ref={heading} id={titleId} tabIndex={-1}>
+              {stepTitle(props)}
+            </h2>
           </div>
           <button type="button" className="modal-close" aria-label="Zavrieť" disabled={props.busy} onClick={props.onClose}>
             <X size={18} aria-hidden="true" />
@@ -70,6 +88,15 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
             <span key={segment} className={segment <= n ? "active" : undefined} />
           ))}
         </div>
+        {props.unmergedWrite && (
+          <div className="notice warning wizard-error" role="alert">
+            <TriangleAlert size={18} aria-hidden="true" />
+            <div>
+              <strong>Playlist bol uložený</strong>
+              <span>{props.unmergedWrite}</span>
+            </div>
+          </div>
+        )}
         {props.error && (
           <div className="notice error wizard-error" role="alert">
             <TriangleAlert size={18} aria-hidden="true" />

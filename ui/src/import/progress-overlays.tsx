@@ -92,14 +92,23 @@ export function SpotifyProgressOverlay(props: { language: Language; progress: Sp
   const percent = determinate ? Math.min(100, Math.round((loaded / expected) * 100)) : 0;
   const texts = spotifyOverlayTexts(props.language, loaded, expected);
   const panel = useHeldFocus();
+  const titleId = useId();
   return (
     <div className="spotify-loading-backdrop" aria-live="polite">
-      <div ref={panel} tabIndex={-1} className="spotify-loading-splash">
+      <div
+        ref={panel}
+        tabIndex={-1}
+        className="spotify-loading-splash"
+        role="dialog"
+        aria-modal="true"
+        aria-busy="true"
+        aria-labelledby={titleId}
+      >
         <div className="spotify-loading-icon" aria-hidden="true">
           <Music2 size={36} />
         </div>
         <span className="eyebrow">{texts.eyebrow}</span>
-        <h2>{texts.title}</h2>
+        <h2 id={titleId}>{texts.title}</h2>
         <p>{texts.detail}</p>
         {determinate ? (
           <div
@@ -124,9 +133,18 @@ export function SpotifyProgressOverlay(props: { language: Language; progress: Sp
 
 export function BackupSplash() {
   const panel = useHeldFocus();
+  const titleId = useId();
   return (
     <div className="backup-splash-backdrop" aria-live="assertive">
-      <div ref={panel} tabIndex={-1} className="backup-splash">
+      <div
+        ref={panel}
+        tabIndex={-1}
+        className="backup-splash"
+        role="dialog"
+        aria-modal="true"
+        aria-busy="true"
+        aria-labelledby={titleId}
+      >
         <div className="backup-animation" aria-hidden="true">
           <span className="backup-orbit" />
           <span className="backup-orbit second" />
@@ -134,7 +152,7 @@ export function BackupSplash() {
           <ShieldCheck className="backup-shield" size={22} />
         </div>
         <span className="eyebrow">ZÁLOHOVANIE PREBIEHA</span>
-        <h2>Vytváram bezpečnú zálohu</h2>
+        <h2 id={titleId}>Vytváram bezpečnú zálohu</h2>
         <p>Kopírujem vybraný rozsah do jedného súboru a overujem databázy. Zdroj neodpájaj.</p>
         <div className="backup-progress" />
       </div>

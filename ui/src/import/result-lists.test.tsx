@@ -103,6 +103,38 @@ describe("preview sections", () => {
   });
 });
 
+describe("long lists", () => {
+  const rows = Array.from({ length: 2000 }, (_, index) => matched(index + 1, track(index + 1)));
+  // `first`: the first text of the n-th row, the requested line or the track.
+  const cases = [
+    {
+      name: "the preview's found lines",
+      list: ".import-results",
+      ui: <ImportResultSection title="Nájdené" items={rows} tone="found" emptyLabel="-" />,
+      first: (n: number) => `Artist ${n} - Title ${n}`,
+    },
+    {
+      name: "the report's added tracks",
+      list: ".report-rows",
+      ui: <ReportGroup title="Nájdené" items={rows} success />,
+      first: (n: number) => `Artist ${n} – Title ${n}`,
+    },
+  ];
+  for (const c of cases) {
+    it(`draw only the first rows of ${c.name}, in a named list that takes the keyboard's focus`, () => {
+      const { container } = render(c.ui);
+      const list = container.querySelector<HTMLElement>(c.list)!;
+      expect([list.getAttribute("role"), list.getAttribute("aria-label"), list.tabIndex]).toEqual(["list", "Nájdené", 0]);
+      const drawn = [...list.querySelectorAll("[role=listitem] strong")].map((text) => text.textContent);
+      expect(drawn.length).toBeGreaterThan(0);
+      expect(drawn.length).toBeLessThan(100);
+      expect(drawn).toEqual(drawn.map((_, index) => c.first(index + 1)));
+      const last = [...list.querySelectorAll("[role=listitem]")].at(-1)!;
+      expect([last.getAttribute("aria-posinset"), last.getAttribute("aria-setsize")]).toEqual([String(drawn.length), "2000"]);
+    });
+  }
+});
+
 describe("report groups", () => {
   it("are not drawn without items", () => {
     const { container } = render(<ReportGroup title="Duplicitné skladby" items={[]} duplicate />);

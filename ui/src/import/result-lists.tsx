@@ -3,7 +3,9 @@
 // the library's names and paths are marked translate="no": a track called
 // "Nájdené" keeps its name in every language.
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
-import { memo } from "react";
+import { memo, useCallback, useMemo } from "react";
+
+import { VirtualList } from "../components/virtual-list";
 
 import { formatCount } from "../format/number-formats";
 import type { LineStatus, PreviewLine } from "../platform/records";
@@ -29,6 +31,14 @@ export function SummaryBox(props: { label: string; value: number; tone: "neutral
     </div>
   );
 }
+
+// Heights of a row before it is measured: a found one has its track,
+// badges and reason under the requested text.
+const kFoundRowHeight = 92;
+const kNotFoundRowHeight = 52;
+
+const lineKey = (item: PreviewLine) => item.lineNumber;
+const resultRow = (item: PreviewLine) => <ImportResultRow item={item} />;
 
 function ImportResultRow({ item }: { item: PreviewLine }) {
   const track = item.matchedTrack;
@@ -66,15 +76,38 @@ export const ImportResultSection = memo(function ImportResultSection(props: {
       {props.items.length === 0 ? (
         <div className="import-empty">{props.emptyLabel}</div>
       ) : (
-        <div className="import-results">
-          {props.items.map((item) => (
-            <ImportResultRow key={item.lineNumber} item={item} />
-          ))}
-        </div>
+        <VirtualList
+          items={props.items}
+          keyOf={lineKey}
+          renderRow={resultRow}
+          estimatedRowHeight={props.tone === "found" ? kFoundRowHeight : kNotFoundRowHeight}
+          className="import-results"
+          label={props.title}
+        />
       )}
     </section>
   );
 });
+
+function ReportRow(props: { item: PreviewLine; success: boolean; Icon: typeof CircleCheck }) {
+  const { item, success, Icon } = props;
+  const track = item.matchedTrack;
+  return (
+    <div className="report-row">
+      <Icon size={16} aria-hidden="true" />
+      <div>
+        <strong translate="no">{track ? `${track.artist} – ${track.title}` : item.requested}</strong>
+        {success ? <span translate="no">{track?.path}</span> : <span>{item.reason}</span>}
+        {success && track && <TrackBadges track={track} />}
+      </div>
+    </div>
+  );
+}
+
+// A line can stand in a group twice (a duplicate of two tracks).
+type Numbered = { item: PreviewLine; index: number };
+const numberedKey = ({ item, index }: Numbered) => `${item.lineNumber}:${index}`;
+const kReportRowHeight = 66;
 
 export const ReportGroup = memo(function ReportGroup(props: {
   title: string;
@@ -83,28 +116,25 @@ export const ReportGroup = memo(function ReportGroup(props: {
   duplicate?: boolean;
 }) {
   const { items, success = false, duplicate = false } = props;
-  if (items.length === 0) return null;
+  const numbered = useMemo(() => items.map((item, index) => ({ item, index })), [items]);
   const tone = success ? "report-found" : duplicate ? "report-duplicate" : "report-not-found";
   const Icon = success ? CircleCheck : duplicate ? Info : TriangleAlert;
+  const row = useCallback(({ item }: Numbered) => <ReportRow item={item} success={success} Icon={Icon} />, [success, Icon]);
+  if (items.length === 0) return null;
   return (
     <details className={`report-group ${tone}`} open={!success}>
       <summary>
         <span>{props.title}</span>
         <span>{items.length}</span>
       </summary>
-      {items.map((item, index) => {
-        const track = item.matchedTrack;
-        return (
-          <div key={`${item.lineNumber}:${index}`} className="report-row">
-            <Icon size={16} aria-hidden="true" />
-            <div>
-              <strong translate="no">{track ? `${track.artist} – ${track.title}` : item.requested}</strong>
-              {success ? <span translate="no">{track?.path}</span> : <span>{item.reason}</span>}
-              {success && track && <TrackBadges track={track} />}
-            </div>
-          </div>
-        );
-      })}
+      <VirtualList
+        items={numbered}
+        keyOf={numberedKey}
+        renderRow={row}
+        estimatedRowHeight={kReportRowHeight}
+        className="report-rows"
+        label={props.title}
+      />
     </details>
   );
 });

@@ -41,10 +41,17 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
       <div className="ambiguous-candidates">
         {line.candidateTracks.map((track, index) => {
           const key = candidateKey(line.lineNumber, track);
+          const id = `candidate-${line.lineNumber}-${index}`;
           return (
             <label key={key} className="ambiguous-candidate">
+              {/* Named as a sentence, the action and the library's track; the rest describes it. */}
+              <span hidden id={`${id}-action`}>
+                Pridať do playlistu:
+              </span>
               <input
                 type="checkbox"
+                aria-labelledby={`${id}-action ${id}-library`}
+                aria-describedby={`${id}-meta`}
                 checked={selected.has(key)}
                 disabled={disabled}
                 onChange={() => onToggle(key)}
@@ -55,6 +62,7 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
               <div>
                 {locked.has(key) && <span className="locked-badge">Uzamknuté</span>}
                 <CandidateComparison
+                  id={id}
                   requestedArtist={line.requestedArtist}
                   requestedTitle={line.requestedTitle}
                   track={track}

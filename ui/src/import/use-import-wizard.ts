@@ -9,7 +9,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 
 import { kNoSpotifyProgress } from "../app/use-spotify-progress";
 import type { Busy } from "../app/use-busy";
-import { mapErrorMessage } from "../errors/map-error-message";
+import { errorMessageKey, mapErrorMessage } from "../errors/map-error-message";
 import type { Language } from "../i18n/languages";
 import { translateText } from "../i18n/translate-text";
 import {
@@ -229,7 +229,13 @@ export function useImportWizard(context: ImportContext) {
         update({ report: { ...result, backup: archive }, reportVisible: false, step: "report" });
         await openLibrary(inspection.root, result.playlistId);
       } catch (error) {
-        update({ error: archive ? `${mapped(error)} ${archive.destination}` : mapped(error) });
+        if (errorMessageKey(error) === "writeUnmerged") {
+          // The screen then shows the library as it is on the drive now.
+          update({ unmergedWrite: mapped(error) });
+          await openLibrary(inspection.root);
+        } else {
+          update({ error: archive ? `${mapped(error)} ${archive.destination}` : mapped(error) });
+        }
       } finally {
         setBusyState("idle");
       }
@@ -323,6 +329,7 @@ export function useImportWizard(context: ImportContext) {
       savedNotFoundPath: state.savedNotFoundPath,
       notFoundSaveError: state.notFoundSaveError,
       error: state.error,
+      unmergedWrite: state.unmergedWrite,
       onNameChange,
       onAcceptName,
       onImportSourceChange,

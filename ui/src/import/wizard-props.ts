@@ -23,6 +23,7 @@ export type ImportWizardProps = {
   savedNotFoundPath: string | null;
   notFoundSaveError: string | null;
   error: string | null;
+  unmergedWrite: string | null;
   busy: boolean;
   onNameChange: (text: string) => void;
   onAcceptName: () => void;

@@ -1,4 +1,7 @@
 import { ArrowLeft, CircleCheck, HardDrive, Plus, TriangleAlert } from "lucide-react";
+import { useRef } from "react";
+
+import { useFocusLanding } from "../components/focus-lost";
 
 import { formatCount } from "../format/number-formats";
 import type { MediaInspection, PlaylistTree } from "../platform/records";
@@ -17,6 +20,10 @@ const countText = (value: number | null) => (value === null ? "—" : formatCoun
 // the words between the numbers are translated on their own.
 export function LibraryToolbar({ inspection, playlistBrowser, busy, onBack, onImport }: LibraryToolbarProps) {
   const { editable } = inspection;
+  // A library just opened (from a card whose button has gone) or opened
+  // again: the drive's name, the screen's heading, takes the focus.
+  const heading = useRef<HTMLElement>(null);
+  useFocusLanding(heading, inspection);
   const playlistCount = playlistBrowser ? playlistBrowser.playlistCount : inspection.playlistCount;
   return (
     <div className="library-toolbar">
@@ -27,7 +34,9 @@ export function LibraryToolbar({ inspection, playlistBrowser, busy, onBack, onIm
       <div className="selected-drive">
         <HardDrive size={18} aria-hidden="true" />
         <div>
-          <strong translate="no">{inspection.root}</strong>
+          <strong ref={heading} tabIndex={-1} translate="no">
+            {inspection.root}
+          </strong>
           <small>
             {countText(inspection.trackCount)}
             {" skladieb ·"}

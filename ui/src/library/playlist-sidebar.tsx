@@ -38,6 +38,7 @@ export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, s
       <PlaylistTreeView
         tree={tree}
         forceOpen={searching}
+        search={search.trim()}
         selectedId={selectedId}
         onSelect={onSelect}
         labelledBy={headingId}

@@ -19,15 +19,17 @@ export const treeItemId = (id: number) => `tree-item-${id}`;
 
 // One row of the tree, indented by its depth with a guide line for each
 // level. The row itself takes the focus; its two buttons are for the
-// pointer, the keys reach them through the tree. Memoised: scrolling or a
-// keystroke in the search box should draw again only the rows that
-// changed.
+// pointer, the keys reach them through the tree. The branch that places the
+// row is only layout: WebKit takes a tree with anything but items (or
+// groups) among its children for a plain group, and its items then for
+// plain text. Memoised: scrolling or a keystroke in the search box should
+// draw again only the rows that changed.
 export const PlaylistTreeItem = memo(function PlaylistTreeItem(props: PlaylistTreeItemProps) {
   const { row, top, selected, tabStop, onToggle, onSelect, onFocus } = props;
   const { node, depth, hasChildren, open } = row;
   const titleId = `${treeItemId(node.id)}-title`;
   return (
-    <div className="tree-branch" style={{ "--tree-depth": depth, top } as React.CSSProperties}>
+    <div className="tree-branch" role="presentation" style={{ "--tree-depth": depth, top } as React.CSSProperties}>
       <div
         id={treeItemId(node.id)}
         className={selected ? "tree-item selected" : "tree-item"}

@@ -19,6 +19,9 @@ export type PlaylistTreeViewProps = {
   tree: readonly PlaylistTreeNode[]; // already filtered
   // True while a search runs: every item is open, whatever its own state.
   forceOpen: boolean;
+  // The search the tree shows: another one shows its rows from the first,
+  // which the old view's place would hide above it.
+  search: string;
   selectedId: number | null;
   onSelect: (node: PlaylistTreeNode) => void;
   labelledBy: string; // the id of the tree's heading
@@ -26,7 +29,7 @@ export type PlaylistTreeViewProps = {
 
 type View = { top: number; height: number };
 
-export function PlaylistTreeView({ tree, forceOpen, selectedId, onSelect, labelledBy }: PlaylistTreeViewProps) {
+export function PlaylistTreeView({ tree, forceOpen, search, selectedId, onSelect, labelledBy }: PlaylistTreeViewProps) {
   // The folders opened by hand. An item that leaves the tree (hidden by
   // the search or by closing a folder above it) forgets it; a tree loaded
   // anew draws a new view, closed.
@@ -61,6 +64,13 @@ export function PlaylistTreeView({ tree, forceOpen, selectedId, onSelect, labell
   }, []);
   // A shorter tree can move the scroll position back.
   useLayoutEffect(measure, [measure, rows.length]);
+  const searched = useRef(search);
+  useLayoutEffect(() => {
+    if (searched.current === search) return;
+    searched.current = search;
+    if (scroller.current) scroller.current.scrollTop = 0;
+    measure();
+  }, [search, measure]);
   useEffect(() => {
     window.addEventListener("resize", measure);
     return () => window.removeEventListener("resize", measure);

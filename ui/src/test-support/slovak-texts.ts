@@ -3,9 +3,11 @@
 // which letters give a Slovak text away in each language.
 import { authorSite, kAuthorName, productSite } from "../about/about-sites";
 import { errorMessages } from "../errors/error-messages";
+import { kCardNames } from "../drives/drive-card";
 import { badgeTexts } from "../i18n/badge-texts";
 import { type Language, supportedLanguages, type TranslatedLanguage } from "../i18n/languages";
 import { spotifyOverlayTexts } from "../i18n/spotify-overlay-texts";
+import { translateText } from "../i18n/translate-text";
 import { translationTables } from "../i18n/translation-tables";
 
 const kStepText = /^KROK [0-9]+ Z [0-9]+$/;
@@ -53,14 +55,26 @@ export function builtTexts(language: Language): string[] {
 }
 
 // What follows a built text in `text` (a message's counts, the path of an
-// archive made before a failure), or null when `text` is no built text of
-// the language.
+// archive made before a failure, the paths that a drive card is named by),
+// or null when `text` is no built text of the language.
 export function builtTextDetail(text: string, language: Language): string | null {
   for (const built of builtTexts(language)) {
     if (text === built) return "";
     if (text.startsWith(`${built} `)) return text.slice(built.length);
   }
+  for (const sentence of kCardNames) {
+    const values = filledPlaces(text, translateText(sentence, language));
+    if (values !== null) return values;
+  }
   return null;
+}
+
+// The values in the places of a sentence that `text` fills, in an order
+// that does not depend on the language's word order; null when it does not.
+function filledPlaces(text: string, sentence: string): string | null {
+  const escaped = sentence.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  const match = new RegExp(`^${escaped.replace(/\\\{[^}]*\\\}/g, "(.+)")}$`).exec(text);
+  return match ? match.slice(1).sort().join("\n") : null;
 }
 
 // The overlay's count line in Slovak, whatever its counts.

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { APP_VERSION } from "../app/version";
+import { useFocusLanding } from "../components/focus-lost";
 import { checkForUpdates, openUpdateDownload } from "../platform/commands";
 import type { UpdateRelease } from "../platform/records";
 
@@ -43,6 +44,9 @@ export function UpdatePanel() {
   }, []);
 
   const available = release?.available === true;
+  // The check button, disabled while it asks, let the focus go.
+  const checkButton = useRef<HTMLButtonElement>(null);
+  useFocusLanding(checkButton, checking);
   return (
     <div className={available ? "update-panel available" : "update-panel"}>
       <span>Vaskel {available ? release.version : APP_VERSION}</span>
@@ -58,7 +62,7 @@ export function UpdatePanel() {
           </button>
         </>
       )}
-      <button type="button" disabled={checking} onClick={() => void runUpdateCheck(true)}>
+      <button ref={checkButton} type="button" disabled={checking} onClick={() => void runUpdateCheck(true)}>
         {checking ? "Overujem aktualizácie…" : "Vyhľadať aktualizácie"}
       </button>
       {message && <small role="status">{message}</small>}

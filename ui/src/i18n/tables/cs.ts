@@ -10,6 +10,7 @@ export const cs: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Ušetří čas na jeden drink. Klidně nealko. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Operace byla bezpečně zastavena",
     "Operácia nebola vykonaná": "Operace nebyla provedena",
+    "Playlist bol uložený": "Playlist byl uložen",
     "Hľadám pripojené Engine DJ médiá…": "Hledám připojená média Engine DJ…",
     "Overujem databázu a načítavam playlisty…": "Ověřuji databázi a načítám playlisty…",
     "Načítavam skladby playlistu…": "Načítám skladby playlistu…",
@@ -85,6 +86,8 @@ export const cs: LanguageTables = {
     "Jazyk": "Jazyk",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Otevřít knihovnu {library} na disku {root}. Její databáze Engine je na místě.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Otevřít knihovnu {library} na disku {root}. Její databáze Engine je neúplná.",
     "PRIPOJENÉ MÉDIÁ": "PŘIPOJENÁ MÉDIA",
     "Vyber Engine DJ disk": "Vyber disk Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Aplikace zkontrolovala připojené disky a nabízí jen média se složkou",
@@ -173,6 +176,7 @@ export const cs: LanguageTables = {
     "Duplicitné skladby": "Duplicitní skladby",
   },
   matching: {
+    "Pridať do playlistu:": "Přidat do playlistu:",
     "Dostupné lokálne skladby:": "Dostupné místní skladby:",
     "Vynechané streamingové záznamy:": "Vynechané streamovací záznamy:",
     "Nedostupné súbory:": "Nedostupné soubory:",

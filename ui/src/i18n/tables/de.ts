@@ -9,6 +9,7 @@ export const de: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Spart Zeit für einen Drink. Gerne auch alkoholfrei. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Der Vorgang wurde sicher abgebrochen",
     "Operácia nebola vykonaná": "Der Vorgang wurde nicht ausgeführt",
+    "Playlist bol uložený": "Die Playlist wurde gespeichert",
     "Hľadám pripojené Engine DJ médiá…": "Angeschlossene Engine-DJ-Medien werden gesucht…",
     "Overujem databázu a načítavam playlisty…": "Datenbank wird geprüft und Playlists werden geladen…",
     "Načítavam skladby playlistu…": "Titel der Playlist werden geladen…",
@@ -84,6 +85,8 @@ export const de: LanguageTables = {
     "Jazyk": "Sprache",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Die Bibliothek {library} auf dem Laufwerk {root} öffnen. Ihre Engine-Datenbank ist vorhanden.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Die Bibliothek {library} auf dem Laufwerk {root} öffnen. Ihre Engine-Datenbank ist unvollständig.",
     "PRIPOJENÉ MÉDIÁ": "ANGESCHLOSSENE MEDIEN",
     "Vyber Engine DJ disk": "Engine-DJ-Laufwerk auswählen",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Die App hat die angeschlossenen Laufwerke geprüft und zeigt nur Medien mit dem Ordner",
@@ -172,6 +175,7 @@ export const de: LanguageTables = {
     "Duplicitné skladby": "Doppelte Titel",
   },
   matching: {
+    "Pridať do playlistu:": "Zur Playlist hinzufügen:",
     "Dostupné lokálne skladby:": "Verfügbare lokale Titel:",
     "Vynechané streamingové záznamy:": "Ausgeschlossene Streaming-Einträge:",
     "Nedostupné súbory:": "Nicht verfügbare Dateien:",

@@ -7,6 +7,7 @@ export const en: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Save enough time for a drink. Alcohol-free is fine. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "The operation was stopped safely",
     "Operácia nebola vykonaná": "The operation was not completed",
+    "Playlist bol uložený": "The playlist was saved",
     "Hľadám pripojené Engine DJ médiá…": "Looking for connected Engine DJ media…",
     "Overujem databázu a načítavam playlisty…": "Checking the database and loading playlists…",
     "Načítavam skladby playlistu…": "Loading playlist tracks…",
@@ -82,6 +83,8 @@ export const en: LanguageTables = {
     "Jazyk": "Language",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Open the library {library} on the drive {root}. Its Engine database is in place.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Open the library {library} on the drive {root}. Its Engine database is incomplete.",
     "PRIPOJENÉ MÉDIÁ": "CONNECTED MEDIA",
     "Vyber Engine DJ disk": "Select an Engine DJ drive",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "The app checked connected drives and only shows media containing",
@@ -170,6 +173,7 @@ export const en: LanguageTables = {
     "Duplicitné skladby": "Duplicate tracks",
   },
   matching: {
+    "Pridať do playlistu:": "Add to the playlist:",
     "Dostupné lokálne skladby:": "Available local tracks:",
     "Vynechané streamingové záznamy:": "Excluded streaming entries:",
     "Nedostupné súbory:": "Unavailable files:",

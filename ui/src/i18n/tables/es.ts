@@ -9,6 +9,7 @@ export const es: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Ahorra el tiempo de una copa. Sin alcohol también vale. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "La operación se detuvo de forma segura",
     "Operácia nebola vykonaná": "La operación no se realizó",
+    "Playlist bol uložený": "La playlist se guardó",
     "Hľadám pripojené Engine DJ médiá…": "Buscando unidades Engine DJ conectadas…",
     "Overujem databázu a načítavam playlisty…": "Comprobando la base de datos y cargando las playlists…",
     "Načítavam skladby playlistu…": "Cargando las pistas de la playlist…",
@@ -84,6 +85,8 @@ export const es: LanguageTables = {
     "Jazyk": "Idioma",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Abrir la biblioteca {library} de la unidad {root}. Su base de datos Engine está presente.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Abrir la biblioteca {library} de la unidad {root}. Su base de datos Engine está incompleta.",
     "PRIPOJENÉ MÉDIÁ": "UNIDADES CONECTADAS",
     "Vyber Engine DJ disk": "Selecciona una unidad Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "La aplicación ha revisado las unidades conectadas y solo muestra las que contienen la carpeta",
@@ -172,6 +175,7 @@ export const es: LanguageTables = {
     "Duplicitné skladby": "Pistas duplicadas",
   },
   matching: {
+    "Pridať do playlistu:": "Añadir a la playlist:",
     "Dostupné lokálne skladby:": "Pistas locales disponibles:",
     "Vynechané streamingové záznamy:": "Entradas de streaming excluidas:",
     "Nedostupné súbory:": "Archivos no disponibles:",

@@ -9,6 +9,7 @@ export const fr: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Gagnez le temps d’un verre. Sans alcool, ça marche aussi. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "L’opération a été arrêtée en toute sécurité",
     "Operácia nebola vykonaná": "L’opération n’a pas été effectuée",
+    "Playlist bol uložený": "La playlist a été enregistrée",
     "Hľadám pripojené Engine DJ médiá…": "Recherche des supports Engine DJ connectés…",
     "Overujem databázu a načítavam playlisty…": "Vérification de la base de données et chargement des playlists…",
     "Načítavam skladby playlistu…": "Chargement des titres de la playlist…",
@@ -84,6 +85,8 @@ export const fr: LanguageTables = {
     "Jazyk": "Langue",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Ouvrir la bibliothèque {library} du disque {root}. Sa base de données Engine est présente.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Ouvrir la bibliothèque {library} du disque {root}. Sa base de données Engine est incomplète.",
     "PRIPOJENÉ MÉDIÁ": "SUPPORTS CONNECTÉS",
     "Vyber Engine DJ disk": "Sélectionnez un support Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "L’application a vérifié les supports connectés et ne propose que ceux qui contiennent le dossier",
@@ -172,6 +175,7 @@ export const fr: LanguageTables = {
     "Duplicitné skladby": "Titres en double",
   },
   matching: {
+    "Pridať do playlistu:": "Ajouter à la playlist :",
     "Dostupné lokálne skladby:": "Titres locaux disponibles :",
     "Vynechané streamingové záznamy:": "Entrées de streaming exclues :",
     "Nedostupné súbory:": "Fichiers indisponibles :",

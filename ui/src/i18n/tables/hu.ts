@@ -10,6 +10,7 @@ export const hu: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Megspórolja egy ital idejét. Lehet alkoholmentes is. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "A művelet biztonságosan leállt",
     "Operácia nebola vykonaná": "A művelet nem hajtódott végre",
+    "Playlist bol uložený": "A lejátszási lista mentése megtörtént",
     "Hľadám pripojené Engine DJ médiá…": "Csatlakoztatott Engine DJ-adathordozók keresése…",
     "Overujem databázu a načítavam playlisty…": "Az adatbázis ellenőrzése és a lejátszási listák betöltése…",
     "Načítavam skladby playlistu…": "A lejátszási lista számainak betöltése…",
@@ -85,6 +86,8 @@ export const hu: LanguageTables = {
     "Jazyk": "Nyelv",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Könyvtár megnyitása: {library}, meghajtó: {root}. Az Engine-adatbázis megvan.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Könyvtár megnyitása: {library}, meghajtó: {root}. Az Engine-adatbázis hiányos.",
     "PRIPOJENÉ MÉDIÁ": "CSATLAKOZTATOTT ADATHORDOZÓK",
     "Vyber Engine DJ disk": "Válassz Engine DJ-meghajtót",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Az alkalmazás ellenőrizte a csatlakoztatott meghajtókat, és csak azokat kínálja, amelyeken megvan a mappa:",
@@ -173,6 +176,7 @@ export const hu: LanguageTables = {
     "Duplicitné skladby": "Ismétlődő számok",
   },
   matching: {
+    "Pridať do playlistu:": "Hozzáadás a lejátszási listához:",
     "Dostupné lokálne skladby:": "Elérhető helyi számok:",
     "Vynechané streamingové záznamy:": "Kihagyott streamingbejegyzések:",
     "Nedostupné súbory:": "Nem elérhető fájlok:",

@@ -9,6 +9,7 @@ export const it: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Risparmia il tempo di un drink. Va bene anche analcolico. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "L’operazione è stata interrotta in modo sicuro",
     "Operácia nebola vykonaná": "L’operazione non è stata eseguita",
+    "Playlist bol uložený": "La playlist è stata salvata",
     "Hľadám pripojené Engine DJ médiá…": "Ricerca dei supporti Engine DJ collegati…",
     "Overujem databázu a načítavam playlisty…": "Verifica del database e caricamento delle playlist…",
     "Načítavam skladby playlistu…": "Caricamento dei brani della playlist…",
@@ -84,6 +85,8 @@ export const it: LanguageTables = {
     "Jazyk": "Lingua",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Apri la libreria {library} sul disco {root}. Il suo database Engine è presente.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Apri la libreria {library} sul disco {root}. Il suo database Engine è incompleto.",
     "PRIPOJENÉ MÉDIÁ": "SUPPORTI COLLEGATI",
     "Vyber Engine DJ disk": "Seleziona un supporto Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "L’app ha controllato i supporti collegati e mostra solo quelli con la cartella",
@@ -172,6 +175,7 @@ export const it: LanguageTables = {
     "Duplicitné skladby": "Brani duplicati",
   },
   matching: {
+    "Pridať do playlistu:": "Aggiungi alla playlist:",
     "Dostupné lokálne skladby:": "Brani locali disponibili:",
     "Vynechané streamingové záznamy:": "Voci in streaming escluse:",
     "Nedostupné súbory:": "File non disponibili:",

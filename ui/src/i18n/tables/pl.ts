@@ -10,6 +10,7 @@ export const pl: LanguageTables = {
     "Ušetrí čas na jeden drink. Pokojne nealko. · Engine OS 5.0.0": "Oszczędza czas na jednego drinka. Może być bezalkoholowy. · Engine OS 5.0.0",
     "Operácia bola bezpečne zastavená": "Operacja została bezpiecznie zatrzymana",
     "Operácia nebola vykonaná": "Operacja nie została wykonana",
+    "Playlist bol uložený": "Playlista została zapisana",
     "Hľadám pripojené Engine DJ médiá…": "Wyszukiwanie podłączonych nośników Engine DJ…",
     "Overujem databázu a načítavam playlisty…": "Sprawdzanie bazy danych i wczytywanie playlist…",
     "Načítavam skladby playlistu…": "Wczytywanie utworów playlisty…",
@@ -85,6 +86,8 @@ export const pl: LanguageTables = {
     "Jazyk": "Język",
   },
   screen: {
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je na mieste.": "Otwórz bibliotekę {library} na dysku {root}. Jej baza danych Engine jest na miejscu.",
+    "Otvoriť knižnicu {library} na disku {root}. Engine databáza je neúplná.": "Otwórz bibliotekę {library} na dysku {root}. Jej baza danych Engine jest niekompletna.",
     "PRIPOJENÉ MÉDIÁ": "PODŁĄCZONE NOŚNIKI",
     "Vyber Engine DJ disk": "Wybierz nośnik Engine DJ",
     "Aplikácia skontrolovala pripojené disky a ponúka iba médiá s priečinkom": "Aplikacja sprawdziła podłączone nośniki i pokazuje tylko te, które mają folder",
@@ -173,6 +176,7 @@ export const pl: LanguageTables = {
     "Duplicitné skladby": "Zduplikowane utwory",
   },
   matching: {
+    "Pridať do playlistu:": "Dodaj do playlisty:",
     "Dostupné lokálne skladby:": "Dostępne lokalne utwory:",
     "Vynechané streamingové záznamy:": "Pominięte pozycje ze streamingu:",
     "Nedostupné súbory:": "Niedostępne pliki:",

@@ -1,0 +1,122 @@
+// Benchmark: how soon the page takes a key once the review of a long list
+// is painted, in headless chromium served by vaskel-dev-bridge. A real-
+// schema library holds 2,000 tracks with their audio files; a TXT list of
+// 2,000 lines finds 1,650 of them (found rows with their badges) and 350
+// lines nothing. The same wizard then reviews a list of 19 lines of the
+// same library, the anchor. For each: from the click to the frame that
+// shows the review, then, for a Tab pressed at once, from the key's time
+// stamp to the frame after the page handled it; each the median of five
+// runs. Fails when the long review's first key takes 100 ms or more.
+//
+//   node bench/long_review_bench.mjs [BUILD-DIR]
+//
+// Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
+// the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+
+const repo = resolve(import.meta.dirname, "..");
+const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
+
+const kTracks = 2_000;
+const kFound = 1_650;
+const kLongLines = 2_000;
+const kShortLines = 19;
+const kLimitMs = 100;
+const kRuns = 5;
+
+function makeLibrary(root) {
+  const tracks = Array.from({ length: kTracks }, (_, i) => ({
+    title: `Song ${i + 1}`,
+    artist: `Artist ${i + 1}`,
+    album: "Album",
+    length: 200,
+    audio: true,
+  }));
+  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
+    input: JSON.stringify({ schema: "3.0.2", tracks }),
+    encoding: "utf8",
+    maxBuffer: 1 << 26,
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
+
+// `lines` lines of which the first `found` name a track and the rest none.
+function writeList(path, lines, found) {
+  const text = Array.from({ length: lines }, (_, i) =>
+    i < found ? `Artist ${i + 1} - Song ${i + 1}` : `Nobody - Missing ${i + 1}`,
+  );
+  writeFileSync(path, text.join("\n") + "\n");
+}
+
+const idle = () => !document.querySelector(".global-status, .import-loading-splash");
+const reviewShown = (count) =>
+  document.querySelector(".import-section.found .import-section-heading small")?.textContent === `${count} riadkov`;
+
+// Opens the wizard on the TXT source, has the dialog answer `list` and
+// measures the review of its `found` lines and the first key after it.
+async function review(page, bridge, list, found) {
+  await page.locator(".library-toolbar .button.primary").click();
+  await page.locator(".name-step input").fill("Bench");
+  await page.locator(".wizard-footer .button.primary").click();
+  await page.locator(".source-tabs button").nth(1).click();
+  await bridge.post("/__test/dialogs", { answers: [list] });
+  // Timed in the page from the key's own time stamp, so that the browser
+  // driver's round trips do not count: until the frame after the page
+  // handled the key.
+  await page.evaluate(() => {
+    window.__keyMs = null;
+    const onKey = (event) => requestAnimationFrame(() => (window.__keyMs = performance.now() - event.timeStamp));
+    document.addEventListener("keydown", onKey, { once: true, capture: true });
+  });
+  const previewMs = await timeToPaint(page, () => page.locator(".wizard-footer .button.primary").click(), reviewShown, found);
+  await page.keyboard.press("Tab");
+  await page.waitForFunction(() => window.__keyMs !== null);
+  const keyMs = Math.round(await page.evaluate(() => window.__keyMs));
+  await page.locator(".modal-close").click();
+  await page.waitForFunction(() => !document.querySelector(".wizard"));
+  return { previewMs, keyMs };
+}
+
+const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
+const root = join(folder, "drive");
+const longList = join(folder, "long.txt");
+const shortList = join(folder, "short.txt");
+let bridge;
+let browser;
+try {
+  console.log(`making a library of ${kTracks} tracks…`);
+  makeLibrary(root);
+  writeList(longList, kLongLines, kFound);
+  writeList(shortList, kShortLines, kShortLines - 4);
+  bridge = await startBridge(buildDir, root, folder);
+  browser = await openPage(folder, bridge.url, "sk");
+  const { page, errors } = browser;
+  await page.locator(".drive-card").click();
+  await page.waitForSelector(".library-toolbar");
+  await page.waitForFunction(idle);
+
+  // The median of a few runs, each list in turn, as the machine's load
+  // moves a single one by tens of milliseconds.
+  const runs = { long: [], short: [] };
+  for (let run = 0; run < kRuns; run += 1) {
+    runs.long.push(await review(page, bridge, longList, kFound));
+    runs.short.push(await review(page, bridge, shortList, kShortLines - 4));
+  }
+  const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+  const medians = (list) => ({ previewMs: median(list.map((r) => r.previewMs)), keyMs: median(list.map((r) => r.keyMs)) });
+  const long = medians(runs.long);
+  const short = medians(runs.short);
+  console.log(`review of ${kLongLines} lines: painted ${long.previewMs} ms after the click, first key ${long.keyMs} ms`);
+  console.log(`review of ${kShortLines} lines: painted ${short.previewMs} ms after the click, first key ${short.keyMs} ms`);
+  if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
+  if (long.keyMs >= kLimitMs) throw new Error(`the first key took ${long.keyMs} ms, the limit is ${kLimitMs} ms`);
+} finally {
+  await browser?.close();
+  await bridge?.stop();
+  rmSync(folder, { recursive: true, force: true });
+}

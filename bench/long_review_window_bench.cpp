@@ -1,0 +1,207 @@
+// Benchmark: how soon the product's window (WebKitGTK) takes a key once
+// the review of a long list is shown, the page benchmark's measure in the
+// real window. The same library and lists: 2,000 tracks with their audio
+// files, a list of 2,000 lines that finds 1,650 of them, and the anchor, a
+// list of 19 lines of the same library reviewed in the same window. For
+// each, the median of five runs: from the click to the review shown, and
+// from a Tab sent on the display to the page having handled it (the
+// display's tool and the polls of the page included, as the anchor shows).
+//
+//   scripts/headless build/bench/long_review_window_bench
+//
+// Needs the built fixture tool (tests/vaskel-make-fixture-library) and
+// xdotool. The key goes to the focused window of the display: run it alone.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_table.hpp"
+#include "matching/track_list_file.hpp"
+#include "shell/gtk_session.hpp"
+#include "shell/main_window.hpp"
+#include "shell/product_assets.hpp"
+#include "shell/x_windows.hpp"
+
+namespace {
+
+using vaskel::testing::run_in_page;
+using vaskel::testing::turn_main_loop_until;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kTracks = 2'000;
+constexpr int kFound = 1'650;
+constexpr int kLongLines = 2'000;
+constexpr int kShortLines = 19;
+constexpr int kRuns = 5;
+constexpr double kLimitMs = 100;
+
+fs::path g_root;
+fs::path g_list;
+
+std::vector<vaskel::app::Command> commands_answering_the_pickers() {
+  std::vector<vaskel::app::Command> table(vaskel::app::command_table().begin(), vaskel::app::command_table().end());
+  for (vaskel::app::Command& command : table) {
+    if (command.name == "pick_engine_media") {
+      command.run = [](vaskel::app::Arguments&) -> vaskel::app::Answer { return vaskel::OrderedJson(g_root.string()); };
+    }
+    if (command.name == "pick_track_list_file") {
+      command.run = [](vaskel::app::Arguments&) -> vaskel::app::Answer {
+        auto file = vaskel::matching::describe_track_list_file(g_list);
+        if (!file) return std::move(file).error();
+        vaskel::OrderedJson described;
+        to_json(described, *file);
+        return described;
+      };
+    }
+  }
+  return table;
+}
+
+void make_library(const fs::path& build, const fs::path& root) {
+  std::string spec = R"({"schema":"3.0.2","tracks":[)";
+  for (int i = 1; i <= kTracks; ++i) {
+    if (i > 1) spec += ',';
+    spec += R"({"title":"Song )" + std::to_string(i) + R"(","artist":"Artist )" + std::to_string(i) +
+            R"(","album":"Album","length":200,"audio":true})";
+  }
+  spec += "]}";
+  const std::string command =
+      (build / "tests" / "vaskel-make-fixture-library").string() + " '" + root.string() + "' > /dev/null";
+  FILE* tool = popen(command.c_str(), "w");
+  if (tool == nullptr) throw std::runtime_error("cannot start the fixture tool");
+  std::fputs(spec.c_str(), tool);
+  if (pclose(tool) != 0) throw std::runtime_error("the fixture tool failed");
+}
+
+void write_list(const fs::path& path, int lines, int found) {
+  std::ofstream out(path);
+  for (int i = 1; i <= lines; ++i) {
+    if (i <= found) out << "Artist " << i << " - Song " << i << '\n';
+    else out << "Nobody - Missing " << i << '\n';
+  }
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class Window {
+ public:
+  Window() : context_(vaskel::shell::build_app_context(vaskel::shell::product_assets())), window_(context_, table_) {
+    vaskel::testing::LoadWatcher loads(window_.view());
+    window_.show();
+    if (!loads.wait_for(1)) throw std::runtime_error("the page did not load");
+    until("document.querySelectorAll('.hero-actions button')[1]?.disabled === false");
+    page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
+    until("document.querySelector('.library-toolbar .button.primary')?.disabled === false");
+    const std::string id = vaskel::testing::visible_window("--name '^Vaskel$'", std::chrono::seconds(10));
+    if (id.empty() || std::system(("timeout 60 xdotool windowfocus --sync " + id).c_str()) != 0) {
+      throw std::runtime_error("cannot focus the window");
+    }
+  }
+
+  // One review of the list at g_list of `found` found lines: the times to
+  // the review shown and to the first key handled.
+  std::pair<double, double> review(int found) {
+    page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
+    until("document.querySelector('.name-step input') !== null");
+    page(R"(
+      const input = document.querySelector('.name-step input');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'Bench');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return null;
+    )");
+    page("document.querySelectorAll('.wizard-footer .button')[1].click(); return null;");
+    until("document.querySelector('.source-tabs') !== null");
+    page("document.querySelectorAll('.source-tabs button')[1].click(); return null;");
+    until("document.querySelector('.wizard-footer .button.primary')?.disabled === false");
+    page(R"(
+      window.__keys = 0;
+      document.addEventListener('keydown', () => window.__keys++, true);
+      return null;
+    )");
+    const std::string shown = "document.querySelector('.import-section.found .import-section-heading small')"
+                              "?.textContent.startsWith('" + std::to_string(found) + " ') === true";
+    const auto clicked = Clock::now();
+    page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
+    until(shown);
+    const double preview_ms = ms_since(clicked);
+    const auto sent = Clock::now();
+    if (std::system("timeout 60 xdotool key Tab") != 0) throw std::runtime_error("xdotool failed");
+    until("window.__keys > 0");
+    const double key_ms = ms_since(sent);
+    page("document.querySelector('.modal-close').click(); return null;");
+    until("document.querySelector('.wizard') === null");
+    return {preview_ms, key_ms};
+  }
+
+ private:
+  nlohmann::json page(const std::string& body) { return run_in_page(window_.view(), body); }
+  void until(const std::string& condition) {
+    const bool met = turn_main_loop_until([&] { return page("return " + condition + ";") == true; },
+                                          std::chrono::seconds(120));
+    if (!met) throw std::runtime_error("the page never showed: " + condition);
+  }
+
+  const std::vector<vaskel::app::Command> table_ = commands_answering_the_pickers();
+  vaskel::shell::ApplicationContext context_;
+  vaskel::shell::MainWindow window_;
+};
+
+}  // namespace
+
+int main() {
+  if (!vaskel::testing::gtk_ready()) {
+    std::cerr << "no display: run it under scripts/headless\n";
+    return 1;
+  }
+  const fs::path build = fs::canonical("/proc/self/exe").parent_path().parent_path();
+  const fs::path folder = fs::temp_directory_path() / ("vaskel-window-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  int status = 0;
+  try {
+    std::cout << "making a library of " << kTracks << " tracks…" << std::endl;
+    g_root = folder / "drive";
+    make_library(build, g_root);
+    write_list(folder / "long.txt", kLongLines, kFound);
+    write_list(folder / "short.txt", kShortLines, kShortLines - 4);
+    Window window;
+    std::vector<double> long_preview, long_key, short_preview, short_key;
+    for (int run = 0; run < kRuns; ++run) {
+      g_list = folder / "long.txt";
+      const auto [lp, lk] = window.review(kFound);
+      g_list = folder / "short.txt";
+      const auto [sp, sk] = window.review(kShortLines - 4);
+      long_preview.push_back(lp);
+      long_key.push_back(lk);
+      short_preview.push_back(sp);
+      short_key.push_back(sk);
+    }
+    std::printf("review of %d lines: shown %.0f ms after the click, first key %.0f ms\n", kLongLines,
+                median(long_preview), median(long_key));
+    std::printf("review of %d lines: shown %.0f ms after the click, first key %.0f ms\n", kShortLines,
+                median(short_preview), median(short_key));
+    if (median(long_key) >= kLimitMs) {
+      std::printf("the first key took %.0f ms, the limit is %.0f ms\n", median(long_key), kLimitMs);
+      status = 1;
+    }
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << '\n';
+    status = 1;
+  }
+  fs::remove_all(folder);
+  return status;
+}

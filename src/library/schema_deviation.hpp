@@ -1,0 +1,31 @@
+// Whether a 3.0.2 library's schema is Engine DJ's own where the playlist
+// writer depends on it. Its triggers run inside the writer's statements:
+// one that is not Engine DJ's could rewrite or delete any other row while
+// every check of the new playlist passes, and a changed table (a generated
+// column, another constraint) changes what the writer's statements do.
+// What SQLite adds by itself (sqlite_sequence, the sqlite_stat tables) and
+// indexes change no row, and are not compared.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "library/connection.hpp"
+
+namespace vaskel::library {
+
+// None when the library has exactly Engine DJ 3.0.2's triggers and its
+// definitions of the tables and views of engine_schema.hpp, white space
+// folded and names in any ASCII case. Otherwise the warning that names the
+// first object found otherwise, in the library's order, then the missing
+// ones in Engine DJ's order:
+// "m.db holds a trigger “{}” that Engine DJ 3.0.2 does not define. ...",
+// "The {table, view or trigger} “{}” of m.db differs from Engine DJ 3.0.2's own. ...",
+// "m.db lacks Engine DJ 3.0.2's {table, view or trigger} “{}”. ...",
+// or, when the schema cannot be read, "The schema of m.db could not be
+// compared with Engine DJ 3.0.2's own: {SQLite's message}. ...", each
+// ending "Editing is disabled; the library remains available for read-only
+// browsing."
+std::optional<std::string> find_schema_deviation(const Connection& connection);
+
+}  // namespace vaskel::library

@@ -1,0 +1,243 @@
+// The product's window as a screen reader meets it: the test gives this
+// process a session bus of its own before GTK starts, so the window and its
+// web process join the accessibility bus that the bus starts for them, and
+// reads what AT-SPI reports through a separate reader program (AT-SPI asks
+// the window synchronously, so the window's main loop keeps turning here).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_table.hpp"
+#include "shell/gtk_session.hpp"
+#include "shell/main_window.hpp"
+#include "shell/product_assets.hpp"
+#include "support/engine_library.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vaskel::shell {
+namespace {
+
+using nlohmann::json;
+using testing::run_in_page;
+using testing::turn_main_loop_until;
+
+// The folder that the folder picker answers: the library the test made.
+std::string g_picked_root;
+
+// Starts a session bus for the rest of the process, once, before GTK reads
+// its address; false when it could not.
+bool own_session_bus() {
+  static const bool started = [] {
+    FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (daemon == nullptr) return false;
+    char address[512] = {};
+    char pid[32] = {};
+    const bool read = std::fgets(address, sizeof address, daemon) != nullptr &&
+                      std::fgets(pid, sizeof pid, daemon) != nullptr;
+    if (pclose(daemon) != 0 || !read) return false;
+    std::string text = address;
+    text.erase(text.find_last_not_of('\n') + 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+    static const pid_t daemon_pid = static_cast<pid_t>(std::atol(pid));
+    std::atexit([] { kill(daemon_pid, SIGTERM); });
+    return true;
+  }();
+  return started;
+}
+
+// One accessible as the reader prints it.
+struct Accessible {
+  int depth = 0;
+  std::string role;
+  std::string computed_role;
+  std::string states;
+  std::string name;
+  bool has(const std::string& state) const {
+    return ("," + states + ",").find("," + state + ",") != std::string::npos;
+  }
+};
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<Accessible> parsed(const std::string& output) {
+  std::vector<Accessible> all;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    Accessible accessible;
+    accessible.depth = static_cast<int>(line.find_first_not_of(' ')) / 2;
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(trimmed(field));
+    if (fields.size() < 4) continue;
+    accessible.role = fields[0];
+    accessible.computed_role = fields[1];
+    accessible.states = fields[2];
+    accessible.name = fields.size() > 3 ? fields[3] : "";
+    all.push_back(accessible);
+  }
+  return all;
+}
+
+struct ReaderRun {
+  bool finished = false;
+  std::string output;
+  std::string error;
+};
+
+void on_reader_finished(GObject* process, GAsyncResult* result, gpointer data) {
+  auto& run = *static_cast<ReaderRun*>(data);
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  GError* error = nullptr;
+  if (!g_subprocess_communicate_utf8_finish(G_SUBPROCESS(process), result, &out, &err, &error)) {
+    run.error = error->message;
+    g_error_free(error);
+  }
+  run.output = out != nullptr ? out : "";
+  if (err != nullptr && *err != '\0') run.error += err;
+  g_free(out);
+  g_free(err);
+  run.finished = true;
+}
+
+// What AT-SPI reports now, the window answering meanwhile.
+std::vector<Accessible> accessible_tree() {
+  GError* error = nullptr;
+  GSubprocess* process = g_subprocess_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &error,
+      VASKEL_ACCESSIBLE_TREE, nullptr);
+  if (process == nullptr) {
+    ADD_FAILURE() << error->message;
+    g_error_free(error);
+    return {};
+  }
+  ReaderRun run;
+  g_subprocess_communicate_utf8_async(process, nullptr, nullptr, on_reader_finished, &run);
+  EXPECT_TRUE(turn_main_loop_until([&] { return run.finished; }, std::chrono::seconds(120)));
+  g_object_unref(process);
+  EXPECT_EQ(run.error, "");
+  return parsed(run.output);
+}
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(own_session_bus()) << "dbus-daemon could not start a session bus";
+    VASKEL_REQUIRE_GTK();
+  }
+
+  json page(const std::string& body) { return run_in_page(window_->view(), body); }
+  bool page_until(const std::string& condition) {
+    return turn_main_loop_until([&] { return page("return " + condition + ";") == true; });
+  }
+
+  // The product's window on the library, its tree drawn.
+  void open_library(const testing::EngineLibrary& library) {
+    context_.emplace(build_app_context(product_assets()));
+    table_.assign(app::command_table().begin(), app::command_table().end());
+    g_picked_root = library.root().string();
+    for (app::Command& command : table_) {
+      if (command.name == "pick_engine_media") {
+        command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
+      }
+    }
+    window_.emplace(*context_, table_);
+    testing::LoadWatcher loads(window_->view());
+    window_->show();
+    ASSERT_TRUE(loads.wait_for(1)) << "the page did not load";
+    page("localStorage.setItem('vaskel-language', 'en'); return null;");
+    ASSERT_TRUE(page_until("document.querySelector('.no-drives, .drive-grid') !== null"));
+    ASSERT_TRUE(page_until("document.querySelectorAll('.hero-actions button')[1]?.disabled === false"));
+    page("document.querySelectorAll('.hero-actions button')[1].click(); return null;");
+    ASSERT_TRUE(page_until("document.querySelectorAll('[role=treeitem]').length > 0"));
+  }
+
+  testing::TempDir folders_;
+  testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
+  testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
+  std::vector<app::Command> table_;
+  std::optional<ApplicationContext> context_;
+  std::optional<MainWindow> window_;
+};
+
+// The sidebar's playlists reach a screen reader as a tree of items, a
+// folder telling whether it is open.
+TEST_F(AccessibilityTest, ThePlaylistTreeReachesAtSpiAsATreeOfItems) {
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  const std::int64_t sets = library.add_playlist("Sets");
+  library.add_playlist("Friday", sets);
+  library.add_playlist("Saturday", sets);
+  const std::int64_t archive = library.add_playlist("Archive");
+  library.add_playlist("Old gig", archive);
+  library.add_playlist("Warmup");
+  library.close();
+  open_library(library);
+  page(R"(
+    [...document.querySelectorAll(".tree-item")]
+      .find((row) => row.textContent.includes("Sets")).querySelector(".tree-toggle").click();
+    return null;
+  )");
+  ASSERT_TRUE(page_until("document.querySelectorAll('[role=treeitem]').length === 5"));
+
+  // The web process builds its accessible objects when first asked.
+  std::vector<Accessible> all;
+  auto named = [&](const std::string& name) -> const Accessible* {
+    for (const Accessible& accessible : all) {
+      if (accessible.name == name && accessible.role != "label" && accessible.role != "static") return &accessible;
+    }
+    return nullptr;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    all = accessible_tree();
+  } while (named("Warmup") == nullptr && std::chrono::steady_clock::now() < deadline);
+
+  std::size_t tree = all.size();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].computed_role == "tree") tree = i;
+  }
+  std::string report;
+  for (const Accessible& a : all) report += a.role + "|" + a.computed_role + "|" + a.states + "|" + a.name + "\n";
+  ASSERT_LT(tree, all.size()) << report;
+  EXPECT_EQ(all[tree].role, "tree");
+
+  // The tree's own children, in order: the items and nothing between.
+  std::vector<Accessible> items;
+  for (std::size_t i = tree + 1; i < all.size() && all[i].depth > all[tree].depth; ++i) {
+    if (all[i].depth == all[tree].depth + 1) items.push_back(all[i]);
+  }
+  std::vector<std::string> names;
+  for (const Accessible& item : items) {
+    EXPECT_EQ(item.role, "tree item") << item.name;
+    EXPECT_EQ(item.computed_role, "treeitem") << item.name;
+    names.push_back(item.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Sets", "Friday", "Saturday", "Archive", "Warmup"})) << report;
+
+  const auto item = [&](const std::string& name) {
+    for (const Accessible& found : items) {
+      if (found.name == name) return found;
+    }
+    return Accessible{};
+  };
+  EXPECT_TRUE(item("Sets").has("expandable")) << item("Sets").states;
+  EXPECT_TRUE(item("Sets").has("expanded")) << item("Sets").states;
+  EXPECT_TRUE(item("Archive").has("expandable")) << item("Archive").states;
+  EXPECT_FALSE(item("Archive").has("expanded")) << item("Archive").states;
+  EXPECT_FALSE(item("Warmup").has("expandable")) << item("Warmup").states;
+}
+
+}  // namespace
+}  // namespace vaskel::shell
