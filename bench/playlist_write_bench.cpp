@@ -101,12 +101,14 @@ Result<void> write_playlist(const fs::path& root, const fs::path& database, cons
   auto inspected = playlist::InspectedDatabaseFile::open(database, before->identity,
                                                          proved_unchanged ? before->header : std::nullopt);
   if (!inspected) return std::move(inspected).error();
-  auto editing = playlist::open_database_for_editing(database);
+  auto location = playlist::WriteLocation::open(database, *inspected);
+  if (!location) return std::move(location).error();
+  auto editing = playlist::open_database_for_editing(location->held_name());
   if (!editing) return std::move(editing).error();
   platform::SystemFileSystem files;
   platform::SystemWallClock clock;
   auto written = playlist::write_planned_playlist(std::move(editing).value(),
-                                                  {database, *inspected, root, name, entries, std::nullopt},
+                                                  {database, *inspected, *location, root, name, entries, std::nullopt},
                                                   {{files, clock, "bench"}});
   if (!written) return std::move(written).error();
   return {};

@@ -47,8 +47,9 @@ std::string immutable_uri(const fs::path& absolute) {
   return uri;
 }
 
-Result<Connection> open_connection(const fs::path& path, const BusyBudget& budget, bool beside_editing,
+Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, bool beside_editing,
                                    bool* objects_refused) {
+  const fs::path& path = file.name;
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
   ReadOnlyMode mode = ReadOnlyMode::Locking;
@@ -75,7 +76,7 @@ Result<Connection> open_connection(const fs::path& path, const BusyBudget& budge
   sqlite3* handle = nullptr;
   const std::string name = mode == ReadOnlyMode::Immutable ? immutable_uri(*absolute) : absolute->native();
   const int flags = mode == ReadOnlyMode::Immutable ? kReadOnlyFlags | SQLITE_OPEN_URI : kReadOnlyFlags;
-  const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, file.vfs);
   if (rc != SQLITE_OK) {
     std::string reason = open_failure(handle, rc, path);
     sqlite3_close(handle);
@@ -110,12 +111,12 @@ Result<fs::path> database_open_path(const fs::path& path) {
   return absolute;
 }
 
-Result<Connection> open_read_only(const fs::path& path, const BusyBudget& budget, bool* objects_refused) {
-  return named_failure(open_connection(path, budget, false, objects_refused), path);
+Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget, bool* objects_refused) {
+  return named_failure(open_connection(file, budget, false, objects_refused), file.name);
 }
 
-Result<Connection> open_read_only_beside_editing(const fs::path& path, const BusyBudget& budget) {
-  return named_failure(open_connection(path, budget, true, nullptr), path);
+Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget) {
+  return named_failure(open_connection(file, budget, true, nullptr), file.name);
 }
 
 }  // namespace vaskel::library

@@ -10,6 +10,7 @@
 #include "common/result.hpp"
 #include "library/busy_budget.hpp"
 #include "library/connection.hpp"
+#include "library/opened_as.hpp"
 
 namespace vaskel::library {
 
@@ -39,8 +40,9 @@ inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 // missing file reads "unable to open database file: {path}", a path that
 // is not valid UTF-8 or holds a NUL reads "Invalid path: {path}", and one
 // that names no regular file "not a regular file: {path}". Leaves no
-// handle open on failure.
-Result<Connection> open_read_only(const std::filesystem::path& path, const BusyBudget& budget = BusyBudget(),
+// handle open on failure. The side files looked at are those beside the
+// name `file` gives, opened through its SQLite file system.
+Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget(),
                                   bool* objects_refused = nullptr);
 
 // The fresh reader that checks a write after its commit while the editing
@@ -49,7 +51,7 @@ Result<Connection> open_read_only(const std::filesystem::path& path, const BusyB
 // pages through the editing connection's own "-wal" and "-shm" (which that
 // connection removes when it closes, after this one). Fails as
 // open_read_only does.
-Result<Connection> open_read_only_beside_editing(const std::filesystem::path& path, const BusyBudget& budget);
+Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget);
 
 // The path as every connection hands it to SQLite, read-only or the one
 // editing connection alike: valid UTF-8 without a NUL ("Invalid path:

@@ -1,6 +1,8 @@
 #include "playlist/create_playlist.hpp"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "backup/folder_backup.hpp"
 #include "library/locations.hpp"
@@ -14,6 +16,7 @@
 #include "playlist/inspected_database_file.hpp"
 #include "playlist/playlist_name.hpp"
 #include "playlist/protected_write.hpp"
+#include "playlist/write_location.hpp"
 
 namespace vaskel::playlist {
 
@@ -67,13 +70,15 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
   auto database = library::locate_library_database(root);
   if (!database) return std::move(database).error();
-  // The file the gates inspected, held until every connection below is
-  // closed again (they are all declared after it): the write must land in
-  // this file, whatever the path names by then.
+  // The file the gates inspected and the folder it is in, held until every
+  // connection below is closed again (they are all declared after them):
+  // the write must land in this file, whatever the path names by then.
   auto inspected_file =
       InspectedDatabaseFile::open(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
                                   inspected ? inspected->header : std::nullopt);
   if (!inspected_file) return std::move(inspected_file).error();
+  auto location = WriteLocation::open(*database, *inspected_file);
+  if (!location) return std::move(location).error();
 
   // What to write, from a fresh preview and the user's picks.
   auto preview = rerun_preview(*database, request, environment);
@@ -94,12 +99,18 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   auto name = validate_playlist_name(request.playlist_name);
   if (!name) return std::move(name).error();
   if (environment.before_editing) environment.before_editing();
-  auto editing = open_database_for_editing(*database, environment.busy_budget);
+  // A path that names another file by now was re-mounted or replaced since
+  // the gates; from here on, the write confirms where it lands.
+  if (const std::optional<FileIdentity> named = identify_file(*database);
+      named && named != inspected_file->identity()) {
+    return fail(std::string(kReplacedDatabaseMessage));
+  }
+  auto editing = open_database_for_editing(location->held_name(), environment.busy_budget);
   if (!editing) return std::move(editing).error();
   if (environment.editing_opened) environment.editing_opened(*editing);
 
   auto written = write_planned_playlist(std::move(editing).value(),
-                                        {*database, *inspected_file, root, *name, plan->added,
+                                        {*database, *inspected_file, *location, root, *name, plan->added,
                                          backup ? std::optional(backup->destination) : std::nullopt}, environment);
   if (!written) return std::move(written).error();
 

@@ -9,18 +9,16 @@
 
 namespace vaskel::playlist {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kEditingFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
 
-Result<library::Connection> open_read_write(const fs::path& database) {
-  auto absolute = library::database_open_path(database);
+Result<library::Connection> open_read_write(const library::OpenedAs& database) {
+  auto absolute = library::database_open_path(database.name);
   if (!absolute) return std::move(absolute).error();
 
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kEditingFlags, nullptr);
+  const int rc = sqlite3_open_v2(absolute->c_str(), &handle, kEditingFlags, database.vfs);
   // A failed open may still hand out a handle, which the connection closes.
   library::Connection connection(handle, *absolute);
   if (rc != SQLITE_OK) return fail(handle ? connection.last_error() : std::string(sqlite3_errstr(rc)));
@@ -32,7 +30,7 @@ Result<library::Connection> open_read_write(const fs::path& database) {
 
 }  // namespace
 
-Result<library::Connection> open_database_for_editing(const fs::path& database,
+Result<library::Connection> open_database_for_editing(const library::OpenedAs& database,
                                                       const library::BusyBudget& budget) {
   auto connection = open_read_write(database);
   if (!connection) return fail(fill_in("Cannot open m.db for editing: {}", connection.error().message));

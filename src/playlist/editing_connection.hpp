@@ -3,16 +3,16 @@
 // connection is read-only.
 #pragma once
 
-#include <filesystem>
-
 #include "common/result.hpp"
 #include "library/connection.hpp"
 #include "library/busy_budget.hpp"
+#include "library/opened_as.hpp"
 
 namespace vaskel::playlist {
 
-// Opens the existing file at `database` (the main database the locator
-// found) with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended
+// Opens the existing file `database` names (the main database the locator
+// found, or its name in the held folder, with the file system that goes
+// through it) with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended
 // result codes, never creating it and never reading the path as a URI; makes
 // its waits for a held database draw on `budget` and switches foreign-key
 // enforcement on. No other pragma changes, and no transaction is started.
@@ -25,6 +25,6 @@ namespace vaskel::playlist {
 // {}", {} being SQLite's message; no connection stays open and no file is
 // made. The caller owns the connection and uses it on one thread.
 Result<library::Connection> open_database_for_editing(
-    const std::filesystem::path& database, const library::BusyBudget& budget = library::BusyBudget());
+    const library::OpenedAs& database, const library::BusyBudget& budget = library::BusyBudget());
 
 }  // namespace vaskel::playlist

@@ -25,9 +25,6 @@ constexpr off_t kReservedByte = kPendingByte + 1;
 constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 
-constexpr std::string_view kCannotConfirmMessage =
-    "Cannot confirm that m.db is the file that was checked: {}. No changes were committed.";
-
 FileIdentity identity_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -73,13 +70,15 @@ bool InspectedDatabaseFile::unchanged_since_inspection() const {
   return inspected_header_ && header() == inspected_header_;
 }
 
-bool InspectedDatabaseFile::named_by(const fs::path& path) const {
+std::optional<FileIdentity> InspectedDatabaseFile::identity() const {
   struct stat held {};
-  return ::fstat(fd_.get(), &held) == 0 && identify_file(path) == identity_of(held);
+  if (::fstat(fd_.get(), &held) != 0) return std::nullopt;
+  return identity_of(held);
 }
 
-fs::path InspectedDatabaseFile::held_file_name() const {
-  return fs::path("/proc/self/fd") / std::to_string(fd_.get());
+bool InspectedDatabaseFile::named_by(const fs::path& path) const {
+  const std::optional<FileIdentity> held = identity();
+  return held && identify_file(path) == held;
 }
 
 // SQLite does not say which file a connection holds: the name it reports

@@ -42,6 +42,9 @@ inline constexpr std::string_view kReplacedDatabaseMessage =
     "The m.db file changed after the library was checked (the drive was re-mounted or the library folder "
     "replaced). No changes were committed.";
 
+inline constexpr std::string_view kCannotConfirmMessage =
+    "Cannot confirm that m.db is the file that was checked: {}. No changes were committed.";
+
 class InspectedDatabaseFile {
  public:
   // Opens `path` for reading (without blocking, should it be a FIFO now)
@@ -67,18 +70,16 @@ class InspectedDatabaseFile {
   // so it is never called unchanged.
   bool unchanged_since_inspection() const;
 
-  // A name of the held file itself, whatever its path names by now:
-  // "/proc/self/fd/{n}", which SQLite resolves to where the file is now,
-  // its side files beside it.
-  std::filesystem::path held_file_name() const;
+  // The held file's; none when the system cannot say.
+  std::optional<FileIdentity> identity() const;
 
   // Whether `path` still names the held file.
   bool named_by(const std::filesystem::path& path) const;
 
   // Inside the write transaction: succeeds when `editing` holds this file.
   // kReplacedDatabaseMessage when it holds another; "Cannot confirm that
-  // m.db is the file that was checked: {}. No changes were committed." when
-  // the question cannot be asked.
+  // m.db is the file that was checked: {}. No changes were committed."
+  // (kCannotConfirmMessage) when the question cannot be asked.
   Result<void> confirm_held_by(const library::Connection& editing) const;
 
   // Close this only after every connection to the file is closed: closing

@@ -51,6 +51,9 @@ constexpr std::string_view kRootPlaylistFlagsSql =
 constexpr std::string_view kMovedAfterCommitMessage =
     "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
     "could not be checked again. Open the library again to see where it is now.";
+constexpr std::string_view kDriveChangedAfterCommitMessage =
+    "The playlist was committed, but the drive holding m.db changed right after, so the written file could "
+    "not be checked again. Open the library again to see where it is now.";
 
 constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
 
@@ -199,21 +202,13 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
   return {};
 }
 
-// The committed playlist as another connection sees it. Returns the
-// integrity text.
-Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
-                                        const library::BusyBudget& budget) {
-  // The file written, whatever its path names by now. In WAL mode this
-  // reader goes through the editing connection's "-shm", and closes before
-  // that connection does.
-  auto reader = library::open_read_only_beside_editing(write.inspected.held_file_name(), budget);
-  if (!reader && !write.inspected.named_by(write.database)) return fail(std::string(kMovedAfterCommitMessage));
-  if (!reader) return std::move(reader).error();
-  auto flags = lookup_root_playlist_flags(*reader, list_id);
+// The committed playlist as `reader` sees it. Returns the integrity text.
+Result<std::string> read_committed(const Connection& reader, const PlaylistWrite& write, std::int64_t list_id) {
+  auto flags = lookup_root_playlist_flags(reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
-  auto count = count_playlist_entities(*reader, list_id);
+  auto count = count_playlist_entities(reader, list_id);
   if (!count) return fail(fill_in("Cannot verify the committed playlist: {}", count.error().message));
-  auto integrity = library::query_text(*reader, library::kQuickCheckSql);
+  auto integrity = library::query_text(reader, library::kQuickCheckSql);
   if (!integrity) return fail(fill_in("Cannot verify committed database integrity: {}", integrity.error().message));
   const bool verified = static_cast<std::uint64_t>(*count) == write.entries.size() &&
                         flags->is_persisted == 1 && flags->is_explicitly_exported == 1 &&
@@ -225,6 +220,31 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
     return fail("The write completed, but final verification failed." + advice);
   }
   return std::move(integrity).value();
+}
+
+// The committed playlist as another connection sees it, on the file that
+// was written: the one the held folder names before the reader opens and
+// after its reads, whatever the library's path names by now. While the
+// editing connection is open (in WAL mode this reader then goes through
+// its "-shm") the reader closes first. Returns the integrity text.
+Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
+                                        const library::BusyBudget& budget, bool beside_editing) {
+  const std::optional<FileIdentity> written = write.inspected.identity();
+  const auto still_written = [&] { return written && write.location.named_in_folder() == written; };
+  const auto not_checked = [&] {
+    return fail(std::string(write.location.named_in_folder() ? kDriveChangedAfterCommitMessage
+                                                             : kMovedAfterCommitMessage));
+  };
+  if (!still_written()) return not_checked();
+  Result<std::string> checked = [&]() -> Result<std::string> {
+    const library::OpenedAs held = write.location.held_name();
+    auto reader = beside_editing ? library::open_read_only_beside_editing(held, budget)
+                                 : library::open_read_only(held, budget);
+    if (!reader) return std::move(reader).error();
+    return read_committed(*reader, write, list_id);
+  }();
+  if (!still_written()) return not_checked();
+  return checked;
 }
 
 // Everything between BEGIN IMMEDIATE and COMMIT; returns the new
@@ -259,6 +279,7 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   const std::string last_edit_time = platform::format_local_time(clock.now(), kLastEditTimePattern);
   auto playlist = append_playlist_to_root_chain(connection, write.name, last_edit_time);
   if (!playlist) return std::move(playlist).error();
+  if (auto located = write.location.confirm(connection); !located) return std::move(located).error();
   auto entry_rows = write_entries(connection, playlist->id, write.entries);
   if (!entry_rows) return std::move(entry_rows).error();
   if (auto verified = verify_before_commit(connection, playlist->id, write.entries.size()); !verified) {
@@ -289,6 +310,7 @@ Result<std::int64_t> commit_playlist(Connection& editing, const PlaylistWrite& w
   }
   auto written = write_within_budget(editing, write, environment);
   if (!written) return std::move(written).error();
+  if (auto located = write.location.confirm(editing); !located) return std::move(located).error();
   if (auto committed = transaction->commit(); !committed) {
     return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
   }
@@ -299,15 +321,13 @@ Result<std::int64_t> commit_playlist(Connection& editing, const PlaylistWrite& w
 
 Result<WrittenPlaylist> write_planned_playlist(Connection editing, const PlaylistWrite& write,
                                                const WriterEnvironment& environment) {
-  // Where SQLite keeps the side files: beside the file itself, links
-  // resolved.
-  std::error_code unresolved;
-  const fs::path real_database = fs::canonical(write.database, unresolved);
-  const CreatedSideFiles side_files(unresolved ? write.database : real_database);
+  // The side files SQLite keeps beside the held file, in the held folder.
+  const fs::path held_name = write.location.held_name().name;
+  const CreatedSideFiles side_files(held_name);
   const std::optional<library::DatabaseHeader> header = write.inspected.header();
   const bool wal = header && header->wal();
   if (wal) {
-    if (auto room = check_room_for_wal_write(write.database, header->page_size(), write.entries.size()); !room) {
+    if (auto room = check_room_for_wal_write(held_name, header->page_size(), write.entries.size()); !room) {
       return std::move(room).error();
     }
   }
@@ -320,11 +340,19 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   }
   if (environment.after_commit) environment.after_commit();
   if (wal) {
-    if (auto merged = merge_wal(editing); !merged) return std::move(merged).error();
+    auto merged = merge_wal(editing);
+    if (environment.after_merge) environment.after_merge();
+    // What kept the log from being merged may be over by now: SQLite
+    // merges it once more as the last connection closes.
+    if (!merged) {
+      editing = Connection(nullptr);
+      if (side_files.log_left()) return std::move(merged).error();
+    }
   }
   // The editing connection stays open, outside any transaction, while the
-  // fresh reader looks; the reader closes first.
-  auto integrity = verify_after_commit(write, *committed, environment.busy_budget);
+  // fresh reader looks, unless it is closed already; the reader closes
+  // first.
+  auto integrity = verify_after_commit(write, *committed, environment.busy_budget, editing.handle() != nullptr);
   if (!integrity) return std::move(integrity).error();
   editing = Connection(nullptr);
   if (side_files.log_left()) {

@@ -13,6 +13,7 @@
 #include "library/connection.hpp"
 #include "playlist/creation_plan.hpp"
 #include "playlist/inspected_database_file.hpp"
+#include "playlist/write_location.hpp"
 #include "playlist/writer_environment.hpp"
 
 namespace vaskel::playlist {
@@ -22,6 +23,9 @@ struct PlaylistWrite {
   // The file the gates inspected, held open; it must outlive the editing
   // connection.
   const InspectedDatabaseFile& inspected;
+  // The folder it was in, held as long; the editing connection was opened
+  // through it.
+  const WriteLocation& location;
   std::filesystem::path root;      // the media root, to find the library folder again
   std::string name;                // validated
   std::span<const PlannedEntry> entries;  // in write order; only their tracks are used
@@ -48,31 +52,40 @@ struct WrittenPlaylist {
 // the top-level playlists (NOCASE); the library folder is still there;
 // every planned track is still in Track, available, not streaming, with the
 // same path text and its audio file on the disk; the playlist is appended
-// to the top-level chain and its entries inserted and linked in order;
-// their count and chain and "PRAGMA quick_check" are checked, and that the
-// transaction changed no row but those written, which read back as written
-// (write_account.hpp); then COMMIT. Any failure up to here rolls
-// everything back, with a message that, where the library was found
-// changed, says "No changes were committed."; so does a statement running
+// to the top-level chain and its entries inserted and linked in order
+// (where the write lands is confirmed once the playlist is appended and
+// again just before the commit, else kDriveChangedMessage:
+// write_location.hpp); their count and chain and "PRAGMA quick_check" are
+// checked, and that the transaction changed no row but those written, which
+// read back as written (write_account.hpp); then COMMIT. Any failure up to
+// here rolls everything back, with a message that, where the library was
+// found changed, says "No changes were committed."; so does a statement running
 // past the environment's write budget: "The Engine DJ library could not be
 // written in time. No changes were committed."
 //
 // A library in WAL mode is refused before the transaction when its drive
 // lacks the room the log and its merge need, and its log is merged right
-// after the commit; a commit that could not be merged is answered as such
-// (wal_write.hpp), never as success. A write that did not commit removes
-// the side files it made.
+// after the commit. When that merge fails, the editing connection is
+// closed (SQLite merges once more as the last connection goes) and the
+// side files looked at again: a commit whose log is really left is
+// answered as such (wal_write.hpp), never as success; one with no log left
+// goes on to the check. A write that did not commit removes the side files
+// it made.
 //
-// After the commit, on a fresh read-only connection to the file written
-// (the one held since the inspection, whatever its path names by now): the
-// new playlist's flags and link, its entry count and quick_check. A file
-// that its path no longer names and that cannot be opened again is
-// answered "The playlist was committed, but m.db was moved, replaced or
-// deleted right after, so the written file could not be checked again.
-// Open the library again to see where it is now." A failing read is
-// reported alone; a result other than expected answers "The write
-// completed, but final verification failed." followed by where the backup
-// is or that there is none. Nothing committed is ever undone.
+// After the commit, on a fresh read-only connection to the file written,
+// opened through the held folder whatever the path names by now: the new
+// playlist's flags and link, its entry count and quick_check. The held
+// folder must name the held file before the reader opens and after its
+// reads: when it names no file the answer is "The playlist was committed,
+// but m.db was moved, replaced or deleted right after, so the written file
+// could not be checked again. Open the library again to see where it is
+// now.", when another "The playlist was committed, but the drive holding
+// m.db changed right after, so the written file could not be checked
+// again. Open the library again to see where it is now.", whatever the
+// reads found. Otherwise a failing read is reported alone; a result other
+// than expected answers "The write completed, but final verification
+// failed." followed by where the backup is or that there is none. Nothing
+// committed is ever undone.
 Result<WrittenPlaylist> write_planned_playlist(library::Connection editing, const PlaylistWrite& write,
                                                const WriterEnvironment& environment);
 

@@ -28,6 +28,10 @@ struct WriterEnvironment {
   // where tests move or change the library as the user might. None in the
   // program.
   std::function<void()> after_commit;
+  // Called right after the log of a library in WAL mode was merged, or
+  // failed to be, before the editing connection closes: where tests end
+  // what kept it from being merged. None in the program.
+  std::function<void()> after_merge;
   // Called with the editing connection once it is open: where tests plant
   // temporary triggers, which live on that connection alone and are no
   // part of the library that the gates read, standing for a fault of the

@@ -94,7 +94,7 @@ TEST(OpenReadOnly, NeverWritesAndRelativePathsOpenFromTheWorkingFolder) {
 
   const fs::path previous = fs::current_path();
   fs::current_path(library.database_folder());
-  auto connection = open_read_only("m.db");
+  auto connection = open_read_only(fs::path("m.db"));
   fs::current_path(previous);
   ASSERT_TRUE(connection.ok()) << connection.error().message;
   EXPECT_EQ(query_count(*connection, "SELECT COUNT(*) FROM Track"), 1);

@@ -288,13 +288,15 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
 
   auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
   ASSERT_TRUE(inspected.ok()) << inspected.error().message;
-  auto editing = open_database_for_editing(library.main_database());
+  auto location = WriteLocation::open(library.main_database(), *inspected);
+  ASSERT_TRUE(location.ok()) << location.error().message;
+  auto editing = open_database_for_editing(location->held_name());
   ASSERT_TRUE(editing.ok()) << editing.error().message;
   const fs::path moved = library.root() / "Engine Library (moved)";
   fs::rename(library.library_folder(), moved);
   const auto written = write_planned_playlist(
       std::move(editing).value(),
-      {library.main_database(), *inspected, library.root(), "Friday", entries, std::nullopt},
+      {library.main_database(), *inspected, *location, library.root(), "Friday", entries, std::nullopt},
       {{files, clock, "1.5.4"}});
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().message, "Engine library disappeared.");

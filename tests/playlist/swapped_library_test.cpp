@@ -94,6 +94,19 @@ TEST(SwappedLibrary, TheCheckAfterTheCommitReadsTheFileThatWasWritten) {
          return root / "Moved Library" / "Database2" / "m.db";
        },
        "success"},
+      {"another file put in its place in the same folder",
+       [](const fs::path& root) {
+         const fs::path database = root / "Engine Library" / "Database2" / "m.db";
+         const fs::path kept = root / "written.db";
+         fs::copy_file(database, kept);
+         fs::copy_file(database, database.string() + ".other");
+         testing::SqliteFile(database.string() + ".other")
+             .exec("DELETE FROM PlaylistEntity WHERE listId = (SELECT MAX(id) FROM Playlist)");
+         fs::rename(database.string() + ".other", database);
+         return kept;
+       },
+       "The playlist was committed, but the drive holding m.db changed right after, so the written file could "
+       "not be checked again. Open the library again to see where it is now."},
       {"the written file deleted",
        [](const fs::path& root) {
          fs::remove(root / "Engine Library" / "Database2" / "m.db");

@@ -85,6 +85,27 @@ TEST(WalWrite, ACommitThatCannotBeMergedSaysSoAndIsNotSuccess) {
   reader.reset();
 }
 
+// The reader that kept the log from being merged is gone by the time the
+// editing connection closes, which merges it and removes it as the last
+// connection: with no log left, the write is checked and answered as done.
+TEST(WalWrite, AMergeKeptFromTheLogOnlyForAMomentIsAnsweredAsDone) {
+  WriterBench bench;
+  bench.library().use_wal();
+  bench.set_busy_timeout(std::chrono::milliseconds(200));
+  const fs::path database = bench.library().main_database();
+  std::optional<testing::SqliteFile> reader;
+  bench.change_before_editing([&] {
+    reader.emplace(database);
+    reader->exec("BEGIN; SELECT COUNT(*) FROM Playlist;");
+  });
+  bench.change_after_merge([&] { reader.reset(); });
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(created->integrity, "ok");
+  EXPECT_FALSE(side_file_beside(database));
+  EXPECT_EQ(testing::SqliteFile(database).integer(std::string(kNewPlaylist)), 1);
+}
+
 // A drive of the test's own with `free` bytes left beside the library:
 // what a write of one playlist answers and what it leaves, checked against
 // the one outcome each answer allows.

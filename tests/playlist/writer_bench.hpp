@@ -62,6 +62,8 @@ class WriterBench {
   void set_write_budget(std::chrono::milliseconds budget) { write_budget_ = budget; }
   // Runs `change` right after the write's commit.
   void change_after_commit(std::function<void()> change) { after_commit_ = std::move(change); }
+  // Runs `change` right after the merge of a WAL write's log.
+  void change_after_merge(std::function<void()> change) { after_merge_ = std::move(change); }
   // Runs `sql` on the editing connection once it is open: temporary
   // triggers there run inside the write's statements, though the library
   // holds none of them.
@@ -81,6 +83,7 @@ class WriterBench {
   std::chrono::milliseconds write_budget_ = playlist::kWriteBudget;
   std::function<void()> before_editing_;
   std::function<void()> after_commit_;
+  std::function<void()> after_merge_;
   std::string editing_sql_;
 };
 
