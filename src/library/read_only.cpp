@@ -83,6 +83,7 @@ Result<Connection> open_connection(const fs::path& path, const BusyBudget& budge
   Connection connection(handle, std::move(absolute).value());
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   connection.limit_steps(kReadStepLimit);
+  sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, kLongestReadValue);
   if (auto tables = check_read_objects_are_tables(connection); !tables) return std::move(tables).error();
   return connection;
 }
