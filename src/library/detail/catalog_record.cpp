@@ -104,7 +104,8 @@ void CatalogRows::append(const Statement& statement) {
     cell.kind = storage_class_of(value);
     cell.begin = bytes_.size();
     if (column == kQuickCues) {
-      if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
+      const auto* blob = std::get_if<SqlBlobBytes>(&value);
+      if (blob != nullptr) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
       continue;
     }
     const std::string_view bytes = bytes_of(value);

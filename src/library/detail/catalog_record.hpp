@@ -57,7 +57,7 @@ inline constexpr std::string_view kNullKeysColumn =
 // largest value of a row, and the rest of it is never read.
 class CatalogRows {
  public:
-  // Empties the rows; a buffer grown past `kept_bytes` (a few large blobs)
+  // Empties the rows; a buffer grown past `kept_bytes` (a few long texts)
   // is given back rather than kept.
   void clear(std::size_t kept_bytes);
   // Copies the statement's current row.
