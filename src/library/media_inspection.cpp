@@ -20,7 +20,8 @@ constexpr std::string_view kNoStructureMessage =
 constexpr std::string_view kAllIntact = "ok";
 constexpr std::string_view kIssuesFound = "issues found";
 // The integrity of a database that could not be read as it is, and of a
-// library with such a database and no damage found elsewhere.
+// library with such a database, or one not checked, and no damage found
+// elsewhere.
 constexpr std::string_view kUnknown = "unknown";
 
 constexpr std::string_view kTableCountSql =

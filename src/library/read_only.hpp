@@ -26,10 +26,11 @@ inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 // analysed one and the one the user adjusted) at most a marker of a few
 // dozen bytes per beat, under 3 MB for a four-hour track at 200 BPM; its
 // texts are tags and paths. A value longer than this is no library's: it
-// ends the statement at once with kValueTooLongMessage, instead of costing
-// its own size in memory and time, where one step can make a value of any
-// size. Only the values a statement reads count: the quick check, counts
-// and a blob's length never load a value.
+// ends the statement at once with kValueTooLongMessage (SQLite's printf()
+// gives NULL instead), rather than costing its own size in memory and
+// time, where one step can make a value of any size. Only the values a
+// statement reads count: the quick check, counts and a blob's length never
+// load a value.
 inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 
 // Opens `path` (made absolute, so that SQLite never resolves it against a
