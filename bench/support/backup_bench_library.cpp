@@ -66,6 +66,12 @@ std::uint64_t make_audio(const fs::path& root, std::uint64_t megabytes) {
 }  // namespace
 
 Run run_program(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output) {
+  const EndedRun ended = run_program_to_its_end(argv, folder, output);
+  if (ended.exit_status != 0) throw std::runtime_error("failed: " + argv[0]);
+  return ended.run;
+}
+
+EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output) {
   ::sync();
   std::fflush(stdout);  // else the child would write our pending output again
   const auto started = std::chrono::steady_clock::now();
@@ -84,8 +90,7 @@ Run run_program(const std::vector<std::string>& argv, const fs::path& folder, co
   rusage usage {};
   ::wait4(child, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + argv[0]);
-  return {seconds, usage.ru_maxrss};
+  return {{seconds, usage.ru_maxrss}, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 void make_backup_bench_library(const fs::path& root, std::uint64_t audio_megabytes, std::int64_t tracks) {

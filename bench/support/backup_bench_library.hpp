@@ -39,6 +39,17 @@ struct Run {
 Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                 const std::filesystem::path& output = "/dev/null");
 
+// A run that may fail, and how it ended: its exit status, or -1 when it did
+// not exit.
+struct EndedRun {
+  Run run;
+  int exit_status = -1;
+};
+
+// The same, whatever the child's exit status.
+EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                                const std::filesystem::path& output = "/dev/null");
+
 // Makes, in a child process, `root` with "Engine Library/Database2/m.db" of
 // `tracks` tracks (with tracks / 20 playlists and tracks * 3 entries) and
 // `audio_megabytes` of files of 4 to 12 MB of random bytes in artist

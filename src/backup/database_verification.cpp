@@ -2,6 +2,7 @@
 
 #include "common/file_io.hpp"
 #include "common/fill.hpp"
+#include "common/text.hpp"
 #include "library/integrity.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
@@ -44,6 +45,9 @@ Result<std::vector<DatabaseCheck>> check_databases(const std::filesystem::path& 
   std::vector<DatabaseCheck> checks;
   for (const std::filesystem::path& database : databases) {
     std::string name = file_name_text(database).value_or("unknown.db");
+    if (!is_valid_utf8(database.native())) {
+      return fail(fill_in("The backup cannot check the database {}: its name is not valid UTF-8.", name));
+    }
     auto row = quick_check_row(database, name, messages, budget);
     if (!row) return std::move(row).error();
     if (!library::is_intact_check_row(*row)) return fail(fill_in(messages.not_intact, name, *row));

@@ -48,6 +48,8 @@ inline constexpr VerificationMessages kRestoreVerificationMessages{
 // Checks every database of list_db_files(folder), in that order, and stops
 // at the first that does not pass:
 // - `no_database` when there is none (or no such folder);
+// - "The backup cannot check the database {name}: its name is not valid
+//   UTF-8." for a path that no database connection takes;
 // - open_read_only's own message;
 // - `in_use` (when set) for a database that another program holds past the
 //   one busy budget its connections share;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes_in_flight.hpp"
 #include "common/fill.hpp"
 #include "common/ordered_work.hpp"
 #include "common/worker_threads.hpp"
@@ -28,11 +29,14 @@ constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT
 using detail::PendingRecord;
 
 // Records pass from the helpers to the settling thread in chunks of up to
-// so many rows or bytes of texts and blobs, whichever comes first: the
-// threads meet once per chunk, and large hot-cue blobs make chunks of few
-// rows rather than hold much of the library in memory.
+// so many rows or bytes of texts, whichever comes first: the threads meet
+// once per chunk. The chunks read ahead hold at most kBytesInFlight
+// between them, and one row more: long texts make few chunks of few rows
+// rather than hold much of the library in memory, however many threads
+// read ahead.
 constexpr std::size_t kRowsPerChunk = 1024;
 constexpr std::size_t kBytesPerChunk = std::size_t{1} << 20;
+constexpr std::size_t kBytesInFlight = std::size_t{8} << 20;
 // Chunks begun beyond the one being settled, per thread: enough to keep
 // every helper busy while the statement steps on.
 constexpr std::size_t kChunksPerThread = 2;
@@ -171,22 +175,32 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
 // the helpers. Stepping stops after the last row or a failure to step.
 class ChunkReader {
  public:
-  ChunkReader(Statement& statement, TextNumbers& path_texts)
-      : statement_(statement), path_texts_(path_texts), names_(detail::catalog_column_names(statement)) {}
+  ChunkReader(Statement& statement, TextNumbers& path_texts, BytesInFlight& in_flight)
+      : statement_(statement),
+        path_texts_(path_texts),
+        in_flight_(in_flight),
+        names_(detail::catalog_column_names(statement)) {}
 
   const detail::CatalogColumnNames& names() const { return names_; }
 
+  // A chunk begins once the chunks before it leave room, and takes rows
+  // while they do; it takes one row at least. Its bytes stay in flight
+  // until the settling thread gives them back.
   bool read(RowChunk& chunk) {
     chunk.rows.clear(2 * kBytesPerChunk);
     chunk.step_failure.reset();
-    while (!ended_ && chunk.rows.size() < kRowsPerChunk && chunk.rows.bytes() < kBytesPerChunk) {
+    if (!ended_ && !in_flight_.wait_for_room()) ended_ = true;
+    while (!ended_ && chunk.rows.size() < kRowsPerChunk && chunk.rows.bytes() < kBytesPerChunk &&
+           (chunk.rows.size() == 0 || in_flight_.has_room())) {
       auto row = statement_.step();
       if (!row || !*row) {
         ended_ = true;
         if (!row) chunk.step_failure = std::move(row).error();
         break;
       }
+      const std::size_t before = chunk.rows.bytes();
       chunk.rows.append(statement_);
+      in_flight_.take(chunk.rows.bytes() - before);
     }
     return chunk.rows.size() > 0 || chunk.step_failure;
   }
@@ -217,6 +231,7 @@ class ChunkReader {
  private:
   Statement& statement_;
   TextNumbers& path_texts_;
+  BytesInFlight& in_flight_;
   const detail::CatalogColumnNames names_;
   bool ended_ = false;
 };
@@ -228,6 +243,12 @@ void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
     chunk.files.add(file ? std::string_view(*file) : std::string_view());
   }
 }
+
+// Stops the reading ahead when the settling thread leaves, whichever way.
+struct StopOnLeaving {
+  BytesInFlight& in_flight;
+  ~StopOnLeaving() { in_flight.stop(); }
+};
 
 // The catalog statement without its order, and which of its ordering
 // columns are NULL: the table is read in its own order.
@@ -250,7 +271,8 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   run.collations = detail::catalog_order_collations(connection);
   auto statement = Statement::prepare(connection, table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
-  ChunkReader reader(*statement, run.path_texts);
+  BytesInFlight in_flight(kBytesInFlight);
+  ChunkReader reader(*statement, run.path_texts, in_flight);
   // One helper steps; the others number and check the files, and classify
   // whatever rows wait. With one helper only, a checker shares its core
   // with the stepper, which waits whenever the checks fall behind.
@@ -268,6 +290,9 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
              return read != nullptr;
            },
        .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
+  // However the reading ends, a reader waiting for room goes before the
+  // helpers are joined.
+  const StopOnLeaving stop_reading{in_flight};
   std::uint64_t records = 0;
   while (RecordChunk* chunk = chunks.take()) {
     run.text_files.append(chunk->files);
@@ -275,6 +300,9 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
       const detail::CatalogRowRef row{chunk->rows, i};
       if (auto settled = settle_record(run, row, reader.names(), chunk->records[i], records); !settled) return settled;
     }
+    const std::size_t settled_bytes = chunk->rows.bytes();
+    chunk->rows.clear(2 * kBytesPerChunk);  // a buffer grown by long texts goes now, not when reused
+    in_flight.give_back(settled_bytes);
   }
   if (run.failure) return std::move(run.failure->error);
   sort_tracks(run);

@@ -130,6 +130,7 @@ Result<bool> Statement::step() {
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
+  if ((rc & 0xFF) == SQLITE_TOOBIG) return fail(fill_in(kValueTooLongMessage, sqlite3_errmsg(connection_)));
   return fail(sqlite3_errmsg(connection_));
 }
 

@@ -85,6 +85,11 @@ struct SqlBlobBytes {
 };
 using ColumnValue = std::variant<std::nullptr_t, std::int64_t, double, SqlTextBytes, SqlBlobBytes>;
 
+// How a step that met a value longer than its connection takes reads,
+// SQLite's "string or blob too big" filled in.
+inline constexpr std::string_view kValueTooLongMessage =
+    "A value in the database is longer than any value Engine DJ stores: {}";
+
 // One compiled statement, finalized when dropped.
 //
 // Column readers are strict: an integer column accepts only INTEGER, a text
@@ -109,7 +114,8 @@ class Statement {
   Result<void> bind(int position, std::span<const std::uint8_t> blob);
 
   // True when a row is ready, false when the statement is done; SQLite's
-  // message when the step fails (a busy database after the busy timeout).
+  // message when the step fails (a busy database after the busy timeout),
+  // kValueTooLongMessage for a value too long.
   Result<bool> step();
   // Back to before the first step; bound values are kept.
   void reset();

@@ -62,6 +62,10 @@ DatabaseInfo inspect_database(const fs::path& path, const BusyBudget& budget) {
   info.size = size_of(path);
   info.role = std::string(database_role(info.name));
   info.path = path_text(path);
+  if (!is_valid_utf8(path.native())) {
+    info.integrity = std::string(kNotChecked);
+    return info;
+  }
 
   bool refused = false;
   auto connection = open_read_only(path, budget, &refused);

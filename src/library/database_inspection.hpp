@@ -19,6 +19,9 @@ namespace vaskel::library {
 inline constexpr std::string_view kMainLibraryRole = "Main library";
 inline constexpr std::string_view kPlaybackHistoryRole = "Playback history";
 inline constexpr std::string_view kAuxiliaryRole = "Engine auxiliary";
+// The integrity of a database whose path is not valid UTF-8: no database
+// connection takes such a path, so the file is not opened at all.
+inline constexpr std::string_view kNotChecked = "not checked";
 
 struct DatabaseInfo {
   std::string name;       // the file name; "unknown.db" when the path has none
@@ -26,7 +29,7 @@ struct DatabaseInfo {
   std::string role;       // one of the three role texts above
   std::uint64_t size = 0; // bytes; 0 when the metadata cannot be read
   // The first row of "PRAGMA quick_check" ("ok" when intact), or why it
-  // could not be read, or why the file could not be opened.
+  // could not be read, or why the file could not be opened, or kNotChecked.
   std::string integrity;
   std::optional<std::int64_t> user_version;
   std::optional<std::int64_t> application_id;

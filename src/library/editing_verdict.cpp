@@ -16,6 +16,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   };
   warn_if(!facts.main_database_present, kMissingMainDatabaseWarning);
   warn_if(!facts.all_databases_intact, kIntegrityWarning);
+  for (const std::string& name : facts.unchecked_databases) warnings.push_back(fill_in(kUncheckedNameWarning, name));
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
   warn_if(facts.held_database, kHeldDatabaseWarning);
   if (facts.refusal) warnings.push_back(*facts.refusal);
@@ -30,7 +31,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
 }
 
 bool is_editable(const VerdictFacts& facts) {
-  return facts.main_database_present && facts.all_databases_intact &&
+  return facts.main_database_present && facts.all_databases_intact && facts.unchecked_databases.empty() &&
          !facts.active_companion_files && !facts.held_database && !facts.refusal && !facts.main_content_unknown &&
          facts.consistent &&
          !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version) &&

@@ -15,6 +15,11 @@ inline constexpr std::string_view kMissingMainDatabaseWarning =
     "this selection.";
 inline constexpr std::string_view kIntegrityWarning =
     "At least one SQLite database did not pass the read-only integrity check.";
+// Names a database file that was not opened, as text with its invalid
+// bytes replaced.
+inline constexpr std::string_view kUncheckedNameWarning =
+    "A database of the library has a name that is not valid UTF-8 ({}); it was not checked. Editing is "
+    "disabled.";
 inline constexpr std::string_view kTransactionFilesWarning =
     "Non-empty SQLite transaction files were found. Close Engine DJ and safely eject the media "
     "before any future editing operation.";
@@ -35,6 +40,9 @@ inline constexpr std::string_view kSchemaWarning =
 struct VerdictFacts {
   bool main_database_present = false;
   bool all_databases_intact = false;
+  // The names of the databases left unchecked, their names not being
+  // valid UTF-8, which no database connection takes.
+  std::vector<std::string> unchecked_databases;
   bool active_companion_files = false;
   // A database could not be read because another program holds it past
   // the command's busy budget.
@@ -62,8 +70,8 @@ struct VerdictFacts {
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
-// database intact, no active companion file, no held database, none
-// refused, the main database's content known,
+// database checked and intact, no active companion file, no held database,
+// none refused, the main database's content known,
 // consistent (no parent cycle, no nesting too deep), schema "3.0.2" with
 // Engine DJ's own definitions.
 bool is_editable(const VerdictFacts& facts);

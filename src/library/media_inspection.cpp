@@ -22,7 +22,8 @@ constexpr std::string_view kNoStructureMessage =
 constexpr std::string_view kAllIntact = "ok";
 constexpr std::string_view kIssuesFound = "issues found";
 // The integrity of a database that could not be read as it is, and of a
-// library with such a database and no damage found elsewhere.
+// library with such a database, or one not checked, and no damage found
+// elsewhere.
 constexpr std::string_view kUnknown = "unknown";
 
 constexpr std::string_view kTableCountSql =
@@ -75,17 +76,27 @@ std::vector<DatabaseInfo> inspect_each(const std::vector<fs::path>& paths, const
   return records;
 }
 
+// A database unjudged or not checked was not found damaged.
+bool was_not_judged(const DatabaseInfo& info) { return info.integrity == kUnknown || info.integrity == kNotChecked; }
+
 bool all_intact(const std::vector<DatabaseInfo>& databases) {
   return std::all_of(databases.begin(), databases.end(), [](const DatabaseInfo& info) {
-    return info.integrity == kUnknown || is_intact_check_row(info.integrity);
+    return was_not_judged(info) || is_intact_check_row(info.integrity);
   });
 }
 
 std::string_view integrity_summary(const std::vector<DatabaseInfo>& databases) {
   if (!all_intact(databases)) return kIssuesFound;
-  const bool unknown = std::any_of(databases.begin(), databases.end(),
-                                   [](const DatabaseInfo& info) { return info.integrity == kUnknown; });
+  const bool unknown = std::any_of(databases.begin(), databases.end(), was_not_judged);
   return unknown ? kUnknown : kAllIntact;
+}
+
+std::vector<std::string> unchecked_names(const std::vector<DatabaseInfo>& databases) {
+  std::vector<std::string> names;
+  for (const DatabaseInfo& info : databases) {
+    if (info.integrity == kNotChecked) names.push_back(info.name);
+  }
+  return names;
 }
 
 struct MainDatabaseReading {
@@ -195,6 +206,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
   const VerdictFacts facts{
       .main_database_present = inspection.main_database_present,
       .all_databases_intact = all_intact(inspection.databases),
+      .unchecked_databases = unchecked_names(inspection.databases),
       .active_companion_files = !companions.active.empty(),
       .held_database = held,
       .main_content_unknown = main_content_unknown,

@@ -85,6 +85,7 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
   Connection connection(handle, std::move(absolute).value());
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   connection.limit_steps(kReadStepLimit);
+  sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, kLongestReadValue);
   if (auto objects = check_read_objects(connection); !objects) {
     if (objects_refused != nullptr) *objects_refused = true;
     return std::move(objects).error();

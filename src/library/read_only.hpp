@@ -20,11 +20,26 @@ namespace vaskel::library {
 // half a minute (some 30 million steps a second).
 inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 
+// The longest text or blob a reader takes, stored or computed. Engine DJ's
+// longest values are a track's performance blobs: the overview waveform
+// has a fixed number of points whatever the track's length, the hot cues
+// and loops a fixed number of short records, and the beat grids (the
+// analysed one and the one the user adjusted) at most a marker of a few
+// dozen bytes per beat, under 3 MB for a four-hour track at 200 BPM; its
+// texts are tags and paths. A value longer than this is no library's: it
+// ends the statement at once with kValueTooLongMessage (SQLite's printf()
+// gives NULL instead), rather than costing its own size in memory and
+// time, where one step can make a value of any size. Only the values a
+// statement reads count: the quick check, counts and a blob's length never
+// load a value.
+inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
+
 // Opens `path` (made absolute, so that SQLite never resolves it against a
 // changing working folder) with SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
 // and extended result codes; no CREATE. Sets no pragma. Its waits for a
 // held database draw on `budget`, the command's; its statements together
-// run at most kReadStepLimit steps. A database whose objects are not what
+// run at most kReadStepLimit steps and read no value longer than
+// kLongestReadValue. A database whose objects are not what
 // Engine DJ's schema of its version has in their place is refused with the
 // reason check_read_objects gives; `objects_refused`, when given, tells
 // that failure from the others.

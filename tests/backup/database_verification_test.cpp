@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/read_only.hpp"
 #include "support/engine_library.hpp"
 #include "support/folder_files.hpp"
 #include "support/fixture_files.hpp"
@@ -59,11 +60,21 @@ TEST(DatabaseVerification, StopsAtTheFirstDatabaseThatIsNotSound) {
 
 TEST(DatabaseVerification, PassesOnTheMessageOfTheReadOnlyOpen) {
   EngineLibrary library(EngineSchema::Minimal);
+  library.db().exec("DROP TABLE Track; CREATE VIEW Track AS SELECT 1 AS id");
   library.close();
-  fs::rename(library.main_database(), library.database_file("\xFF.db"));
+  const auto opened = library::open_read_only(library.main_database());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_TRUE(opened.error().message.starts_with("Cannot open m.db in read-only mode: ")) << opened.error().message;
+  EXPECT_EQ(verify_databases(library.database_folder()).error().message, opened.error().message);
+}
+
+TEST(DatabaseVerification, RefusesADatabaseWhoseNameIsNotText) {
+  EngineLibrary library(EngineSchema::V3_0_2);
+  library.close();
+  // An intact copy: only its name keeps it from being checked.
+  fs::copy_file(library.main_database(), library.database_file("hm\xE9.db"));
   EXPECT_EQ(verify_databases(library.database_folder()).error().message,
-            "Cannot open \xEF\xBF\xBD.db in read-only mode: Invalid path: " +
-                std::string(library.database_folder().string()) + "/\xEF\xBF\xBD.db");
+            "The backup cannot check the database hm\xEF\xBF\xBD.db: its name is not valid UTF-8.");
 }
 
 }  // namespace

@@ -60,25 +60,32 @@ void wait_for_the_others() {
   }
 }
 
-TEST(CatalogMemory, LargeHotCueBlobsReadAheadAreBoundedByBytes) {
-  constexpr int kTracks = 320;
-  constexpr std::size_t kBlobBytes = std::size_t{1} << 20;
-  // Beside the database's own page cache and sorter: a few chunks of one
-  // blob each per thread, far below the blobs of every row at once.
-  constexpr std::uint64_t kMostKib = 200 * 1024;
+// Tracks whose rows carry large values, read while the settling thread
+// stands still after the first record: what the others read ahead must
+// stay bounded in all, not by a number of rows or chunks.
+struct Case {
+  std::string name;
+  int tracks = 0;
+  std::size_t blob_bytes = 0;    // of each track's hot-cue blob
+  std::size_t artist_bytes = 0;  // of the artist all tracks share (the catalog keeps it once)
+};
+
+// The child's peak above its size at the start, in KiB, or why the load failed.
+std::string peak_of_a_stalled_load(const Case& c) {
   EngineLibrary library(EngineSchema::V3_0_2);
   library.db().exec("BEGIN");
-  const std::vector<std::uint8_t> blob(kBlobBytes, 0x5a);  // no cues: nothing to count
-  for (int i = 0; i < kTracks; ++i) {
+  const std::vector<std::uint8_t> blob(c.blob_bytes, 0x5a);  // no cues: nothing to count
+  const std::string artist(c.artist_bytes, 'a');
+  for (int i = 0; i < c.tracks; ++i) {
     const std::string name = "t" + std::to_string(1000 + i);
     library.write_file(fs::path("Music") / (name + ".mp3"), "audio bytes");
-    const auto id = library.add_track({.title = name, .artist = name, .path = "../Music/" + name + ".mp3"});
+    const auto id = library.add_track({.title = name, .artist = artist, .path = "../Music/" + name + ".mp3"});
     library.set_quick_cues(id, blob);
   }
   library.db().exec("COMMIT");
   library.close();
 
-  const std::string answer = testing::answer_from_child([&] {
+  return testing::answer_from_child([&] {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     const std::uint64_t before = status_kib("VmRSS:");
     auto connection = open_read_only(library.main_database());
@@ -89,17 +96,34 @@ TEST(CatalogMemory, LargeHotCueBlobsReadAheadAreBoundedByBytes) {
       if (++reports == 3) wait_for_the_others();
     });
     if (!catalog) return catalog.error().message;
-    if (catalog->tracks.size() != static_cast<std::size_t>(kTracks)) return std::string("tracks missing");
+    if (catalog->tracks.size() != static_cast<std::size_t>(c.tracks)) return std::string("tracks missing");
     return std::to_string(status_kib("VmHWM:") - before);
   });
-  ASSERT_TRUE(answer.find_first_not_of("0123456789") == std::string::npos) << answer;
+}
+
+TEST(CatalogMemory, WhatIsReadAheadIsBoundedInAllWhateverTheRowsHold) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Beside the database's own page cache and the one value SQLite holds
+  // while a row is stepped: the bytes in flight and a row, far below a
+  // row per chunk, which each case's rows come to many times over.
+  constexpr std::uint64_t kMostKib = 48 * 1024;
+  const Case cases[] = {
+      {"many hot-cue blobs of 1 MiB", 320, kMiB, 0},
+      {"hot-cue blobs close to the longest value read", 48, 12 * kMiB, 0},
+      {"a long artist text on every row", 48, 16, 4 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = peak_of_a_stalled_load(c);
+    ASSERT_TRUE(answer.find_first_not_of("0123456789") == std::string::npos) << answer;
 #if defined(__SANITIZE_THREAD__)
-  // ThreadSanitizer keeps shadow and history memory for every byte the
-  // threads touch, several times the blobs themselves: the resident size
-  // says nothing of what was read ahead there, so only the run is checked.
-  GTEST_SKIP() << "resident memory under ThreadSanitizer: " << answer << " KiB";
+    // ThreadSanitizer keeps shadow and history memory for every byte the
+    // threads touch, several times the values themselves: the resident size
+    // says nothing of what was read ahead there, so only the run is checked.
+    continue;
 #endif
-  EXPECT_LT(std::stoull(answer), kMostKib) << "KiB above the child's size at the start";
+    EXPECT_LT(std::stoull(answer), kMostKib) << "KiB above the child's size at the start";
+  }
 }
 
 }  // namespace

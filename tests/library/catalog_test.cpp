@@ -360,6 +360,7 @@ TEST_F(CatalogOnTheMinimalSubset, DatabaseFailuresEndTheLoadWithTheirMessage) {
     std::vector<StageReport> reports;
   };
   const std::vector<StageReport> counted = {{Stage::Preparing, 0, 0}, {Stage::Scanning, 0, 1}};
+  const std::string kTooLong = "A value in the database is longer than any value Engine DJ stores: string or blob too big";
   const std::vector<StageReport> at_row = {
       {Stage::Preparing, 0, 0}, {Stage::Scanning, 0, 1}, {Stage::Scanning, 0, 1}};
   const Case cases[] = {
@@ -383,6 +384,12 @@ TEST_F(CatalogOnTheMinimalSubset, DatabaseFailuresEndTheLoadWithTheirMessage) {
        "Invalid column type Integer at index: 3, name: COALESCE(artist,'')", at_row},
       {"quickCues as text", "UPDATE PerformanceData SET quickCues = 'cues'",
        "Invalid column type Text at index: 8, name: quickCues", at_row},
+      {"an artist longer than any Engine DJ stores",
+       "UPDATE Track SET artist = printf('%.*c', " + std::to_string(kLongestReadValue + 1) + ", 'a')",
+       kTooLong, counted},
+      {"a hot-cue blob longer than any Engine DJ stores",
+       "UPDATE PerformanceData SET quickCues = zeroblob(" + std::to_string(kLongestReadValue + 1) + ")", kTooLong,
+       counted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

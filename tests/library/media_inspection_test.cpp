@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "common/fill.hpp"
 #include "library/editing_verdict.hpp"
 #include "support/engine_library.hpp"
 #include "support/forked_child.hpp"
@@ -363,6 +364,23 @@ const Case kDamagedCases[] = {
        // Unresolved entries are reported, not refused: only the subset's
        // own tables withhold editing.
        expected.warnings = {text(testing::kMinimalSubsetWarning)};
+       return expected;
+     }},
+    {"an intact database whose name is not valid UTF-8 is not checked", EngineSchema::V3_0_2,
+     [](EngineLibrary& library) {
+       MediaInspection expected = sound_library(library, "3.0.2", 9);
+       const fs::path copy = library.database_file("hm\xE9.db");
+       fs::copy_file(library.main_database(), copy);
+       const std::string name = "hm\xEF\xBF\xBD.db";
+       // Sorted between hm.db and m.db, and never opened.
+       expected.databases.insert(expected.databases.begin() + 1,
+                                 DatabaseInfo{.name = name,
+                                              .path = library.database_folder().string() + "/" + name,
+                                              .role = text(kAuxiliaryRole),
+                                              .size = fs::file_size(copy),
+                                              .integrity = "not checked"});
+       expected.integrity = "unknown";
+       expected.warnings = {fill_in(kUncheckedNameWarning, name)};
        return expected;
      }},
     {"a hot journal beside m.db is left alone", EngineSchema::V3_0_2,

@@ -152,6 +152,57 @@ TEST(OpenReadOnly, AnEndlessStatementEndsOnceTheStepsAreSpent) {
   EXPECT_EQ(*answer, "interrupted, then 0");
 }
 
+// The bytes of a text or blob value; none for the other classes.
+std::optional<std::size_t> value_bytes(const ColumnValue& value) {
+  if (const auto* text = std::get_if<SqlTextBytes>(&value)) return text->bytes.size();
+  if (const auto* blob = std::get_if<SqlBlobBytes>(&value)) return blob->bytes.size();
+  return std::nullopt;
+}
+
+TEST(OpenReadOnly, ReadsNoValueLongerThanAnyEngineDJStoresWhetherStoredOrComputed) {
+  EngineLibrary library(EngineSchema::V3_0_2);
+  const std::string longest = std::to_string(kLongestReadValue);
+  const std::string longer = std::to_string(kLongestReadValue + 1);
+  library.add_track({.title = "t"});
+  library.db().exec("UPDATE Track SET artist = printf('%.*c', " + longest + ", 'a'), album = printf('%.*c', " +
+                    longer + ", 'a')");
+  library.db().exec("UPDATE PerformanceData SET beatData = zeroblob(" + longest + "), loops = zeroblob(" + longer +
+                    ")");
+  library.close();
+  auto connection = open_read_only(library.main_database());
+  ASSERT_TRUE(connection.ok()) << connection.error().message;
+  struct Case {
+    std::string sql;
+    std::optional<std::size_t> bytes;  // of the value read; none: the statement fails
+  };
+  const auto longest_bytes = static_cast<std::size_t>(kLongestReadValue);
+  const Case cases[] = {
+      {"SELECT artist FROM Track", longest_bytes},
+      {"SELECT beatData FROM PerformanceData", longest_bytes},
+      {"SELECT album FROM Track", std::nullopt},
+      {"SELECT loops FROM PerformanceData", std::nullopt},
+      {"SELECT zeroblob(" + longer + ")", std::nullopt},
+      {"SELECT artist || 'a' FROM Track", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto statement = Statement::prepare(*connection, c.sql);
+    ASSERT_TRUE(statement.ok()) << statement.error().message;
+    const auto row = statement->step();
+    if (c.bytes) {
+      ASSERT_TRUE(row.ok()) << row.error().message;
+      EXPECT_EQ(value_bytes(statement->value(0)), c.bytes);
+    } else {
+      ASSERT_FALSE(row.ok());
+      EXPECT_EQ(row.error().message,
+                "A value in the database is longer than any value Engine DJ stores: string or blob too big");
+    }
+  }
+  // What never loads a value still reads a database that holds one.
+  EXPECT_EQ(query_integer(*connection, "SELECT length(loops) FROM PerformanceData").value(), kLongestReadValue + 1);
+  EXPECT_EQ(query_text(*connection, "PRAGMA quick_check").value(), "ok");
+}
+
 // Every reader names Track, Information, PerformanceData, Playlist and
 // PlaylistEntity in its statements: each must be what Engine DJ's schema of
 // the library's version has there, in any letter case. Engine DJ's 2.x

@@ -78,6 +78,14 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
          b.library().write_file("Engine Library/Database2/m.db-shm", "left behind");
        },
        nullptr, companions + " " + inconsistent},
+      {"an intact copy of m.db whose name is not valid UTF-8", EngineSchema::V3_0_2,
+       [](WriterBench& b) {
+         b.library().close();
+         fs::copy_file(b.library().main_database(), b.library().database_file("hm\xE9.db"));
+       },
+       nullptr,
+       "A database of the library has a name that is not valid UTF-8 (hm\xEF\xBF\xBD.db); it was not checked. "
+       "Editing is disabled."},
       {"a negative top-level link", EngineSchema::V3_0_2,
        [](WriterBench& b) { damage(b, "UPDATE Playlist SET nextListId = -1 WHERE title = 'Warm Up'"); }, nullptr,
        inconsistent},

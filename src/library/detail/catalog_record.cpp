@@ -102,13 +102,23 @@ void CatalogRows::append(const Statement& statement) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
+    cell.begin = bytes_.size();
+    if (column == kQuickCues) {
+      const auto* blob = std::get_if<SqlBlobBytes>(&value);
+      if (blob != nullptr) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
+      continue;
+    }
     const std::string_view bytes = bytes_of(value);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
     if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
-    cell.begin = bytes_.size();
     cell.size = bytes.size();
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
+}
+
+std::uint64_t CatalogRows::hot_cue_count(std::size_t row) const {
+  return static_cast<std::uint64_t>(
+      cells_[row * static_cast<std::size_t>(kCopiedColumns) + static_cast<std::size_t>(kQuickCues)].integer);
 }
 
 ColumnValue CatalogRows::value(std::size_t row, int column) const {
@@ -203,9 +213,9 @@ Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogC
   track.album = texts.share(*album);
   track.filename = kept_text(*filename, track.path, texts);
   track.title = *title == *filename ? track.filename : kept_text(*title, track.path, texts);
-  const auto quick_cues = row.optional_blob(kQuickCues);
-  if (!quick_cues) return quick_cues.error();
-  track.cue_point_count = count_hot_cues(*quick_cues);
+  // The blob's bytes were left in SQLite, counted: only its kind is here.
+  if (const auto quick_cues = row.optional_blob(kQuickCues); !quick_cues) return quick_cues.error();
+  track.cue_point_count = copied.rows.hot_cue_count(copied.row);
   track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));
   return track;
 }

@@ -51,11 +51,13 @@ inline constexpr std::string_view kNullKeysColumn =
 
 // Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
-// storage class, the bytes of all texts and blobs in one buffer that is
-// reused from one set of rows to the next.
+// storage class, the bytes of all texts in one buffer that is reused from
+// one set of rows to the next. Of the hot-cue blob only its count of cues
+// is kept, counted from SQLite's bytes as the row is copied: a blob is the
+// largest value of a row, and the rest of it is never read.
 class CatalogRows {
  public:
-  // Empties the rows; a buffer grown past `kept_bytes` (a few large blobs)
+  // Empties the rows; a buffer grown past `kept_bytes` (a few long texts)
   // is given back rather than kept.
   void clear(std::size_t kept_bytes);
   // Copies the statement's current row.
@@ -63,7 +65,10 @@ class CatalogRows {
   std::size_t size() const { return cells_.size() / static_cast<std::size_t>(kCopiedColumns); }
   std::size_t bytes() const { return bytes_.size(); }
   // As Statement::value gives it; the bytes stay valid until the rows change.
+  // The hot-cue column's value has its storage class and no bytes.
   ColumnValue value(std::size_t row, int column) const;
+  // The set hot cues of the row's blob (count_hot_cues); 0 without one.
+  std::uint64_t hot_cue_count(std::size_t row) const;
 
  private:
   struct Cell {
