@@ -80,7 +80,8 @@ TEST_P(LongValues, EveryCommandReadsALibraryOfLongTracks) {
   EXPECT_EQ(created["integrity"], "ok");
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemas, LongValues, ::testing::Values(EngineSchema::V3_0_2, EngineSchema::V3_0_1),
+INSTANTIATE_TEST_SUITE_P(Schemas, LongValues,
+                         ::testing::Values(EngineSchema::V3_0_2, EngineSchema::V3_0_1, EngineSchema::V2_21_2),
                          testing::schema_test_name);
 
 }  // namespace
