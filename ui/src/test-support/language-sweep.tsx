@@ -93,8 +93,9 @@ export async function renderScene(scene: Scene, language: Language): Promise<Pag
 }
 
 // Waits until the page shows an element matching `selector`, for up to
-// `timeout` milliseconds.
-export async function shown(selector: string, timeout = 1000): Promise<Element> {
+// `timeout` milliseconds: long enough for a loaded machine, as only a
+// failing sweep waits it out.
+export async function shown(selector: string, timeout = 10_000): Promise<Element> {
   return waitFor(
     () => {
       const element = document.querySelector(selector);
