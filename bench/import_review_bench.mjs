@@ -16,7 +16,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -42,7 +42,6 @@ function makeLibrary(root) {
 }
 
 const countLine = (text) => document.querySelector(".ambiguous-heading small")?.textContent === text;
-const idle = () => !document.querySelector(".global-status, .import-loading-splash");
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
 const root = join(folder, "drive");
@@ -56,9 +55,7 @@ try {
   bridge = await startBridge(buildDir, root, folder);
   browser = await openPage(folder, bridge.url, "sk");
   const { page, errors } = browser;
-  await page.locator(".drive-card").click();
-  await page.waitForSelector(".library-toolbar");
-  await page.waitForFunction(idle);
+  await openLibrary(page);
   await page.locator(".library-toolbar .button.primary").click();
   await page.locator(".name-step input").fill("Bench");
   await page.locator(".wizard-footer .button.primary").click();

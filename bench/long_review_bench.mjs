@@ -17,7 +17,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -53,7 +53,6 @@ function writeList(path, lines, found) {
   writeFileSync(path, text.join("\n") + "\n");
 }
 
-const idle = () => !document.querySelector(".global-status, .import-loading-splash");
 const reviewShown = (count) =>
   document.querySelector(".import-section.found .import-section-heading small")?.textContent === `${count} riadkov`;
 
@@ -96,9 +95,7 @@ try {
   bridge = await startBridge(buildDir, root, folder);
   browser = await openPage(folder, bridge.url, "sk");
   const { page, errors } = browser;
-  await page.locator(".drive-card").click();
-  await page.waitForSelector(".library-toolbar");
-  await page.waitForFunction(idle);
+  await openLibrary(page);
 
   // The median of a few runs, each list in turn, as the machine's load
   // moves a single one by tens of milliseconds.

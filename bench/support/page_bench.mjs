@@ -62,6 +62,14 @@ export async function openPage(home, url, language) {
   return { page, errors, close: () => context.close() };
 }
 
+// Opens the library of the page's one drive card; resolves once its screen
+// is drawn and nothing loads any more.
+export async function openLibrary(page) {
+  await page.locator(".drive-card").click();
+  await page.waitForSelector(".library-toolbar");
+  await page.waitForFunction(() => !document.querySelector(".global-status, .import-loading-splash"));
+}
+
 // Milliseconds from the action until the frame after the page shows what
 // `settled` waits for.
 export async function timeToPaint(page, action, settled, arg, timeout = 120_000) {

@@ -88,12 +88,8 @@ TEST_P(EveryEngineSchema, IsReadBrowsedBackedUpAndPreviewedAndEditedOnlyOnTheTes
   answer_of(host, "create_backup_archive", {{"root", root}, {"destination", archive}, {"mode", "database"}});
   EXPECT_EQ(answer_of(host, "inspect_backup_archive", {{"path", archive}})["databaseIntegrity"], "ok (1 databases)");
 
-  const json preview = answer_of(host, "preview_playlist_import",
-                                 {{"root", root},
-                                  {"txtPath", fixture.list.string()},
-                                  {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
-                                  {"lockedTracks", json::array()},
-                                  {"onProgress", {{"__vaskelChannel", "1"}}}});
+  const json preview =
+      answer_of(host, "preview_playlist_import", testing::preview_import_arguments(library.root(), fixture.list));
   EXPECT_EQ(preview["matchedCount"], 2);
   EXPECT_EQ(preview["scanSummary"]["eligibleTracks"], 4);
   ASSERT_EQ(preview["results"][0]["status"], "matched");

@@ -45,11 +45,7 @@ struct Agreement {
 Agreement preview_then_write(const fs::path& root, const fs::path& list) {
   TestHost host;
   const RecordedAnswer preview =
-      host.invoke("preview_playlist_import", {{"root", root.string()},
-                                              {"txtPath", list.string()},
-                                              {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
-                                              {"lockedTracks", json::array()},
-                                              {"onProgress", {{"__vaskelChannel", "1"}}}});
+      host.invoke("preview_playlist_import", testing::preview_import_arguments(root, list));
   EXPECT_TRUE(preview.resolved) << preview.json;
   const RecordedAnswer created =
       host.invoke("create_playlist_from_txt", testing::create_playlist_arguments(root, "Linked", list));

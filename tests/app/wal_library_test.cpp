@@ -64,11 +64,7 @@ TEST(WalLibrary, EveryCommandReadsItUntouchedAndTheWriteLeavesNoSideFile) {
   EXPECT_EQ(read_only_step(host, media, "load_playlist_browser", {{"root", root}})["playlistCount"], 1);
   EXPECT_EQ(read_only_step(host, media, "load_playlist_tracks", {{"root", root}, {"playlistId", peak}}).size(), 1u);
   const json preview = read_only_step(host, media, "preview_playlist_import",
-                                      {{"root", root},
-                                       {"txtPath", fixture.list.string()},
-                                       {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
-                                       {"lockedTracks", json::array()},
-                                       {"onProgress", {{"__vaskelChannel", "1"}}}});
+                                      testing::preview_import_arguments(media, fixture.list));
   EXPECT_EQ(preview["matchedCount"], 2);
 
   // Both modes, one after the other: the first leaves nothing that the

@@ -124,6 +124,19 @@ std::optional<std::string> report_with_own_mounts(const std::function<std::optio
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What `body` reports of two drives that each hold a copy of the library at
+// `root`, from a process with a mount namespace of its own; none where the
+// drives cannot be had.
+std::optional<std::string> report_on_two_drives(const fs::path& root,
+                                                const std::function<std::string(const TwoDrives&)>& body) {
+  const testing::TempDir folder;
+  return report_with_own_mounts([&]() -> std::optional<std::string> {
+    const TwoDrives drives(folder.path());
+    if (!drives.mount_both_with(root)) return std::nullopt;
+    return body(drives);
+  });
+}
+
 constexpr const char* kNoNamespace = "no mount namespace or tmpfs here (needs root or user namespaces)";
 
 struct JournalMode {
@@ -138,10 +151,7 @@ TEST(DriveChange, AWriteWhoseRootAnotherDriveCoversStopsAndLeavesNoJournalThere)
     SCOPED_TRACE(mode.name);
     testing::PlannedLibrary planned(kTracks);
     if (mode.wal) planned.library.use_wal();
-    const testing::TempDir folder;
-    const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
-      const TwoDrives drives(folder.path());
-      if (!drives.mount_both_with(planned.library.root())) return std::nullopt;
+    const auto report = report_on_two_drives(planned.library.root(), [&](const TwoDrives& drives) {
       std::ostringstream out;
 
       // The control: a connection that names the database by its path, as
@@ -253,10 +263,7 @@ TEST(DriveChange, AKilledWriteNeverLeavesItsJournalOnTheOtherDrive) {
     SCOPED_TRACE(mode.name);
     testing::PlannedLibrary planned(kTracks);
     if (mode.wal) planned.library.use_wal();
-    const testing::TempDir folder;
-    const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
-      const TwoDrives drives(folder.path());
-      if (!drives.mount_both_with(planned.library.root())) return std::nullopt;
+    const auto report = report_on_two_drives(planned.library.root(), [&](const TwoDrives& drives) {
       const KillTally held = kill_writes(drives, planned, testing::EditingOpen::ThroughHeldFolder, kKillRounds);
       const KillTally control = kill_writes(drives, planned, testing::EditingOpen::ByPath, kKillRounds);
       std::cout << mode.name << ", through the held folder: " << described(held) << "\n"
@@ -280,10 +287,7 @@ TEST(DriveChange, TheCheckAfterTheCommitReadsTheDriveThatWasWritten) {
     SCOPED_TRACE(mode.name);
     testing::WriterBench bench;
     if (mode.wal) bench.library().use_wal();
-    const testing::TempDir folder;
-    const std::optional<std::string> report = report_with_own_mounts([&]() -> std::optional<std::string> {
-      const TwoDrives drives(folder.path());
-      if (!drives.mount_both_with(bench.library().root())) return std::nullopt;
+    const auto report = report_on_two_drives(bench.library().root(), [&](const TwoDrives& drives) {
       const std::string other_before = recovered(drives.other_database());
       bool covered = false;
       bench.change_after_commit([&] { covered = drives.cover(); });

@@ -51,6 +51,18 @@ std::string read_with_log(const fs::path& database) {
   return "playlist " + std::to_string(playlists.value_or(-1)) + ", " + testing::quick_check(copied);
 }
 
+// Another program that starts reading the WAL library in `bench` before
+// the write, and reads on as long as `reader` is kept: the write's commit
+// lands in the log, which cannot be merged meanwhile.
+void read_from_before_the_write(WriterBench& bench, std::optional<testing::SqliteFile>& reader) {
+  bench.library().use_wal();
+  bench.set_busy_timeout(std::chrono::milliseconds(200));
+  bench.change_before_editing([&reader, database = bench.library().main_database()] {
+    reader.emplace(database);
+    reader->exec("BEGIN; SELECT COUNT(*) FROM Playlist;");
+  });
+}
+
 TEST(WalWrite, IsMergedIntoTheDatabaseBeforeItIsAnsweredAsDone) {
   WriterBench bench;
   bench.library().use_wal();
@@ -62,18 +74,12 @@ TEST(WalWrite, IsMergedIntoTheDatabaseBeforeItIsAnsweredAsDone) {
   EXPECT_EQ(testing::SqliteFile(database).integer(std::string(kNewPlaylist)), 1);
 }
 
-// Another program reads the library from before the write to after it:
-// the commit lands in the log, which cannot be merged while it reads.
+// Another program reads the library from before the write to after it.
 TEST(WalWrite, ACommitThatCannotBeMergedSaysSoAndIsNotSuccess) {
   WriterBench bench;
-  bench.library().use_wal();
-  bench.set_busy_timeout(std::chrono::milliseconds(200));
-  const fs::path database = bench.library().main_database();
   std::optional<testing::SqliteFile> reader;
-  bench.change_before_editing([&] {
-    reader.emplace(database);
-    reader->exec("BEGIN; SELECT COUNT(*) FROM Playlist;");
-  });
+  read_from_before_the_write(bench, reader);
+  const fs::path database = bench.library().main_database();
   const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error().message,
@@ -90,14 +96,9 @@ TEST(WalWrite, ACommitThatCannotBeMergedSaysSoAndIsNotSuccess) {
 // connection: with no log left, the write is checked and answered as done.
 TEST(WalWrite, AMergeKeptFromTheLogOnlyForAMomentIsAnsweredAsDone) {
   WriterBench bench;
-  bench.library().use_wal();
-  bench.set_busy_timeout(std::chrono::milliseconds(200));
-  const fs::path database = bench.library().main_database();
   std::optional<testing::SqliteFile> reader;
-  bench.change_before_editing([&] {
-    reader.emplace(database);
-    reader->exec("BEGIN; SELECT COUNT(*) FROM Playlist;");
-  });
+  read_from_before_the_write(bench, reader);
+  const fs::path database = bench.library().main_database();
   bench.change_after_merge([&] { reader.reset(); });
   const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
   ASSERT_TRUE(created.ok()) << created.error().message;

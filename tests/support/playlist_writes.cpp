@@ -63,6 +63,14 @@ nlohmann::json create_playlist_arguments(const std::filesystem::path& root, std:
           {"lockedTracks", picks}};
 }
 
+nlohmann::json preview_import_arguments(const std::filesystem::path& root, const std::filesystem::path& list) {
+  return {{"root", root.string()},
+          {"txtPath", list.string()},
+          {"preferences", {{"preferStems", false}, {"preferMostCuePoints", false}}},
+          {"lockedTracks", nlohmann::json::array()},
+          {"onProgress", {{"__vaskelChannel", "1"}}}};
+}
+
 std::string dump_playlist_tables(const std::filesystem::path& database) {
   const Reader reader(database);
   return reader.lines(

@@ -1,5 +1,6 @@
 // What the playlist writer's tests send and look at: the arguments of
-// create_playlist_from_txt as the page sends them, and the logical content
+// preview_playlist_import and create_playlist_from_txt as the page sends
+// them, and the logical content
 // of the two tables the writer changes, to show that a refused or rolled
 // back write left them as they were.
 #pragma once
@@ -24,6 +25,10 @@ nlohmann::json create_playlist_arguments(const std::filesystem::path& root, std:
                                          const std::filesystem::path& list,
                                          const nlohmann::json& picks = nlohmann::json::array(),
                                          const nlohmann::json& backup_destination = nullptr);
+
+// The arguments of a preview of `list` with both preferences off, nothing
+// locked and its progress on channel "1".
+nlohmann::json preview_import_arguments(const std::filesystem::path& root, const std::filesystem::path& list);
 
 // Every row of Playlist and PlaylistEntity, every column the writer reads
 // or writes, quoted by SQLite, in id order: one line per row.

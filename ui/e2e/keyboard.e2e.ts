@@ -5,11 +5,11 @@
 // the playlist tree is one Tab stop worked by the arrow keys; the search
 // box keeps its height beside 300 playlists; and a playlist just written
 // is in the tree's view, with or without a search.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import {
   type FixtureLibrary,
@@ -17,7 +17,7 @@ import {
   makeFixtureLibrary,
 } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
-import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
+import { artifacts, useSlovakPage } from "./support";
 
 // 300 playlists: 30 folders of 5 sets, then 120 top-level gigs, so that
 // the tree holds 150 top-level rows, far more than its view shows.
@@ -40,11 +40,16 @@ const listPath = join(outside, "list.txt");
 const archivePath = join(outside, "before.vaskel-backup");
 const heldArchivePath = join(outside, "held.vaskel-backup");
 
-let bridge: Bridge;
-let browser: Browser;
-const page = () => browser.page;
+const opened = useSlovakPage(folder, [usb], () => {
+  makeFixtureLibrary(usb, kLarge);
+  mkdirSync(outside);
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(listPath, "Eric Prydz - Opus\n");
+  makeBackupArchive(usb, archivePath);
+});
+const page = () => opened.browser.page;
 
-const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
+const scriptDialogs = (answers: (string | null)[]) => opened.bridge.post("/__test/dialogs", { answers });
 const button = (name: string) => page().getByRole("button", { name, exact: true });
 
 // The focused element as a user tells it: its role or tag and its name,
@@ -126,22 +131,6 @@ async function toPreview(name: string) {
 const treeRow = (title: string) => page().locator(".tree-item", { has: page().getByTitle(title, { exact: true }) });
 
 describe("the page by keyboard", () => {
-  beforeAll(async () => {
-    makeFixtureLibrary(usb, kLarge);
-    mkdirSync(outside);
-    mkdirSync(artifacts, { recursive: true });
-    writeFileSync(listPath, "Eric Prydz - Opus\n");
-    makeBackupArchive(usb, archivePath);
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usb, "--update-stub", "offline"]);
-    browser = await openSlovakPage(bridge);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    rmSync(folder, { recursive: true, force: true });
-  });
-
   it("rings the keyboard's focus in the accent, the logo's ring whole inside the shell", async () => {
     await page().locator(".language-switcher select").focus();
     await page().keyboard.press("Shift+Tab");
@@ -240,7 +229,7 @@ describe("the page by keyboard", () => {
 
     // The capture window reports one of two tracks and waits.
     const message = (kind: "batch" | "done", tracks: CapturedTrack[] = []) => captureTitle(kind, "Held", 2, tracks);
-    await bridge.post("/__test/capture-transcript", {
+    await opened.bridge.post("/__test/capture-transcript", {
       titles: [message("batch", [[1, "Eric Prydz", "Opus"]])],
       keepOpen: true,
     });
@@ -250,7 +239,7 @@ describe("the page by keyboard", () => {
     expect(await wizardInert()).toBe(true);
     expect(await press("Tab", 3, ".spotify-loading-splash")).toEqual(Array(3).fill(expect.stringMatching(/^dialog /)));
     expect(await press("Shift+Tab", 2, ".spotify-loading-splash")).toEqual(Array(2).fill(expect.stringMatching(/^dialog /)));
-    await bridge.post("/__test/capture-titles", { titles: [message("batch", [[2, "Nobody", "Nothing"]]), message("done")] });
+    await opened.bridge.post("/__test/capture-titles", { titles: [message("batch", [[2, "Nobody", "Nothing"]]), message("done")] });
     await page().waitForSelector(".import-summary");
     expect(await wizardInert()).toBe(false);
     expect(await focused(".wizard")).not.toMatch(/^outside/);

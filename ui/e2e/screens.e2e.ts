@@ -6,18 +6,18 @@
 // language switch clears. Screenshots of both screens in Slovak and
 // English, at the main window's size and at its minimum, go to
 // test-artifacts/.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import {
   type FixtureLibrary,
   makeFixtureLibrary,
 } from "./fixture-libraries";
-import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
+import { artifacts, useSlovakPage } from "./support";
 
 // Playlists are appended in the order given, so the tree's chain order is
 // not the order of titles; entries name tracks out of id order.
@@ -89,13 +89,21 @@ const noLibrary = join(folder, "Empty");
 const manyPlaylists = join(folder, "Many");
 const longNames = join(folder, "A Drive Label Long Enough to Fill the Toolbar of a Narrow Window");
 
-let bridge: Bridge;
-let browser: Browser;
+const opened = useSlovakPage(folder, [editable, readOnly, incomplete], () => {
+  makeFixtureLibrary(editable, kEditable);
+  makeFixtureLibrary(readOnly, kReadOnly);
+  makeFixtureLibrary(incomplete, { mainDatabase: false });
+  makeFixtureLibrary(picked, kPicked);
+  makeFixtureLibrary(longNames, kLongNames);
+  makeFixtureLibrary(manyPlaylists, kManyPlaylists);
+  mkdirSync(noLibrary);
+  mkdirSync(artifacts, { recursive: true });
+});
 
-const page = () => browser.page;
+const page = () => opened.browser.page;
 
-const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
-const dialogLog = () => bridge.get<{ title: string }[]>("/__test/dialogs");
+const scriptDialogs = (answers: (string | null)[]) => opened.bridge.post("/__test/dialogs", { answers });
+const dialogLog = () => opened.bridge.get<{ title: string }[]>("/__test/dialogs");
 
 async function chooseLanguage(code: string) {
   await page().selectOption(".language-switcher select", code);
@@ -158,25 +166,6 @@ function layoutProblems(selector: string) {
 }
 
 describe("drive and library screens", () => {
-  beforeAll(async () => {
-    makeFixtureLibrary(editable, kEditable);
-    makeFixtureLibrary(readOnly, kReadOnly);
-    makeFixtureLibrary(incomplete, { mainDatabase: false });
-    makeFixtureLibrary(picked, kPicked);
-    makeFixtureLibrary(longNames, kLongNames);
-    makeFixtureLibrary(manyPlaylists, kManyPlaylists);
-    mkdirSync(noLibrary);
-    mkdirSync(artifacts, { recursive: true });
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", editable, "--media-root", readOnly, "--media-root", incomplete, "--update-stub", "offline"]);
-    browser = await openSlovakPage(bridge);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    rmSync(folder, { recursive: true, force: true });
-  });
-
   it("shows the detected drives as cards", async () => {
     expect(await texts(".drive-card strong")).toEqual([editable, readOnly, incomplete]);
     expect(await texts(".drive-card strong + span")).toEqual([editable, readOnly, incomplete].map((root) => `${root}/Engine Library`));
@@ -204,7 +193,7 @@ describe("drive and library screens", () => {
     expect(await page().locator(".track-panel-heading h1").textContent()).toBe("Wedding");
     expect(await trackTitles()).toEqual(["Cola", "Strobe"]);
     expect(await texts(".tree-select small")).toEqual(["2", "1", "0", "3", "4", "0"]);
-    expect(browser.problems).toEqual([]);
+    expect(opened.browser.problems).toEqual([]);
   });
 
   it("shows a playlist's available tracks in chain order", async () => {
@@ -277,7 +266,7 @@ describe("drive and library screens", () => {
     expect(await page().locator(".library-warning p").textContent()).toBe(
       "Main library database m.db is missing. Tracks and playlists cannot be read or edited from this selection.",
     );
-    const calls = await bridge.get<{ cmd: string; args: { root?: string } }[]>("/__test/calls");
+    const calls = await opened.bridge.get<{ cmd: string; args: { root?: string } }[]>("/__test/calls");
     expect(calls.filter((call) => call.cmd === "load_playlist_browser" && call.args.root === incomplete)).toEqual([]);
   });
 
@@ -389,7 +378,7 @@ describe("drive and library screens", () => {
         expect(await page().locator(".selected-drive svg, .tree-select svg").evaluateAll((icons) => icons.map((icon) => icon.getBoundingClientRect().width))).toEqual([18, 16, 16, 16]);
         await page().screenshot({ path: join(artifacts, `library-screen-long-names-${language}-${width}x${height}.png`) });
         await backToDrives();
-        expect(browser.problems).toEqual([]);
+        expect(opened.browser.problems).toEqual([]);
       });
     }
   }

@@ -1,40 +1,32 @@
 // The sidebar's heading in the browser through vaskel-dev-bridge, on a
 // library with a three-digit playlist count, in every language at the main
 // window's size: its label, its title and its count each keep to one line.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 import { supportedLanguages } from "../src/i18n/languages";
 import { makeFixtureLibrary } from "./fixture-libraries";
-import { artifacts, type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
+import { artifacts, useSlovakPage } from "./support";
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-sidebar-heading-"));
 const usb = join(folder, "USB");
 
-let bridge: Bridge;
-let browser: Browser;
-const page = () => browser.page;
-
-beforeAll(async () => {
+const opened = useSlovakPage(folder, [usb], () => {
   makeFixtureLibrary(usb, {
     schema: "3.0.2",
     tracks: [{ title: "Opus", artist: "Eric Prydz", album: "Opus", length: 543 }],
     playlists: Array.from({ length: 120 }, (_, i) => ({ title: `Gig ${i + 1}`, tracks: [1] })),
   });
-  bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usb, "--update-stub", "offline"]);
-  browser = await openSlovakPage(bridge);
+});
+const page = () => opened.browser.page;
+
+beforeAll(async () => {
   await page().setViewportSize({ width: 1180, height: 820 });
   await page().locator(".drive-card").click();
   await page().waitForSelector(".tree-item");
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await bridge?.stop();
-  rmSync(folder, { recursive: true, force: true });
 });
 
 describe("the sidebar's heading at 1180 px with 120 playlists", () => {

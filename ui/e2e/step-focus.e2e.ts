@@ -11,10 +11,10 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { type FixtureLibrary, makeFixtureLibrary } from "./fixture-libraries";
-import { type Bridge, type Browser, openSlovakPage, startBridge } from "./support";
+import { useSlovakPage } from "./support";
 
 const kFound = 200;
 const kMissing = 40;
@@ -37,11 +37,13 @@ const folder = mkdtempSync(join(tmpdir(), "vaskel-step-focus-"));
 const usb = join(folder, "USB");
 const listPath = join(folder, "list.txt");
 
-let bridge: Bridge;
-let browser: Browser;
-const page = () => browser.page;
+const opened = useSlovakPage(folder, [usb], () => {
+  makeFixtureLibrary(usb, kLibrary);
+  writeFileSync(listPath, kList.join("\n") + "\n");
+});
+const page = () => opened.browser.page;
 const button = (name: string) => page().getByRole("button", { name, exact: true });
-const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
+const scriptDialogs = (answers: (string | null)[]) => opened.bridge.post("/__test/dialogs", { answers });
 
 // The focused element as tag and classes; "document" when nothing has it.
 const focused = () =>
@@ -76,19 +78,6 @@ const scrollTop = (tone: string) =>
   page().locator(`.import-section.${tone} .import-results`).evaluate((list) => list.scrollTop);
 
 describe("the focus after each change the page waited for", () => {
-  beforeAll(async () => {
-    makeFixtureLibrary(usb, kLibrary);
-    writeFileSync(listPath, kList.join("\n") + "\n");
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usb, "--update-stub", "offline"]);
-    browser = await openSlovakPage(bridge);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    rmSync(folder, { recursive: true, force: true });
-  });
-
   it("goes to the library's heading when a card opens it, and to the drives' heading back", async () => {
     await page().locator(".drive-card").focus();
     await page().keyboard.press("Enter");

@@ -8,6 +8,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
 import { type BrowserContext, chromium, type Page } from "playwright-core";
+import { afterAll, beforeAll } from "vitest";
 
 const buildDir = resolve(process.env.VASKEL_BUILD_DIR ?? fileURLToPath(new URL("../../build", import.meta.url)));
 
@@ -143,6 +144,26 @@ export async function openSlovakPage(bridge: Bridge): Promise<Browser> {
     await browser.close();
     throw failure;
   }
+}
+
+// For the tests of a file: vaskel-dev-bridge serving `mediaRoots`, its
+// update check answered offline, started once `prepare` has made what it
+// serves, and its page in Slovak; after the tests, both closed and the
+// test's `folder` removed.
+export function useSlovakPage(folder: string, mediaRoots: string[], prepare: () => void) {
+  const opened = {} as { bridge: Bridge; browser: Browser };
+  beforeAll(async () => {
+    prepare();
+    const roots = mediaRoots.flatMap((root) => ["--media-root", root]);
+    opened.bridge = await startBridge("vaskel-dev-bridge", [...roots, "--update-stub", "offline"]);
+    opened.browser = await openSlovakPage(opened.bridge);
+  });
+  afterAll(async () => {
+    await opened.browser?.close();
+    await opened.bridge?.stop();
+    rmSync(folder, { recursive: true, force: true });
+  });
+  return opened;
 }
 
 // Calls one command over the bridge's wire from a client of the test's own,

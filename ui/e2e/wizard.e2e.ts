@@ -9,16 +9,16 @@
 // test-artifacts/.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { errorMessages } from "../src/errors/error-messages";
 import { type FixtureLibrary, makeFixtureLibrary } from "./fixture-libraries";
 import { type CapturedTrack, captureTitle } from "./spotify/capture-message";
-import { artifacts, type Bridge, type Browser, callOverWire, openSlovakPage, startBridge } from "./support";
+import { artifacts, callOverWire, useSlovakPage } from "./support";
 
 // Two versions of Opus and two of Levels; every track has its audio file.
 const kLibrary: FixtureLibrary = {
@@ -57,13 +57,17 @@ const listPath = join(outside, "wedding set.txt");
 const archivePath = join(outside, "before-wedding.vaskel-backup");
 const missingPath = join(outside, "Wedding-nenajdene-skladby.txt");
 
-let bridge: Bridge;
-let browser: Browser;
-const page = () => browser.page;
+const opened = useSlovakPage(folder, [usbA, usbB, usbC], () => {
+  for (const root of [usbA, usbB, usbC]) makeFixtureLibrary(root, kLibrary);
+  mkdirSync(outside);
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(listPath, kList.join("\n") + "\n");
+});
+const page = () => opened.browser.page;
 
-const scriptDialogs = (answers: (string | null)[]) => bridge.post("/__test/dialogs", { answers });
+const scriptDialogs = (answers: (string | null)[]) => opened.bridge.post("/__test/dialogs", { answers });
 type ShownDialog = { kind: string; title: string; filter: { name: string; extension: string } | null; proposedName: string };
-const dialogs = () => bridge.get<ShownDialog[]>("/__test/dialogs");
+const dialogs = () => opened.bridge.get<ShownDialog[]>("/__test/dialogs");
 const texts = (selector: string) => page().locator(selector).allTextContents();
 const button = (name: string) => page().getByRole("button", { name, exact: true });
 const mainDatabase = (root: string) => join(root, "Engine Library", "Database2", "m.db");
@@ -166,21 +170,6 @@ const checkedPaths = () =>
 const candidates = (n: number) => page().locator(".ambiguous-request").nth(n).locator(".ambiguous-candidate");
 
 describe("the import wizard", () => {
-  beforeAll(async () => {
-    for (const root of [usbA, usbB, usbC]) makeFixtureLibrary(root, kLibrary);
-    mkdirSync(outside);
-    mkdirSync(artifacts, { recursive: true });
-    writeFileSync(listPath, kList.join("\n") + "\n");
-    bridge = await startBridge("vaskel-dev-bridge", ["--media-root", usbA, "--media-root", usbB, "--media-root", usbC, "--update-stub", "offline"]);
-    browser = await openSlovakPage(bridge);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    rmSync(folder, { recursive: true, force: true });
-  });
-
   it("names the playlist, refusing a name in use at the top level", async () => {
     await openCard(usbA);
     await button("Pridať playlist").click();
@@ -303,7 +292,7 @@ describe("the import wizard", () => {
 
     // The archive is where the dialog said, and inspects as a database backup.
     expect(existsSync(archivePath)).toBe(true);
-    const inspected = await callOverWire(bridge, "inspect_backup_archive", { path: archivePath });
+    const inspected = await callOverWire(opened.bridge, "inspect_backup_archive", { path: archivePath });
     expect(inspected.ok).toBe(true);
     expect(inspected.value).toMatchObject({ path: archivePath, mode: "database", source: usbA });
 
@@ -337,7 +326,7 @@ describe("the import wizard", () => {
       "Levels (Radio Edit)",
       "Levels (Original Mix)",
     ]);
-    expect(browser.problems).toEqual([]);
+    expect(opened.browser.problems).toEqual([]);
   });
 
   it("refuses to write to a library that became read-only after the preview, and writes nothing", async () => {
@@ -369,7 +358,7 @@ describe("the import wizard", () => {
     await openCard(usbC);
     await startWizard("Nočná jazda");
     // The capture window reports the first two of four tracks and waits.
-    await bridge.post("/__test/capture-transcript", {
+    await opened.bridge.post("/__test/capture-transcript", {
       titles: [message("batch", [[1, "Daft Punk", "One More Time"], [2, "Eric Prydz", "Opus"]])],
       keepOpen: true,
     });
@@ -379,7 +368,7 @@ describe("the import wizard", () => {
     expect(await page().locator(".spotify-loading-splash .spotify-loading-percent").textContent()).toBe("50%");
     expect(await page().locator(".spotify-loading-progress").getAttribute("aria-valuenow")).toBe("2");
     await shoot("2-spotify-progress");
-    await bridge.post("/__test/capture-titles", {
+    await opened.bridge.post("/__test/capture-titles", {
       titles: [message("batch", [[3, "Avicii", "Levels"], [4, "Nobody", "Nothing Here"]]), message("done", [])],
     });
     await page().waitForSelector(".import-summary");
@@ -389,7 +378,7 @@ describe("the import wizard", () => {
     await shoot("3-preview-spotify");
     await button("Iný zdroj").click();
     expect(await page().locator(".selected-file").textContent()).toBe("Spotify – Nočná jazda4 skladieb");
-    expect(browser.problems).toEqual([]);
+    expect(opened.browser.problems).toEqual([]);
   });
 
   it("fits the main window's minimum size on every step", async () => {

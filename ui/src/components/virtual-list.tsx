@@ -23,6 +23,28 @@ export type VirtualListProps<T> = {
 
 type View = { top: number; height: number };
 
+// The scroll position and height of the element that `scroller` is put on,
+// as the last `measure` found them: its scroll events call it, and so does
+// a resize of the window. Both 0 before the first.
+export function useScrollView() {
+  const scroller = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState<View>({ top: 0, height: 0 });
+  const measure = useCallback(() => {
+    const element = scroller.current;
+    if (!element) return;
+    setView((before) =>
+      before.top === element.scrollTop && before.height === element.clientHeight
+        ? before
+        : { top: element.scrollTop, height: element.clientHeight },
+    );
+  }, []);
+  useEffect(() => {
+    window.addEventListener("resize", measure);
+    return () => window.removeEventListener("resize", measure);
+  }, [measure]);
+  return { scroller, view, measure };
+}
+
 // The index of the first row whose bottom lies below `y`.
 function firstRowBelow(bottoms: readonly number[], y: number): number {
   let low = 0;
@@ -42,22 +64,8 @@ export function VirtualList<T>({ items, keyOf, renderRow, estimatedRowHeight, cl
   if (heights.current.of !== items) heights.current = { of: items, values: [] };
   const [, setMeasured] = useState(0);
 
-  const scroller = useRef<HTMLDivElement>(null);
+  const { scroller, view, measure: measureView } = useScrollView();
   const rowsBox = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<View>({ top: 0, height: 0 });
-  const measureView = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    setView((before) =>
-      before.top === element.scrollTop && before.height === element.clientHeight
-        ? before
-        : { top: element.scrollTop, height: element.clientHeight },
-    );
-  }, []);
-  useEffect(() => {
-    window.addEventListener("resize", measureView);
-    return () => window.removeEventListener("resize", measureView);
-  }, [measureView]);
 
   const bottoms: number[] = new Array(items.length);
   let total = 0;

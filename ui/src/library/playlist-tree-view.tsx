@@ -5,6 +5,7 @@
 // always drawn, wherever the view is).
 import { type KeyboardEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
+import { useScrollView } from "../components/virtual-list";
 import type { PlaylistTreeNode } from "../platform/records";
 import { visibleTreeRows } from "./playlist-tree";
 import { PlaylistTreeItem, treeItemId } from "./playlist-tree-item";
@@ -26,8 +27,6 @@ export type PlaylistTreeViewProps = {
   onSelect: (node: PlaylistTreeNode) => void;
   labelledBy: string; // the id of the tree's heading
 };
-
-type View = { top: number; height: number };
 
 export function PlaylistTreeView({ tree, forceOpen, search, selectedId, onSelect, labelledBy }: PlaylistTreeViewProps) {
   // The folders opened by hand. An item that leaves the tree (hidden by
@@ -51,17 +50,7 @@ export function PlaylistTreeView({ tree, forceOpen, search, selectedId, onSelect
     });
   }, []);
 
-  const scroller = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<View>({ top: 0, height: 0 });
-  const measure = useCallback(() => {
-    const element = scroller.current;
-    if (!element) return;
-    setView((before) =>
-      before.top === element.scrollTop && before.height === element.clientHeight
-        ? before
-        : { top: element.scrollTop, height: element.clientHeight },
-    );
-  }, []);
+  const { scroller, view, measure } = useScrollView();
   // A shorter tree can move the scroll position back.
   useLayoutEffect(measure, [measure, rows.length]);
   const searched = useRef(search);
@@ -71,10 +60,6 @@ export function PlaylistTreeView({ tree, forceOpen, search, selectedId, onSelect
     if (scroller.current) scroller.current.scrollTop = 0;
     measure();
   }, [search, measure]);
-  useEffect(() => {
-    window.addEventListener("resize", measure);
-    return () => window.removeEventListener("resize", measure);
-  }, [measure]);
 
   // The Tab stop: the item last focused while it is shown, else the
   // selected one, else the first.
