@@ -114,7 +114,17 @@ export function VirtualList<T>({ items, keyOf, renderRow, estimatedRowHeight, cl
     );
   }
   return (
-    <div ref={scroller} className={className} role="list" aria-label={label} tabIndex={0} onScroll={measureView}>
+    // No scroll anchoring: rows measured above the view while Home or a
+    // scroll runs would otherwise move the view away from where it went.
+    <div
+      ref={scroller}
+      className={className}
+      role="list"
+      aria-label={label}
+      tabIndex={0}
+      onScroll={measureView}
+      style={{ overflowAnchor: "none" }}
+    >
       <div ref={rowsBox} className="virtual-rows" role="presentation" style={{ height: total }}>
         {rows}
       </div>
