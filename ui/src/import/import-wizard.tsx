@@ -45,6 +45,18 @@ function StepContent(props: ImportWizardProps) {
   }
 }
 
+function WizardNotice({ tone, title, text }: { tone: "warning" | "error"; title: string; text: string }) {
+  return (
+    <div className={`notice ${tone} wizard-error`} role="alert">
+      <TriangleAlert size={18} aria-hidden="true" />
+      <div>
+        <strong>{title}</strong>
+        <span>{text}</span>
+      </div>
+    </div>
+  );
+}
+
 // Memoised: the shell draws again for every Spotify progress event, and
 // the wizard's props stay the same objects then.
 export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps) {
@@ -88,24 +100,8 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
             <span key={segment} className={segment <= n ? "active" : undefined} />
           ))}
         </div>
-        {props.unmergedWrite && (
-          <div className="notice warning wizard-error" role="alert">
-            <TriangleAlert size={18} aria-hidden="true" />
-            <div>
-              <strong>Playlist bol uložený</strong>
-              <span>{props.unmergedWrite}</span>
-            </div>
-          </div>
-        )}
-        {props.error && (
-          <div className="notice error wizard-error" role="alert">
-            <TriangleAlert size={18} aria-hidden="true" />
-            <div>
-              <strong>Operácia nebola vykonaná</strong>
-              <span>{props.error}</span>
-            </div>
-          </div>
-        )}
+        {props.unmergedWrite && <WizardNotice tone="warning" title="Playlist bol uložený" text={props.unmergedWrite} />}
+        {props.error && <WizardNotice tone="error" title="Operácia nebola vykonaná" text={props.error} />}
         <StepContent {...props} />
       </div>
     </div>
