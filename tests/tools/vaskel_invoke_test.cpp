@@ -78,17 +78,17 @@ TEST(VaskelInvoke, RefusesAUsageError) {
 }
 
 TEST(VaskelInvoke, RefusesArgumentsNestedTooDeep) {
-  for (const int depth : {64, 50'000}) {
+  for (const int depth : {128, 50'000}) {
     SCOPED_TRACE(depth);
     const std::string args =
         R"({"text":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
     const ToolRun run = invoke("no_such_command " + quoted(args));
-    if (depth == 64) {
+    if (depth == 128) {
       EXPECT_EQ(run.exit_code, 1);  // read, then refused as an unknown command
       continue;
     }
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("JSON-ARGS is not JSON: The JSON nests arrays and objects more than 64 "
+    EXPECT_NE(run.err.find("JSON-ARGS is not JSON: The JSON nests arrays and objects more than 128 "
                            "levels deep."),
               std::string::npos)
         << run.err;
