@@ -153,6 +153,21 @@ TEST_F(DebianPackage, InstallsTheSameFilesUnderAnyPrefix) {
   EXPECT_EQ(relative_files(prefix.path()), relative_files(root() / "usr"));
 }
 
+// No program names a folder of the machine that built it, not even in its
+// debug information before the package strips it.
+TEST_F(DebianPackage, ItsProgramsNameNoFolderOfTheBuild) {
+  for (const std::string program : {"vaskel", "vaskel-invoke"}) {
+    for (const fs::path& file :
+         {fs::path(VASKEL_BINARY_DIR) / program, root() / "usr/bin" / program}) {
+      SCOPED_TRACE(file);
+      const std::string bytes = file_text(file);
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes.find(VASKEL_SOURCE_DIR), std::string::npos);
+      EXPECT_EQ(bytes.find(VASKEL_BINARY_DIR), std::string::npos);
+    }
+  }
+}
+
 // Whether some file under `folder` holds `text`, in UTF-8 or UTF-16.
 bool some_file_holds(const fs::path& folder, const std::string& text) {
   std::string wide;
