@@ -34,4 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Web addresses open through xdg-open, which no linked library names.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
+set(CPACK_VASKEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_VASKEL_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog)  # Documents.cmake's
 include(CPack)
