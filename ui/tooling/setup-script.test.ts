@@ -119,7 +119,9 @@ describe("scripts/setup", () => {
     const ran = runSetup(scratch);
     expect(ran.status).toBe(1);
     expect(ran.stderr).toContain("dj is not in the sudoers file.");
-    expect(ran.stderr).toContain("sudo does not let dj in (to let it in: su -c '/usr/sbin/usermod -aG sudo dj', then log in again)");
+    expect(ran.stderr).toContain(
+      "sudo refused dj (see why above; a user outside its group gets in by su -c '/usr/sbin/usermod -aG sudo dj' and logging in again)",
+    );
     expect(ran.stderr).toMatch(suCommand);
     expect(spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout).toBe("sudo -v\n");
   });
