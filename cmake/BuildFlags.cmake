@@ -16,10 +16,12 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
 if(NOT VASKEL_SANITIZE)
   find_program(VASKEL_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath"
-                            "DEB_CXXFLAGS_MAINT_STRIP=-g -O2" ${VASKEL_DPKG_BUILDFLAGS} --get ${kind}
-                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env
+              "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+              "DEB_CXXFLAGS_MAINT_STRIP=-g -O2" ${VASKEL_DPKG_BUILDFLAGS} --get ${kind}
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
     if(kind STREQUAL "LDFLAGS")
       add_link_options(${flags})
