@@ -98,6 +98,7 @@ describe("scripts/setup", () => {
     const ran = runSetup(scratch);
     expect(ran.status).toBe(1);
     expect(ran.stderr).toContain("the page's bundler cannot load its native parts");
+    expect(ran.stderr).toContain("Cannot find package 'rollup'"); // the error it points to
     expect(spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout).toBe("npm ci --no-audit --no-fund\n");
   });
 
