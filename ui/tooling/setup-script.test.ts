@@ -103,8 +103,10 @@ describe("scripts/setup", () => {
   });
 
   // The command setup prints must work as pasted on a fresh Debian, whose
-  // package lists may be empty.
-  const suCommand = /su -c 'apt-get update && apt-get install --no-install-recommends cmake ninja-build [^']*'/;
+  // package lists may be empty, and ask debconf nothing (su gives it no
+  // terminal of its own).
+  const suCommand =
+    /su -c 'apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install --no-install-recommends cmake ninja-build [^']*'/;
 
   it("tells a user without sudo how to install the Debian packages as root", () => {
     const scratch = checkout({ installed: false, bundler: true, uid: 1000 });
