@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 namespace vaskel::platform::detail {
 

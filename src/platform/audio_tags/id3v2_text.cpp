@@ -1,4 +1,4 @@
-#include "platform/detail/id3v2_text.hpp"
+#include "platform/audio_tags/id3v2_text.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_tags.hpp"
+#include "platform/audio_tags/audio_tags.hpp"
 
 #include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
@@ -10,14 +10,14 @@
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
-#include "platform/detail/ape_items.hpp"
-#include "platform/detail/bounded_file.hpp"
-#include "platform/detail/bounded_file_stream.hpp"
-#include "platform/detail/flac_comment.hpp"
-#include "platform/detail/id3v2_items.hpp"
-#include "platform/detail/mp4_freeform_items.hpp"
-#include "platform/detail/riff_id3_chunk.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/ape_items.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file_stream.hpp"
+#include "platform/audio_tags/flac_comment.hpp"
+#include "platform/audio_tags/id3v2_items.hpp"
+#include "platform/audio_tags/mp4_freeform_items.hpp"
+#include "platform/audio_tags/riff_id3_chunk.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_tags.hpp"
+#include "platform/audio_tags/audio_tags.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/detail/bounded_file_stream.hpp"
+#include "platform/audio_tags/bounded_file_stream.hpp"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "platform/detail/id3v2_items.hpp"
+#include "platform/audio_tags/id3v2_items.hpp"
 
 #include <functional>
 #include <memory>
 
 #include "common/text.hpp"
-#include "platform/detail/id3v2_text.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/id3v2_text.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform::detail {
 

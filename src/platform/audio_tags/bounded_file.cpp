@@ -1,4 +1,4 @@
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

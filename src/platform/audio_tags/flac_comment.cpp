@@ -1,7 +1,7 @@
-#include "platform/detail/flac_comment.hpp"
+#include "platform/audio_tags/flac_comment.hpp"
 
 #include "common/text.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_tags.hpp"
+#include "platform/audio_tags/audio_tags.hpp"
 #include "support/audio_files.hpp"
 #include "support/temp_dir.hpp"
 
