@@ -283,7 +283,7 @@ TEST(AudioTags, APathThatIsNoLongerARegularFileAnswersAtOnce) {
   const fs::path fifo = temp.path() / "swapped.mp3";
   testing::make_fifo(fifo);
   Texts texts = {"not read"};
-  EXPECT_EQ(testing::count_fifo_readers(fifo, [&] { texts = custom_tag_texts(fifo, "soundswitch_id"); }), 0);
+  EXPECT_EQ(testing::count_fifo_waits(fifo, [&] { texts = custom_tag_texts(fifo, "soundswitch_id"); }), 0);
   EXPECT_EQ(texts, Texts{});
 
   // A checked path is canonical: a link in its place is not the file.
