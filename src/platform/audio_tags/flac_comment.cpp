@@ -1,7 +1,7 @@
 #include "platform/audio_tags/flac_comment.hpp"
 
-#include "common/text.hpp"
 #include "platform/audio_tags/tag_bytes.hpp"
+#include "platform/audio_tags/vorbis_comment.hpp"
 
 namespace vaskel::platform::detail {
 
@@ -20,38 +20,33 @@ std::optional<std::int64_t> first_block(BoundedFile& file, std::int64_t offset) 
   return offset + static_cast<std::int64_t>(marker) + 4;
 }
 
-// The values of the fields named `key` of a Vorbis comment (vendor text,
-// field count, fields) that lies in [begin, end) of the file.
-std::vector<std::string> vorbis_comment_texts(BoundedFile& file, std::int64_t begin, std::int64_t end,
-                                              std::string_view key) {
-  const auto count_at = [&](std::int64_t at) -> std::optional<std::uint32_t> {
-    if (at + 4 > end) return std::nullopt;
-    const auto bytes = file.read(at, 4);
-    if (!bytes || bytes->size() != 4) return std::nullopt;
-    return static_cast<std::uint32_t>(little_endian_at(*bytes, 0, 4));
-  };
-  const auto vendor = count_at(begin);
-  if (!vendor) return {};
-  std::int64_t at = begin + 4 + *vendor;
-  const auto fields = count_at(at);
-  if (!fields) return {};
-  at += 4;
-  std::vector<std::string> texts;
-  for (std::uint32_t field = 0; field < *fields; ++field) {
-    const auto length = count_at(at);
-    if (!length || *length > end - at - 4) break;
-    if (*length <= kItemBytesAtMost) {
-      const auto bytes = file.read(at + 4, *length);
-      if (!bytes || bytes->size() != *length) break;
-      const std::size_t separator = bytes->find('=');
-      if (separator != std::string::npos && equals_ascii_case_insensitive(bytes->substr(0, separator), key)) {
-        texts.push_back(bytes->substr(separator + 1));
-      }
-    }
-    at += 4 + *length;
+// A comment that lies in [begin, end) of the file.
+class BlockBytes final : public CommentBytes {
+ public:
+  BlockBytes(BoundedFile& file, std::int64_t begin, std::int64_t end) : file_(file), at_(begin), begin_(begin), end_(end) {}
+
+  std::optional<std::string> take(std::size_t length) override {
+    if (static_cast<std::int64_t>(length) > end_ - at_) return std::nullopt;
+    auto bytes = file_.read(at_, length);
+    if (!bytes || bytes->size() != length) return std::nullopt;
+    at_ += static_cast<std::int64_t>(length);
+    return bytes;
   }
-  return texts;
-}
+
+  bool pass(std::uint64_t length) override {
+    if (length > static_cast<std::uint64_t>(end_ - at_)) return false;
+    at_ += static_cast<std::int64_t>(length);
+    return true;
+  }
+
+  std::optional<std::uint64_t> length() override { return static_cast<std::uint64_t>(end_ - begin_); }
+
+ private:
+  BoundedFile& file_;
+  std::int64_t at_;
+  std::int64_t begin_;
+  std::int64_t end_;
+};
 
 }  // namespace
 
@@ -67,7 +62,10 @@ std::optional<std::vector<std::string>> flac_comment_texts(BoundedFile& file, st
     const auto length = static_cast<std::int64_t>(big_endian_at(*header, 1, 3));
     const std::int64_t body = at + kBlockHeaderSize;
     if (at == *first && type != kStreamInfo) return std::nullopt;
-    if (type == kVorbisComment) return vorbis_comment_texts(file, body, body + length, key);
+    if (type == kVorbisComment) {
+      BlockBytes comment(file, body, body + length);
+      return vorbis_comment_texts(comment, key);
+    }
     if (last) break;
     at = body + length;
   }

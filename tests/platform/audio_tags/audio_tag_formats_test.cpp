@@ -10,80 +10,32 @@
 
 #include "platform/audio_tags/audio_tags.hpp"
 #include "support/audio_files.hpp"
+#include "support/id3v2_bytes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::big_endian_bytes;
+using testing::id3v2_frame_v22;
+using testing::id3v2_frame_v23;
+using testing::id3v2_frame_v24;
+using testing::id3v2_tag_version;
+using testing::id3v2_user_text_encoded;
+using testing::Id3v2Size;
+using testing::syncsafe;
+using testing::unsynchronised;
+using testing::utf16be;
+using testing::utf16le;
 using Texts = std::vector<std::string>;
 
 const std::string kKey = "SOUNDSWITCH_ID";
 const std::string kNul(1, '\0');
 
-std::string bytes_of(std::uint32_t value, int count) {
-  std::string bytes;
-  for (int i = count - 1; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i));
-  return bytes;
-}
+std::string latin1_item(const std::string& value) { return id3v2_user_text_encoded(0, kKey, value); }
 
-std::string syncsafe(std::uint32_t value) {
-  return {static_cast<char>((value >> 21) & 0x7F), static_cast<char>((value >> 14) & 0x7F),
-          static_cast<char>((value >> 7) & 0x7F), static_cast<char>(value & 0x7F)};
-}
-
-std::string tag(int version, int flags, const std::string& body) {
-  return "ID3" + std::string{static_cast<char>(version), '\0', static_cast<char>(flags)} +
-         syncsafe(static_cast<std::uint32_t>(body.size())) + body;
-}
-
-std::string frame22(const std::string& id, const std::string& body) {
-  return id + bytes_of(static_cast<std::uint32_t>(body.size()), 3) + body;
-}
-
-std::string frame23(const std::string& id, const std::string& body, int flags = 0) {
-  return id + bytes_of(static_cast<std::uint32_t>(body.size()), 4) + kNul + static_cast<char>(flags) + body;
-}
-
-enum class Size { Syncsafe, Plain };
-
-std::string frame24(const std::string& id, const std::string& body, int flags = 0, Size size = Size::Syncsafe) {
-  const auto length = static_cast<std::uint32_t>(body.size());
-  return id + (size == Size::Syncsafe ? syncsafe(length) : bytes_of(length, 4)) + kNul + static_cast<char>(flags) +
-         body;
-}
-
-// A TXXX body: the encoding byte, the description, its terminator, the
-// value, all given as stored.
-std::string user_text(int encoding, const std::string& description, const std::string& value) {
-  const std::string terminator = encoding == 1 || encoding == 2 ? std::string(2, '\0') : kNul;
-  return static_cast<char>(encoding) + description + terminator + value;
-}
-
-std::string latin1_item(const std::string& value) { return user_text(0, kKey, value); }
-
-std::string utf16le(const std::string& ascii) {
-  std::string units;
-  for (const char c : ascii) units += std::string{c, '\0'};
-  return units;
-}
-std::string utf16be(const std::string& ascii) {
-  std::string units;
-  for (const char c : ascii) units += std::string{'\0', c};
-  return units;
-}
-
-// Each 0xFF followed by a 0x00, as an unsynchronising writer stores it.
-std::string unsynchronised(const std::string& bytes) {
-  std::string stored;
-  for (const char c : bytes) {
-    stored += c;
-    if (c == '\xFF') stored += kNul;
-  }
-  return stored;
-}
-
-const std::string kUtf16Item = user_text(1, "\xFF\xFE" + utf16le(kKey), "\xFF\xFE" + utf16le("wide"));
+const std::string kUtf16Item = id3v2_user_text_encoded(1, "\xFF\xFE" + utf16le(kKey), "\xFF\xFE" + utf16le("wide"));
 
 fs::path write(const testing::TempDir& temp, const std::string& name, const std::string& bytes) {
   const fs::path file = temp.path() / name;
@@ -106,61 +58,69 @@ void expect_texts(const std::vector<Case>& cases) {
 }
 
 TEST(AudioTagFormats, Id3v2VersionsEncodingsAndFlags) {
-  const std::string title = frame24("TIT2", kNul + std::string(200, 't'));  // past 127 bytes
-  const std::string plain_title = frame24("TIT2", kNul + std::string(200, 't'), 0, Size::Plain);
+  const std::string title = id3v2_frame_v24("TIT2", kNul + std::string(200, 't'));  // past 127 bytes
+  const std::string plain_title = id3v2_frame_v24("TIT2", kNul + std::string(200, 't'), 0, Id3v2Size::Plain);
   expect_texts({
-      {"2.2.mp3", testing::mp3_file(tag(2, 0, frame22("TT2", kNul + "A title") + frame22("TXX", latin1_item("v2.2")))),
+      {"2.2.mp3", testing::mp3_file(id3v2_tag_version(2, 0, id3v2_frame_v22("TT2", kNul + "A title") + id3v2_frame_v22("TXX", latin1_item("v2.2")))),
        {"v2.2"}},
-      {"2.4 syncsafe sizes.mp3", testing::mp3_file(tag(4, 0, title + frame24("TXXX", latin1_item("syncsafe")))),
+      {"2.4 syncsafe sizes.mp3", testing::mp3_file(id3v2_tag_version(4, 0, title + id3v2_frame_v24("TXXX", latin1_item("syncsafe")))),
        {"syncsafe"}},
       // As some writers store 2.4 sizes: plain integers, as in 2.3.
       {"2.4 plain sizes.mp3",
-       testing::mp3_file(tag(4, 0, plain_title + frame24("TXXX", latin1_item("plain"), 0, Size::Plain))), {"plain"}},
-      {"2.4 unsynchronised frame.mp3", testing::mp3_file(tag(4, 0, frame24("TXXX", unsynchronised(kUtf16Item), 0x02))),
+       testing::mp3_file(id3v2_tag_version(4, 0, plain_title + id3v2_frame_v24("TXXX", latin1_item("plain"), 0, Id3v2Size::Plain))), {"plain"}},
+      {"2.4 unsynchronised frame.mp3", testing::mp3_file(id3v2_tag_version(4, 0, id3v2_frame_v24("TXXX", unsynchronised(kUtf16Item), 0x02))),
        {"wide"}},
-      {"2.4 unsynchronised tag.mp3", testing::mp3_file(tag(4, 0x80, frame24("TXXX", unsynchronised(kUtf16Item)))),
+      {"2.4 unsynchronised tag.mp3", testing::mp3_file(id3v2_tag_version(4, 0x80, id3v2_frame_v24("TXXX", unsynchronised(kUtf16Item)))),
        {"wide"}},
       {"2.4 group and data length.mp3",
-       testing::mp3_file(tag(4, 0, frame24("TXXX", "\x07" + bytes_of(9, 4) + latin1_item("grouped"), 0x41))),
+       testing::mp3_file(id3v2_tag_version(4, 0, id3v2_frame_v24("TXXX", "\x07" + big_endian_bytes(9, 4) + latin1_item("grouped"), 0x41))),
        {"grouped"}},
-      {"2.4 several values.mp3", testing::mp3_file(tag(4, 0, frame24("TXXX", latin1_item("one" + kNul + "two")))),
+      {"2.4 several values.mp3", testing::mp3_file(id3v2_tag_version(4, 0, id3v2_frame_v24("TXXX", latin1_item("one" + kNul + "two")))),
        {"one", "two"}},
-      {"2.3 unsynchronised tag.mp3", testing::mp3_file(tag(3, 0x80, unsynchronised(frame23("TXXX", kUtf16Item)))),
+      {"2.3 unsynchronised tag.mp3", testing::mp3_file(id3v2_tag_version(3, 0x80, unsynchronised(id3v2_frame_v23("TXXX", kUtf16Item)))),
        {"wide"}},
       {"2.3 extended header.mp3",
-       testing::mp3_file(tag(3, 0x40, bytes_of(6, 4) + std::string(6, '\0') + frame23("TXXX", latin1_item("ext")))),
+       testing::mp3_file(id3v2_tag_version(3, 0x40, big_endian_bytes(6, 4) + std::string(6, '\0') + id3v2_frame_v23("TXXX", latin1_item("ext")))),
        {"ext"}},
       {"2.4 extended header.mp3",
-       testing::mp3_file(tag(4, 0x40, syncsafe(6) + std::string(2, '\0') + frame24("TXXX", latin1_item("ext")))),
+       testing::mp3_file(id3v2_tag_version(4, 0x40, syncsafe(6) + std::string(2, '\0') + id3v2_frame_v24("TXXX", latin1_item("ext")))),
        {"ext"}},
       {"every encoding.mp3",
-       testing::mp3_file(tag(3, 0,
-                             frame23("TXXX", user_text(0, kKey, "caf\xE9")) +
-                                 frame23("TXXX", user_text(1, "\xFE\xFF" + utf16be(kKey), "\xFE\xFF" + utf16be("be"))) +
-                                 frame23("TXXX", user_text(2, utf16be(kKey), utf16be("plain be"))) +
-                                 frame23("TXXX", user_text(3, kKey, "caf\xC3\xA9")))),
+       testing::mp3_file(id3v2_tag_version(3, 0,
+                             id3v2_frame_v23("TXXX", id3v2_user_text_encoded(0, kKey, "caf\xE9")) +
+                                 id3v2_frame_v23("TXXX", id3v2_user_text_encoded(1, "\xFE\xFF" + utf16be(kKey), "\xFE\xFF" + utf16be("be"))) +
+                                 id3v2_frame_v23("TXXX", id3v2_user_text_encoded(2, utf16be(kKey), utf16be("plain be"))) +
+                                 id3v2_frame_v23("TXXX", id3v2_user_text_encoded(3, kKey, "caf\xC3\xA9")))),
        {"caf\xC3\xA9", "be", "plain be", "caf\xC3\xA9"}},
       {"other descriptions.mp3",
-       testing::mp3_file(tag(3, 0, frame23("TXXX", user_text(0, kKey + "X", "no")) +
-                                       frame23("TXXX", user_text(0, "soundSwitch_id", "yes")))),
+       testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", id3v2_user_text_encoded(0, kKey + "X", "no")) +
+                                       id3v2_frame_v23("TXXX", id3v2_user_text_encoded(0, "soundSwitch_id", "yes")))),
        {"yes"}},
       {"compressed and encrypted frames.mp3",
-       testing::mp3_file(tag(3, 0, frame23("TXXX", bytes_of(20, 4) + latin1_item("zipped"), 0x80) +
-                                       frame23("TXXX", "\x01" + latin1_item("hidden"), 0x40) +
-                                       frame23("TXXX", latin1_item("clear")))),
+       testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", big_endian_bytes(20, 4) + latin1_item("zipped"), 0x80) +
+                                       id3v2_frame_v23("TXXX", "\x01" + latin1_item("hidden"), 0x40) +
+                                       id3v2_frame_v23("TXXX", latin1_item("clear")))),
        {"clear"}},
       {"frames behind the padding.mp3",
-       testing::mp3_file(tag(3, 0, frame23("TXXX", latin1_item("a")) + std::string(16, '\0') +
-                                       frame23("TXXX", latin1_item("b")))),
+       testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")) + std::string(16, '\0') +
+                                       id3v2_frame_v23("TXXX", latin1_item("b")))),
        {"a"}},
       {"a frame larger than its tag.mp3",
-       testing::mp3_file(tag(3, 0, frame23("TXXX", latin1_item("a")) + "TXXX" + bytes_of(1000, 4) + std::string(2, '\0') +
+       testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")) + "TXXX" + big_endian_bytes(1000, 4) + std::string(2, '\0') +
                                        latin1_item("b"))),
        {"a"}},
-      {"a tag behind junk.mp3", std::string(1000, 'j') + testing::mp3_file(tag(3, 0, frame23("TXXX", latin1_item("a")))),
+      {"a tag behind junk.mp3", std::string(1000, 'j') + testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")))),
        {"a"}},
-      {"a tag behind too much junk.mp3",
-       std::string(1100, 'j') + testing::mp3_file(tag(3, 0, frame23("TXXX", latin1_item("a")))), {}},
+      {"a tag behind 64 KiB of junk.mp3",
+       std::string(64 << 10, 'j') + testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")))), {"a"}},
+      {"a tag behind more junk.mp3",
+       std::string((64 << 10) + 1, 'j') + testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")))), {}},
+      {"a tag behind the first frame.mp3",
+       testing::mp3_file("") + testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")))), {}},
+      {"a tag behind a stray frame sync.mp3",
+       std::string("\xFF\xFB\x90\x64", 4) + std::string(100, 'j') +
+           testing::mp3_file(id3v2_tag_version(3, 0, id3v2_frame_v23("TXXX", latin1_item("a")))),
+       {"a"}},
   });
 }
 
@@ -168,7 +128,7 @@ TEST(AudioTagFormats, FlacApeAndMp4Forms) {
   const testing::TagItems comment = {{"soundswitch_id", "comment"}};
   const std::string no_flags(4, '\0');
   const auto data = [&](std::uint32_t type, const std::string& value) {
-    return testing::mp4_atom("data", bytes_of(type, 4) + no_flags + value);
+    return testing::mp4_atom("data", big_endian_bytes(type, 4) + no_flags + value);
   };
   const auto freeform = [&](const std::string& body) { return testing::mp4_atom("----", body); };
   const std::string mean = testing::mp4_atom("mean", no_flags + "com.apple.iTunes");
@@ -177,7 +137,7 @@ TEST(AudioTagFormats, FlacApeAndMp4Forms) {
   const std::string quicktime_meta =
       testing::mp4_atom("meta", testing::mp4_atom("hdlr", std::string(25, '\0')) +
                                     testing::mp4_atom("ilst", testing::mp4_freeform_item(kKey, "quicktime")));
-  const std::string large_moov_header = bytes_of(1, 4) + "moov" + bytes_of(0, 4);
+  const std::string large_moov_header = big_endian_bytes(1, 4) + "moov" + big_endian_bytes(0, 4);
   const std::string udta = testing::mp4_atom("udta", testing::mp4_atom("meta", no_flags + testing::mp4_atom("ilst", testing::mp4_freeform_item(kKey, "64-bit"))));
   expect_texts({
       {"behind an ID3v2 tag.flac",
@@ -194,7 +154,7 @@ TEST(AudioTagFormats, FlacApeAndMp4Forms) {
        testing::mp4_atom("ftyp", "M4A " + no_flags) + testing::mp4_atom("moov", testing::mp4_atom("udta", quicktime_meta)),
        {"quicktime"}},
       {"a 64-bit size.m4a",
-       testing::mp4_atom("ftyp", "M4A " + no_flags) + large_moov_header + bytes_of(16 + static_cast<std::uint32_t>(udta.size()), 4) + udta,
+       testing::mp4_atom("ftyp", "M4A " + no_flags) + large_moov_header + big_endian_bytes(16 + static_cast<std::uint32_t>(udta.size()), 4) + udta,
        {"64-bit"}},
   });
 }
