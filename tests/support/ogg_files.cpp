@@ -1,6 +1,6 @@
 #include "support/ogg_files.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 
 namespace vaskel::testing {
@@ -103,6 +103,21 @@ std::string ogg_opus_file(const std::string& comment, std::size_t page_data) {
   const std::string head = "OpusHead" + std::string(1, '\x01') + '\x02' + little_endian(312, 2) +
                            little_endian(48000, 4) + little_endian(0, 2) + '\0';
   return ogg_pages({head, "OpusTags" + comment, std::string(16, '\0')}, page_data);
+}
+
+std::string vorbis_picture_value(const std::string& picture_block) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((picture_block.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < picture_block.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, picture_block.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      group = (group << 8) | (i < count ? static_cast<unsigned char>(picture_block[at + i]) : 0);
+    }
+    for (std::size_t i = 0; i < 4; ++i) text += i <= count ? kDigits[(group >> (18 - 6 * i)) & 0x3F] : '=';
+  }
+  return text;
 }
 
 }  // namespace vaskel::testing

@@ -21,4 +21,8 @@ std::string ogg_pages(const std::vector<std::string>& packets, std::size_t page_
 std::string ogg_vorbis_file(const std::string& comment, std::size_t page_data = 4096);
 std::string ogg_opus_file(const std::string& comment, std::size_t page_data = 4096);
 
+// The value of a Vorbis comment's METADATA_BLOCK_PICTURE field: a FLAC
+// picture block, base64.
+std::string vorbis_picture_value(const std::string& picture_block);
+
 }  // namespace vaskel::testing

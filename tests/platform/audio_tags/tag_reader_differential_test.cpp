@@ -156,8 +156,8 @@ std::vector<Case> cases() {
       {"Opus, the id after a 9 MB picture.opus", by_taglib(opus, with_picture(9 * kMB, true))},
 
       // Written by other programs.
-      {"Vorbis on 4 KiB pages, the id after a 6 MB picture.ogg",
-       built([] { return testing::ogg_vorbis_file(comment_with_picture_first(6 * kMB)); })},
+      {"Vorbis on 4 KiB pages, the id after a 7 MB picture.ogg",
+       built([] { return testing::ogg_vorbis_file(comment_with_picture_first(7 * kMB)); })},
       // Its picture field is larger than all that a file may cost to read.
       {"Opus on 4 KiB pages, the id after a 13 MB picture.opus",
        built([] { return testing::ogg_opus_file(comment_with_picture_first(13 * kMB)); })},
