@@ -13,7 +13,6 @@
 #include "platform/audio_tags/mpeg_stream.hpp"
 #include "platform/audio_tags/ogg_comment.hpp"
 #include "platform/audio_tags/riff_id3_chunk.hpp"
-#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform {
 

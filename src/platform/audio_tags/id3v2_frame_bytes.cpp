@@ -159,9 +159,9 @@ class ResynchronisedBytes final : public FrameBytes {
     if (!next) return false;
     if (*next == end_) return true;
     const auto following = Resynchroniser(file_, *next, end_).next(static_cast<std::size_t>(header_size));
-    return following && (following->empty() || following->front() == '\0' ||
-                         (following->size() == static_cast<std::size_t>(header_size) &&
-                          id3v2_frame_id(*following, version_)));
+    return following && !following->empty() &&
+           (following->front() == '\0' || (following->size() == static_cast<std::size_t>(header_size) &&
+                                           id3v2_frame_id(*following, version_)));
   }
 
   BoundedFile& file_;
