@@ -278,7 +278,7 @@ describe("the review", () => {
     await toPreview();
     expect(all(".ambiguity-group-heading").map((h) => h.textContent)).toEqual(["Bez presnej zhody2 skladieb", "Viac alternatív1 skladieb"]);
     expect(all(".ambiguous-request .line-number").map((n) => n.textContent)).toEqual(["2", "3", "4"]);
-    expect(all(".preferred-badge")).toHaveLength(3);
+    expect(all(".candidate-meta .preferred-badge")).toHaveLength(3);
     expect(countLine()).toBe("3 riadkov · Vybrané 3 z 6 možností");
     expect(all(".locked-badge")).toHaveLength(0);
   });
@@ -289,7 +289,10 @@ describe("the review", () => {
     const box = screen.getByRole<HTMLInputElement>("checkbox", { name: "Pridať do playlistu: Artist 6 – Title 6" });
     expect(box).toBe(candidate("Music/6.mp3").querySelector("input"));
     expect(screen.getAllByRole("checkbox", { name: /^Pridať do playlistu: Artist \d – Title \d$/ })).toHaveLength(6);
-    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toContain("Music/6.mp3");
+    // Every detail on its own, not run together.
+    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toBe(
+      "Názov 100 %, Interpret 100 %, CUE points: 0, Posledné prehratie: —, Stems —, Music/6.mp3",
+    );
   });
 
   it("locks the user's picks, keeps a line's first pick beside a second, and counts a track picked twice as a duplicate", async () => {
@@ -330,21 +333,34 @@ describe("the review", () => {
     expect(summary()).toEqual(["2", "1", "0", "1"]);
   });
 
-  it("pages 25 lines per group, shared by both groups", async () => {
+  it("draws a long review as one list of both groups, each line one Tab stop whose arrows move between its candidates", async () => {
     const rows = [
-      ...Array.from({ length: 30 }, (_, i) => ambiguous(i + 1, [track(100 + i)])),
-      ...Array.from({ length: 10 }, (_, i) => ambiguous(31 + i, [track(200 + i)], "multipleExact")),
+      ...Array.from({ length: 300 }, (_, i) => ambiguous(i + 1, [track(1000 + i), track(2000 + i), track(3000 + i)])),
+      ...Array.from({ length: 10 }, (_, i) => ambiguous(301 + i, [track(4000 + i)], "multipleExact")),
     ];
     await toPreview(previewOf(rows));
-    const shown = () => all(".ambiguity-group").map((group) => group.querySelectorAll(".ambiguous-request").length);
-    expect(shown()).toEqual([25, 10]);
-    fireEvent.click(button("Zobraziť ďalšie skladby"));
-    expect(shown()).toEqual([30, 10]);
-    expect(screen.queryByRole("button", { name: "Zobraziť ďalšie skladby" })).toBeNull();
-    // Leaving the step starts the paging again.
-    fireEvent.click(button("Pokračovať"));
-    fireEvent.click(button("Späť"));
-    expect(shown()).toEqual([25, 10]);
+    const list = the(".ambiguous-results")!;
+    expect([list.getAttribute("role"), list.getAttribute("aria-label"), list.tabIndex]).toEqual(["list", "Nejednoznačné", -1]);
+    const lines = all(".ambiguous-request");
+    expect(lines.length).toBeGreaterThan(0);
+    expect(lines.length).toBeLessThan(50);
+    expect(all(".ambiguity-group-heading").map((h) => h.textContent)).toEqual(["Bez presnej zhody300 skladieb"]);
+    expect(list.querySelector("[role=listitem]")!.getAttribute("aria-setsize")).toBe("312");
+    expect(lines[0].getAttribute("role")).toBe("group");
+    expect(lines[0].getAttribute("aria-labelledby")).toBe(lines[0].querySelector("strong")!.id);
+    const boxes = [...lines[0].querySelectorAll("input")];
+    expect(boxes.map((box) => box.tabIndex)).toEqual([0, -1, -1]);
+    boxes[0].focus();
+    fireEvent.keyDown(boxes[0], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(boxes[1]);
+    expect(boxes.map((box) => box.tabIndex)).toEqual([-1, 0, -1]);
+    fireEvent.keyDown(boxes[1], { key: "ArrowRight" });
+    fireEvent.keyDown(boxes[2], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(boxes[2]);
+    fireEvent.keyDown(boxes[2], { key: "ArrowUp" });
+    fireEvent.keyDown(boxes[1], { key: "ArrowLeft" });
+    fireEvent.keyDown(boxes[0], { key: "ArrowLeft" });
+    expect(document.activeElement).toBe(boxes[0]);
   });
 });
 
