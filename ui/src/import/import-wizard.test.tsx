@@ -240,7 +240,7 @@ describe("loading a TXT list", () => {
   });
 
   it("keeps the step and the chosen list after a failed preview, with the mapped message", async () => {
-    answerPreviews("Cannot open /media/usb/Engine Library/Database2/m.db in read-only mode: locked");
+    answerPreviews("Cannot open m.db in read-only mode: database is locked");
     await mount();
     await nameIt();
     await loadTxt();
