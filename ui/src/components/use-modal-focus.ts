@@ -1,9 +1,11 @@
 // Keeps the keyboard inside a modal layer while it is the top one: Tab and
 // Shift+Tab go round its own controls, Escape runs its close action when
-// it has one, and on closing the focus goes back where it was before. The
+// it has one, and on closing the focus goes back where it was before (or,
+// when that control was disabled meanwhile, to the screen's heading). The
 // page behind is made inert by the shell; this only steers the focus.
 import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from "react";
 
+import { landOnScreenHeading } from "./focus-lost";
 import { tabbableElements } from "./tabbable";
 
 type Layer = { container: HTMLElement; escape: RefObject<(() => void) | undefined> };
@@ -78,6 +80,7 @@ export function useModalFocus(container: RefObject<HTMLElement | null>, onEscape
       if (before instanceof HTMLElement && before.isConnected) before.focus({ preventScroll: true });
       const below = layers.at(-1);
       if (below && !below.container.contains(document.activeElement)) landIn(below.container);
+      if (!below) landOnScreenHeading();
     };
   }, [container, escape, before]);
 }

@@ -612,6 +612,43 @@ describe("backup, creation and report", () => {
     expect(busy()).toBe("idle");
   });
 
+  // The read-only view of the library does not read the log: the tree
+  // lacks the playlist until Engine DJ merges it.
+  it("tells on the library screen that the playlist waits in m.db-wal, and lands the focus on the library's name", async () => {
+    const heldLibrary = inspection(root, { editable: false, warnings: ["Non-empty SQLite transaction files were found."] });
+    backend
+      .on("create_playlist_from_txt", () => {
+        throw "The playlist was committed, but it is not yet merged into m.db (another program is reading the library): it is kept in m.db-wal beside it.";
+      })
+      .on("load_playlist_browser", tree);
+    await toBackup();
+    backend.on("inspect_engine_media", heldLibrary);
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    const waiting = () => the(".library-waiting-playlist");
+    await waitFor(() => expect(waiting()).not.toBeNull());
+    expect([...waiting()!.querySelectorAll("strong, span")].map((piece) => piece.textContent)).toEqual([
+      "Nový playlist je uložený v súbore m.db-wal",
+      "Wedding",
+      "Zobrazí sa tu, keď ho Engine DJ zlúči do databázy knižnice. Súbor m.db-wal nemaž a neobnovuj zálohu.",
+    ]);
+    expect(the(".library-toolbar .button.primary")!.hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Zavrieť" }));
+    await flush();
+    expect(the(".wizard")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("heading", { name: root }));
+    // In another language, and gone once the library shows the playlist.
+    fireEvent.change(document.querySelector(".language-switcher select")!, { target: { value: "en" } });
+    await flush();
+    expect(waiting()!.querySelector("strong")!.textContent).toBe("The new playlist is saved in m.db-wal");
+    backend.on("load_playlist_browser", playlistTree([...tree.roots, playlist(42, "Wedding")]));
+    fireEvent.click(the(".library-toolbar .icon-button")!);
+    await waitFor(() => expect(the(".drive-card")).not.toBeNull());
+    await act(async () => fireEvent.click(the(".drive-card")!));
+    await waitFor(() => expect(the(".tree-item")).not.toBeNull());
+    expect(waiting()).toBeNull();
+  });
+
   it("drops a failed save's notice with a change of language; the next failure speaks the new one", async () => {
     backend.on("create_playlist_from_txt", report).on("save_not_found_track_list", () => {
       throw "Cannot save the missing-track TXT file: disk full";

@@ -38,6 +38,7 @@ function draw(shown: Shown = {}) {
     playlistSearch: search,
     onSearchChange: vi.fn(),
     busy: shown.busy ?? false,
+    waitingPlaylist: null,
     onBack,
     onOpenPlaylist,
     onImport,
