@@ -621,7 +621,16 @@ describe("backup, creation and report", () => {
         throw "The playlist was committed, but it is not yet merged into m.db (another program is reading the library): it is kept in m.db-wal beside it.";
       })
       .on("load_playlist_browser", tree);
-    await toBackup();
+    // Opened from its button, which a click focuses.
+    render(<AppShell />);
+    await waitFor(() => expect(the(".drive-card")).not.toBeNull());
+    await act(async () => fireEvent.click(the(".drive-card")!));
+    await waitFor(() => expect(the(".library-toolbar")).not.toBeNull());
+    the(".library-toolbar .button.primary")!.focus();
+    await act(async () => fireEvent.click(the(".library-toolbar .button.primary")!));
+    await nameIt();
+    await loadTxt();
+    fireEvent.click(button("Pokračovať"));
     backend.on("inspect_engine_media", heldLibrary);
     fireEvent.click(button("Vytvoriť playlist"));
     await flush();
