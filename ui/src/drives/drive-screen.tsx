@@ -23,7 +23,10 @@ export type DriveScreenProps = {
 };
 
 export function DriveScreen(props: DriveScreenProps) {
-  const { candidates, language, detected, busy, onDetect, onChoose, onSelect, onRestore } = props;
+  const { candidates, language, detected, onDetect, onChoose, onSelect, onRestore } = props;
+  // Before the first detection has even started (the page's first frame)
+  // no button may start another operation beside it.
+  const busy = props.busy || !detected;
   // Back from a library, or a detection done: its button may have gone.
   const heading = useRef<HTMLHeadingElement>(null);
   useScreenHeading(heading, busy);
