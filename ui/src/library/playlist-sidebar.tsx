@@ -23,8 +23,11 @@ export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, s
     <aside className="playlist-sidebar">
       <div className="panel-heading">
         <span className="eyebrow">PLAYLISTY</span>
-        <strong id={headingId}>Celá štruktúra</strong>
-        <span className="count-pill">{playlistCount}</span>
+        {/* The count keeps to the title's line, whichever line that is. */}
+        <span className="panel-heading-title">
+          <strong id={headingId}>Celá štruktúra</strong>
+          <span className="count-pill">{playlistCount}</span>
+        </span>
       </div>
       <label className="search-box">
         <Search size={16} aria-hidden="true" />
