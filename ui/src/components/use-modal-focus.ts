@@ -13,6 +13,26 @@ type Layer = { container: HTMLElement; escape: RefObject<(() => void) | undefine
 // The open layers, the top one last.
 const layers: Layer[] = [];
 
+// The page's own controls, while no layer is open, go round as a layer's
+// do: Tab after the last one comes to the first, never to the window
+// itself, where the focus would show on nothing (as WebKitGTK gives it
+// back to the window before it enters the page again).
+function onPageKeyDown(event: KeyboardEvent) {
+  const tab = event.key === "Tab" || event.code === "Tab";
+  if (layers.length > 0 || !tab || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+  const stops = tabbableElements(document.body);
+  if (stops.length === 0) return;
+  const active = document.activeElement;
+  const at = stops.indexOf(active as HTMLElement);
+  // A control in the middle, or a heading that holds the focus: the
+  // browser's next stop is right.
+  const nothing = active === null || active === document.body;
+  if (at !== (event.shiftKey ? 0 : stops.length - 1) && !nothing) return;
+  event.preventDefault();
+  stops[event.shiftKey ? stops.length - 1 : 0].focus();
+}
+document.addEventListener("keydown", onPageKeyDown);
+
 // Into a layer by Tab: its first control (its last by Shift+Tab), or the
 // layer itself when it has none (a progress overlay); the layer then needs
 // a tabIndex of -1.
