@@ -17,7 +17,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { keyTimer, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -64,18 +64,8 @@ async function review(page, bridge, list, found) {
   await page.locator(".wizard-footer .button.primary").click();
   await page.locator(".source-tabs button").nth(1).click();
   await bridge.post("/__test/dialogs", { answers: [list] });
-  // Timed in the page from the key's own time stamp, so that the browser
-  // driver's round trips do not count: until the frame after the page
-  // handled the key.
-  await page.evaluate(() => {
-    window.__keyMs = null;
-    const onKey = (event) => requestAnimationFrame(() => (window.__keyMs = performance.now() - event.timeStamp));
-    document.addEventListener("keydown", onKey, { once: true, capture: true });
-  });
   const previewMs = await timeToPaint(page, () => page.locator(".wizard-footer .button.primary").click(), reviewShown, found);
-  await page.keyboard.press("Tab");
-  await page.waitForFunction(() => window.__keyMs !== null);
-  const keyMs = Math.round(await page.evaluate(() => window.__keyMs));
+  const keyMs = await keyTimer(page, () => page.keyboard.press("Tab"));
   await page.locator(".modal-close").click();
   await page.waitForFunction(() => !document.querySelector(".wizard"));
   return { previewMs, keyMs };

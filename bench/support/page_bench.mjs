@@ -79,3 +79,17 @@ export async function timeToPaint(page, action, settled, arg, timeout = 120_000)
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   return Date.now() - start;
 }
+
+// Milliseconds from the time stamp of the key that `press` sends to the
+// frame after the page handled it, timed in the page so that the browser
+// driver's round trips do not count.
+export async function keyTimer(page, press) {
+  await page.evaluate(() => {
+    window.__keyMs = null;
+    const onKey = (event) => requestAnimationFrame(() => (window.__keyMs = performance.now() - event.timeStamp));
+    document.addEventListener("keydown", onKey, { once: true, capture: true });
+  });
+  await press();
+  await page.waitForFunction(() => window.__keyMs !== null);
+  return Math.round(await page.evaluate(() => window.__keyMs));
+}
