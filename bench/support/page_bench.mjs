@@ -93,3 +93,27 @@ export async function keyTimer(page, press) {
   await page.waitForFunction(() => window.__keyMs !== null);
   return Math.round(await page.evaluate(() => window.__keyMs));
 }
+
+// The longest time between two frames of the page, in milliseconds, from
+// the action until the frame that shows what `settled` waits for: how long
+// the page held a frame on the way.
+export async function longestFrame(page, action, settled, arg, timeout = 120_000) {
+  await page.evaluate(() => {
+    window.__frames = [];
+    window.__framesOn = true;
+    const tick = (time) => {
+      window.__frames.push(time);
+      if (window.__framesOn) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await action();
+  await page.waitForFunction(settled, arg, { polling: "raf", timeout });
+  return page.evaluate(() => {
+    window.__framesOn = false;
+    const frames = window.__frames;
+    let longest = 0;
+    for (let i = 1; i < frames.length; i += 1) longest = Math.max(longest, frames[i] - frames[i - 1]);
+    return Math.round(longest);
+  });
+}
