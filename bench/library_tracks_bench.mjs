@@ -81,7 +81,7 @@ async function show(page, nth, profile) {
     return (
       heading?.textContent === selected?.querySelector("span")?.textContent &&
       document.querySelector(".global-status") === null &&
-      document.querySelector(".track-table [role=listitem]") !== null
+      document.querySelector(".track-table .track-row:not(.track-header)") !== null
     );
   };
   const showMs = await timeToPaint(page, () => page.locator(".tree-select").nth(nth).click(), shown, nth);

@@ -66,6 +66,22 @@ async function review(page, bridge, list, found) {
   await page.locator(".wizard-footer .button.primary").click();
   await page.locator(".source-tabs button").nth(1).click();
   await bridge.post("/__test/dialogs", { answers: [list] });
+  // From the first frame that shows the review to the first frame after
+  // the wizard's heading took the focus, as a screen reader hears it.
+  await page.evaluate((count) => {
+    window.__review = { shown: null, focused: null };
+    const tick = () => {
+      const now = performance.now();
+      const heading = document.querySelector(".import-section.found .import-section-heading small");
+      if (window.__review.shown === null && heading?.textContent === `${count} riadkov`) window.__review.shown = now;
+      if (window.__review.shown !== null && document.activeElement?.matches(".wizard h2")) {
+        window.__review.focused = now;
+        return;
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }, found);
   let previewMs;
   const clicked = Date.now();
   const frameMs = await longestFrame(
@@ -76,10 +92,12 @@ async function review(page, bridge, list, found) {
   await page.waitForFunction(reviewShown, found, { polling: "raf", timeout: 120_000 });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   previewMs = Date.now() - clicked;
+  await page.waitForFunction(() => window.__review.focused !== null, null, { timeout: 120_000 });
+  const focusMs = Math.round(await page.evaluate(() => window.__review.focused - window.__review.shown));
   const keyMs = await keyTimer(page, () => page.keyboard.press("Tab"));
   await page.locator(".modal-close").click();
   await page.waitForFunction(() => !document.querySelector(".wizard"));
-  return { frameMs, previewMs, keyMs };
+  return { frameMs, previewMs, focusMs, keyMs };
 }
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
@@ -109,6 +127,7 @@ try {
   const medians = (list) => ({
     frameMs: median(list.map((r) => r.frameMs)),
     previewMs: median(list.map((r) => r.previewMs)),
+    focusMs: median(list.map((r) => r.focusMs)),
     keyMs: median(list.map((r) => r.keyMs)),
   });
   const long = medians(runs.long);
@@ -116,7 +135,8 @@ try {
   for (const [lines, figures] of [[kLongLines, long], [kShortLines, short]]) {
     console.log(
       `review of ${lines} lines: longest frame before the overlay ${figures.frameMs} ms, ` +
-        `painted ${figures.previewMs} ms after the click, first key ${figures.keyMs} ms`,
+        `painted ${figures.previewMs} ms after the click, heading focused ${figures.focusMs} ms after that, ` +
+        `first key ${figures.keyMs} ms`,
     );
   }
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);

@@ -1,7 +1,7 @@
 // Benchmark: how soon the product's window (WebKitGTK) takes a key once
 // the review of a long list is shown, the page benchmark's measure in the
-// real window. The same library and lists: 2,000 tracks with their audio
-// files, a list of 2,000 lines that finds 1,650 of them, and the anchor, a
+// real window. The same library and lists: 5,000 tracks with their audio
+// files, a list of 5,000 lines that finds 4,200 of them, and the anchor, a
 // list of 19 lines of the same library reviewed in the same window. For
 // each, the median of five runs: from the click to the review shown, and
 // from a Tab sent on the display to the page having handled it (the
@@ -36,9 +36,9 @@ using vaskel::testing::turn_main_loop_until;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int kTracks = 2'000;
-constexpr int kFound = 1'650;
-constexpr int kLongLines = 2'000;
+constexpr int kTracks = 5'000;
+constexpr int kFound = 4'200;
+constexpr int kLongLines = 5'000;
 constexpr int kShortLines = 19;
 constexpr int kRuns = 5;
 constexpr double kLimitMs = 100;
