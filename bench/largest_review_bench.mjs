@@ -22,7 +22,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { keyTimer, longestFrame, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
+import { keyTimer, longestFrame, makeSyntheticLibrary, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -33,13 +33,6 @@ const kAnchorLines = 20;
 const kKeyLimitMs = 100;
 const kFrameLimitMs = 100;
 const kAfterWriteLimitMs = 1_000;
-
-function makeLibrary(root) {
-  const made = spawnSync(join(buildDir, "bench", "vaskel-make-synthetic-library"), [root, String(kTracks), "1", "1"], {
-    encoding: "utf8",
-  });
-  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
-}
 
 // The library's available tracks as list lines, in the library's order.
 function trackLines(root) {
@@ -127,7 +120,7 @@ let bridge;
 let browser;
 try {
   console.log(`making a library of ${kTracks} tracks…`);
-  makeLibrary(root);
+  makeSyntheticLibrary(buildDir, root, kTracks, 1, 1);
   const lines = trackLines(root);
   const largestText = listOf(lines, kListBytes);
   const kLines = largestText.split("\n").length - 1;

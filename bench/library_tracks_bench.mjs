@@ -19,7 +19,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { keyTimer, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { keyTimer, makeSyntheticLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -34,15 +34,6 @@ const kRuns = 5;
 const kShowLimitMs = 200;
 const kKeyLimitMs = 50;
 const kMemoryLimitMb = 300;
-
-function makeLibrary(root) {
-  const made = spawnSync(
-    join(buildDir, "bench", "vaskel-make-synthetic-library"),
-    [root, String(kTracks), String(kPlaylists), String(kEntries), String(kLongest)],
-    { encoding: "utf8" },
-  );
-  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
-}
 
 // The resident memory of the largest renderer process of the browser whose
 // profile is `profile`: the page's.
@@ -97,7 +88,7 @@ let bridge;
 let browser;
 try {
   console.log(`making a library of ${kTracks} tracks and ${kPlaylists} playlists, ${kLongest} entries in one…`);
-  makeLibrary(root);
+  makeSyntheticLibrary(buildDir, root, kTracks, kPlaylists, kEntries, kLongest);
   bridge = await startBridge(buildDir, root, folder);
   browser = await openPage(folder, bridge.url, "sk");
   const { page, errors } = browser;

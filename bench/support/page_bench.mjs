@@ -1,12 +1,22 @@
 // What the page benchmarks share: the loopback test bridge serving a
 // library, Debian's chromium on it, and the time until the page has
 // painted its answer.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
 const { chromium } = createRequire(resolve(import.meta.dirname, "../../ui/package.json"))("playwright-core");
+
+// Makes a synthetic real-schema library at `root` with the build's tool:
+// `sizes` are its track, playlist and entry counts and, optionally, the
+// entries of its longest playlist.
+export function makeSyntheticLibrary(buildDir, root, ...sizes) {
+  const made = spawnSync(join(buildDir, "bench", "vaskel-make-synthetic-library"), [root, ...sizes.map(String)], {
+    encoding: "utf8",
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
 
 // Starts the build's vaskel-dev-bridge on `root` with per-user folders under
 // `home`; resolves with its origin and a stop function. The page checks for
