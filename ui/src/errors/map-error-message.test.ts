@@ -85,8 +85,6 @@ describe("mapErrorMessage", () => {
     });
   }
 
-  // The name to rename is the folder's when the folder's bytes are not text,
-  // even when the file's own name is.
   // What a message quotes of the user's may hold any rule's words: a
   // playlist, a track, a trigger or a folder named after Spotify or a
   // backup.
@@ -106,6 +104,8 @@ describe("mapErrorMessage", () => {
     expect(mapErrorMessage(error, "en")).toBe(english[key]);
   });
 
+  // The name to rename is the folder's when the folder's bytes are not text,
+  // even when the file's own name is.
   it("names the folder or file whose name is not UTF-8, in every language", () => {
     const error =
       "Cannot use /media/usb/Sets \uFFFD\uFFFD/list.txt: its name is not valid UTF-8, so it could not be found again under the same name.";

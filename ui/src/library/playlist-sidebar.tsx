@@ -36,6 +36,8 @@ export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, s
           type="search"
           value={search}
           placeholder="Hľadať playlist…"
+          // Its own name: the label around it holds the clear button too.
+          aria-label="Hľadať playlist…"
           onChange={(event) => onSearchChange(event.target.value)}
         />
         {/* The browser's own clear button has no name to read out: this one has. */}
