@@ -22,7 +22,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { keyTimer, longestFrame, makeSyntheticLibrary, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
+import { failOver, keyTimer, longestFrame, makeSyntheticLibrary, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -144,13 +144,12 @@ try {
     );
   }
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
-  const over = [
+  failOver([
     large.keyMs >= kKeyLimitMs && `the review's first key took ${large.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
     large.frameMs > kFrameLimitMs && `a frame before the overlay took ${large.frameMs} ms, the limit is ${kFrameLimitMs} ms`,
     large.afterWriteMs >= kAfterWriteLimitMs &&
       `the key after the write was handled ${large.afterWriteMs} ms after its answer, the limit is ${kAfterWriteLimitMs} ms`,
-  ].filter(Boolean);
-  if (over.length > 0) throw new Error(over.join("; "));
+  ]);
 } finally {
   await browser?.close();
   await bridge?.stop();

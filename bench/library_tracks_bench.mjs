@@ -19,7 +19,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { keyTimer, makeSyntheticLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { failOver, keyTimer, makeSyntheticLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -120,12 +120,11 @@ try {
     );
   }
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
-  const over = [
+  failOver([
     long.showMs > kShowLimitMs && `shown in ${long.showMs} ms, the limit is ${kShowLimitMs} ms`,
     long.keyMs > kKeyLimitMs && `the next key took ${long.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
     long.memoryMb > kMemoryLimitMb && `the renderer took ${long.memoryMb} MB, the limit is ${kMemoryLimitMb} MB`,
-  ].filter(Boolean);
-  if (over.length > 0) throw new Error(over.join("; "));
+  ]);
 } finally {
   await browser?.close();
   await bridge?.stop();

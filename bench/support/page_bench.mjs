@@ -127,3 +127,10 @@ export async function longestFrame(page, action, settled, arg, timeout = 120_000
     return Math.round(longest);
   });
 }
+
+// Fails naming every limit that a figure went over: each of `reasons` is
+// the words that say so, or false for a figure within its limit.
+export function failOver(reasons) {
+  const over = reasons.filter(Boolean);
+  if (over.length > 0) throw new Error(over.join("; "));
+}
