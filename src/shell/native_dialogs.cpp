@@ -203,7 +203,7 @@ void NativeDialogs::open(const std::shared_ptr<Pending>& dialog) {
 // "/media/VMINI/" and then its only subfolder, selected) and then either
 // answers the completion or keeps Open disabled. A typed folder (or file,
 // in an open dialog) that is there is the answer; anything else goes to GTK
-// without the completion it proposed.
+// without the completion it proposed. A save dialog is left as GTK has it.
 gboolean NativeDialogs::on_key_press(GtkWidget* window, GdkEventKey* event, gpointer data) {
   if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
       event->keyval != GDK_KEY_ISO_Enter) {
@@ -216,11 +216,16 @@ gboolean NativeDialogs::on_key_press(GtkWidget* window, GdkEventKey* event, gpoi
     return FALSE;
   }
   auto& dialog = *static_cast<Pending*>(data);
+  // A save dialog keeps GTK's own way: its proposed name comes selected.
+  const DialogKind kind = dialog.request.kind;
+  if (kind == DialogKind::SaveFile) return FALSE;
   const std::string text = gtk_entry_get_text(GTK_ENTRY(focus));
   int start = 0;
   int end = 0;
   std::optional<std::size_t> selection_start;
-  if (gtk_editable_get_selection_bounds(GTK_EDITABLE(focus), &start, &end) &&
+  // A completion follows what was typed and runs to the end; a selection
+  // from the start is the user's own.
+  if (gtk_editable_get_selection_bounds(GTK_EDITABLE(focus), &start, &end) && start > 0 &&
       end == g_utf8_strlen(text.c_str(), -1)) {
     selection_start = static_cast<std::size_t>(g_utf8_offset_to_pointer(text.c_str(), start) - text.c_str());
   }
@@ -230,7 +235,6 @@ gboolean NativeDialogs::on_key_press(GtkWidget* window, GdkEventKey* event, gpoi
   const auto typed = typed_location(text, selection_start, current_folder, g_get_home_dir());
   if (selection_start) gtk_editable_delete_selection(GTK_EDITABLE(focus));
   if (!typed) return FALSE;
-  const DialogKind kind = dialog.request.kind;
   if ((kind == DialogKind::PickFolder && is_folder(*typed)) ||
       (kind == DialogKind::OpenFile && is_file(*typed))) {
     dialog.give(*typed);

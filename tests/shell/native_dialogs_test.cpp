@@ -214,6 +214,25 @@ TEST_F(NativeDialogsTest, AcceptsAFolderWhosePathIsTyped) {
   EXPECT_EQ(*answer, typed);
 }
 
+// The same in an open dialog, for a file beside one whose name begins alike.
+TEST_F(NativeDialogsTest, AcceptsAFileWhosePathIsTyped) {
+  fs::create_directories(folder() / "lists");
+  std::ofstream(folder() / "lists" / "Set.txt") << "A - B\n";
+  std::ofstream(folder() / "lists" / "Set 2.txt") << "A - B\n";
+  const std::string typed = (folder() / "lists" / "Set.txt").string();
+  NativeDialogs dialogs(nullptr, {folder()});
+  const DialogRequest request{.kind = DialogKind::OpenFile, .title = "Open list", .filter = FileFilter{"TXT", "txt"}};
+  auto opened = std::async(std::launch::async, [&] { return dialogs.show(request); });
+  auto typing = std::async(std::launch::async, [&] {
+    return on_window("^Open list$", "key ctrl+l") && xdotool("sleep 0.5 type --delay 30 '" + typed + "'") &&
+           xdotool("sleep 1 key Return");
+  });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(opened, typing));
+  EXPECT_TRUE(typing.get());
+  EXPECT_EQ(opened.get(), fs::path(typed));
+}
+
 // Not "Recent" nor the working folder: a drive dialog opens in the media
 // root in use, else in the user's Music folder, else the home folder; a
 // dialog for a file on the computer in the Music or home folder.
