@@ -8,6 +8,7 @@
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
+#include "library/write_in_progress.hpp"
 #include "matching/import_preview.hpp"
 #include "platform/free_memory.hpp"
 #include "playlist/creation_plan.hpp"
@@ -24,11 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main database that the root names now, before the inspection looks
-// at it, with its header then; none when there is no such file.
-std::optional<FileBefore> look_at_main_database(const fs::path& root) {
+// The main database that the root names now, marked as written by this
+// command from now on (other commands are refused it meanwhile), and its
+// header before the inspection looks at it; none when there is no such
+// file. Fails when another write has it.
+struct MainDatabaseBefore {
+  std::optional<library::DatabaseInUse> writing;
+  std::optional<FileBefore> file;
+};
+Result<MainDatabaseBefore> look_at_main_database(const fs::path& root) {
   auto database = library::locate_library_database(root);
-  return database ? look_at_file(*database) : std::nullopt;
+  const std::optional<FileIdentity> identity = database ? library::identify_file(*database) : std::nullopt;
+  if (!identity) return MainDatabaseBefore{};
+  auto writing = library::DatabaseInUse::write(*identity);
+  if (!writing) return std::move(writing).error();
+  return MainDatabaseBefore{std::move(writing).value(), look_at_file(*database)};
 }
 
 // The preview exactly as the page got it, but silent; the read-only
@@ -61,7 +72,9 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   const fs::path root(request.root);
 
   // Gates: the library as it is now may be edited.
-  const std::optional<FileBefore> inspected = look_at_main_database(root);
+  auto before = look_at_main_database(root);
+  if (!before) return std::move(before).error();
+  const std::optional<FileBefore>& inspected = before->file;
   auto inspection = library::inspect_engine_media(root, environment.busy_budget);
   if (!inspection) return std::move(inspection).error();
   if (auto editable = check_editing_verdict(inspection->schema_version, inspection->editable, inspection->warnings);
@@ -70,12 +83,12 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
   auto database = library::locate_library_database(root);
   if (!database) return std::move(database).error();
-  // The file the gates inspected and the folder it is in, held until every
-  // connection below is closed again (they are all declared after them):
-  // the write must land in this file, whatever the path names by then.
+  // The file the gates inspected, and the folder it lies in held open until
+  // every connection below is closed again (they are all declared after
+  // it): the write must land in this file, whatever the path names by then.
   auto inspected_file =
-      InspectedDatabaseFile::open(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
-                                  inspected ? inspected->header : std::nullopt);
+      InspectedDatabaseFile::identify(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
+                                      inspected ? inspected->header : std::nullopt);
   if (!inspected_file) return std::move(inspected_file).error();
   auto location = WriteLocation::open(*database, *inspected_file);
   if (!location) return std::move(location).error();
@@ -101,7 +114,7 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   if (environment.before_editing) environment.before_editing();
   // A path that names another file by now was re-mounted or replaced since
   // the gates; from here on, the write confirms where it lands.
-  if (const std::optional<FileIdentity> named = identify_file(*database);
+  if (const std::optional<FileIdentity> named = library::identify_file(*database);
       named && named != inspected_file->identity()) {
     return fail(std::string(kReplacedDatabaseMessage));
   }

@@ -20,8 +20,7 @@ namespace vaskel::playlist {
 
 struct PlaylistWrite {
   std::filesystem::path database;  // the main database the command located
-  // The file the gates inspected, held open; it must outlive the editing
-  // connection.
+  // The file the gates inspected.
   const InspectedDatabaseFile& inspected;
   // The folder it was in, held as long; the editing connection was opened
   // through it.

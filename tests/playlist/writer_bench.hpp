@@ -68,6 +68,10 @@ class WriterBench {
   // triggers there run inside the write's statements, though the library
   // holds none of them.
   void run_on_editing_connection(std::string sql) { editing_sql_ = std::move(sql); }
+  // Runs `pause` inside the write transaction, once its first entry is
+  // written, with the write's locks and journal (or log) in place: through
+  // a temporary trigger on the editing connection, which changes no row.
+  void pause_inside_write(std::function<void()> pause) { pause_ = std::move(pause); }
 
  private:
   PreviewLibrary fixture_;
@@ -85,6 +89,7 @@ class WriterBench {
   std::function<void()> after_commit_;
   std::function<void()> after_merge_;
   std::string editing_sql_;
+  std::function<void()> pause_;
 };
 
 }  // namespace vaskel::testing
