@@ -179,8 +179,8 @@ describe("mapErrorMessage", () => {
       "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file " +
       "could not be checked again. Open the library again to see where it is now.";
     const engine = [
-      "m.db changed in ways the write did not make (a trigger in the database changed other rows or the rows " +
-        "written). No changes were committed.",
+      "m.db changed in ways the write did not make (a trigger or a foreign-key action in the database changed " +
+        "other rows or the rows written). No changes were committed.",
       "The m.db file changed after the library was checked: m.db holds a trigger “h” that Engine DJ 3.0.2 does " +
         "not define. Editing is disabled; the library remains available for read-only browsing. No changes were " +
         "committed.",
