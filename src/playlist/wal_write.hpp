@@ -3,9 +3,10 @@
 // part-way through the merge the log keeps the committed playlist whole
 // while "m.db" alone is torn: deleting the "stray" log, or restoring a
 // backup over it, would then destroy the library. So the write is answered
-// as done only once it is merged and no side file is left, refused before
-// it starts where the drive plainly lacks the room, and never leaves a side
-// file of its own behind when it did not commit.
+// as done only once it is merged whole (a log written after that is another
+// program's), refused before it starts where the drive plainly lacks the
+// room, and never leaves a side file of its own behind when it did not
+// commit.
 #pragma once
 
 #include <cstddef>
