@@ -63,17 +63,22 @@ struct VerdictFacts {
   // On the editable schema: the warning that names the first object of the
   // main database that is not Engine DJ's own (schema_deviation.hpp).
   std::optional<std::string> schema_deviation;
+  // What keeps this process from writing the library at all
+  // (write_access.hpp): the one warning about it.
+  std::optional<std::string> unwritable;
 };
 
 // The warnings, in their fixed order. Without a main database the schema
-// warning is left out: the missing-database warning stands for it.
+// warning is left out: the missing-database warning stands for it. That
+// the library cannot be written comes last, and also when its content is
+// unknown.
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
 // True exactly when there is no warning: main database present, every
 // database checked and intact, no active companion file, no held database,
 // none refused, the main database's content known,
 // consistent (no parent cycle, no nesting too deep), schema "3.0.2" with
-// Engine DJ's own definitions.
+// Engine DJ's own definitions, and the library writable.
 bool is_editable(const VerdictFacts& facts);
 
 // Those of `warnings` that say a program is at work on the library (active

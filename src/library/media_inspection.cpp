@@ -10,6 +10,7 @@
 #include "library/schema_deviation.hpp"
 #include "library/schema_version.hpp"
 #include "library/single_row.hpp"
+#include "library/write_access.hpp"
 
 namespace vaskel::library {
 
@@ -216,6 +217,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .schema_version = inspection.schema_version,
       .refusal = first_refusal(inspection.databases),
       .schema_deviation = std::move(schema_deviation),
+      .unwritable = why_unwritable(database_folder, main_database),
   };
   inspection.integrity = std::string(integrity_summary(inspection.databases));
   inspection.warnings = editing_warnings(facts);
