@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backup/folder_backup.hpp"
+#include "common/fill.hpp"
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
@@ -53,16 +54,30 @@ Result<matching::ImportPreviewBuild> rerun_preview(const fs::path& database, con
                                         silent);
 }
 
-// The library is still where it was and no program holds its databases.
-Result<void> check_library_idle(const fs::path& root) {
+// The library is still where it was and no program holds its databases:
+// the gates found no active transaction file, so one found now was made by
+// a program that opened the library since, while the playlist was prepared
+// (or the backup asked for was made). The refusal names the files it saw.
+Result<void> check_library_idle(const fs::path& root, bool backup_made) {
   const std::optional<fs::path> library_folder = library::resolve_library_root(root);
   if (!library_folder) return fail("The Engine library disappeared before editing.");
   const library::CompanionFiles companions =
       library::collect_companion_files(*library_folder / library::kDatabaseFolderName);
-  if (!companions.active.empty()) {
-    return fail("The database became active after backup. Close Engine DJ and try again.");
+  if (companions.active.empty()) return {};
+  std::string names;
+  for (const std::string& file : companions.active) {
+    if (!names.empty()) names += ", ";
+    names += fs::path(file).filename().string();
   }
-  return {};
+  if (backup_made) {
+    return fail(fill_in("The database became active after backup: {} appeared beside it. Close Engine DJ and try "
+                        "again.",
+                        names));
+  }
+  return fail(fill_in("Another program opened the library while the playlist was being prepared: {} appeared "
+                      "beside its database. Close Engine DJ, or the program that has the library open, and try "
+                      "again.",
+                      names));
 }
 
 }  // namespace
@@ -108,7 +123,8 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
 
   // Last checks before the one read-write connection is opened.
-  if (auto idle = check_library_idle(root); !idle) return std::move(idle).error();
+  if (environment.before_idle_check) environment.before_idle_check();
+  if (auto idle = check_library_idle(root, backup.has_value()); !idle) return std::move(idle).error();
   auto name = validate_playlist_name(request.playlist_name);
   if (!name) return std::move(name).error();
   if (environment.before_editing) environment.before_editing();

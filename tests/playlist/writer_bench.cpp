@@ -63,8 +63,8 @@ Result<playlist::CreatePlaylistResult> WriterBench::create(const playlist::Creat
   };
   const playlist::WriterEnvironment environment{{files_, clock_, "1.5.4"},
                                                 busy_budget_.value_or(library::BusyBudget(busy_timeout_)),
-                                                write_budget_, before_editing_, after_commit_,
-                                                after_merge_, run_sql};
+                                                write_budget_, before_editing_, before_idle_check_,
+                                                after_commit_, after_merge_, run_sql};
   return playlist::create_playlist_from_txt(environment, request);
 }
 
