@@ -16,6 +16,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
     if (condition) warnings.emplace_back(warning);
   };
   warn_if(!facts.main_database_present, kMissingMainDatabaseWarning);
+  if (facts.main_database_link) warnings.push_back(fill_in(kLinkedMainDatabaseWarning, *facts.main_database_link));
   warn_if(!facts.all_databases_intact, kIntegrityWarning);
   for (const std::string& name : facts.unchecked_databases) warnings.push_back(fill_in(kUncheckedNameWarning, name));
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
@@ -33,7 +34,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
 }
 
 bool is_editable(const VerdictFacts& facts) {
-  return facts.main_database_present && facts.all_databases_intact && facts.unchecked_databases.empty() &&
+  return facts.main_database_present && !facts.main_database_link && facts.all_databases_intact && facts.unchecked_databases.empty() &&
          !facts.active_companion_files && !facts.held_database && !facts.refusal && !facts.main_content_unknown &&
          facts.consistent &&
          !facts.parent_cycle && !facts.nested_too_deep && is_editable_schema_version(facts.schema_version) &&
