@@ -349,11 +349,10 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
       if (side_files.log_left()) return std::move(merged).error();
     }
   }
-  // The editing connection stays open, outside any transaction, while the
-  // fresh reader looks, unless it is closed already; the reader closes
-  // first.
   // The playlist is in m.db itself by now: a log that another program
-  // writes from here on holds its own commits alone.
+  // writes from here on holds its own commits alone. The editing
+  // connection stays open, outside any transaction, while the fresh reader
+  // looks, unless it is closed already; the reader closes first.
   auto integrity = verify_after_commit(write, *committed, environment.busy_budget, editing.handle() != nullptr);
   if (!integrity) return std::move(integrity).error();
   editing = Connection(nullptr);
