@@ -311,7 +311,8 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
                    .occurrence = occurrence, .error = error});
     };
   };
-  const auto main_db = [](ArchiveBench& b) { return b.library.main_database(); };
+  // Databases are read through SQLite's file layer, not the file system's.
+  const auto notes = [](ArchiveBench& b) { return b.library.root() / "Engine Library" / "notes.txt"; };
   const auto music = [](ArchiveBench& b) { return b.library.root() / "Music" / "a.mp3"; };
   const auto temporary = [](ArchiveBench& b) { return b.out.path() / ".set.vaskel-backup.partial"; };
   const auto named = [](std::string pattern, std::function<fs::path(ArchiveBench&)> path) {
@@ -321,9 +322,8 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
     };
   };
   expect_refusals({
-      {"a file that cannot be opened", fault(FileOperation::OpenFile, main_db, EACCES), drive_root,
-       usual_destination, BackupMode::Complete,
-       named("Cannot read {}: Permission denied (os error 13)", main_db)},
+      {"a file that cannot be opened", fault(FileOperation::OpenFile, music, EACCES), drive_root,
+       usual_destination, BackupMode::Complete, named("Cannot read {}: Permission denied (os error 13)", music)},
       {"a file that cannot be read", fault(FileOperation::Read, music, EIO), drive_root, usual_destination,
        BackupMode::Complete, named("Cannot copy {} into the backup: Input/output error (os error 5)", music)},
       // The first measurement is the total size; the second starts the entry.
@@ -332,11 +332,12 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
        named("Cannot inspect {}: No such file or directory (os error 2)", music)},
       {"the first failure in list order",
        [&](ArchiveBench& b) {
-         fault(FileOperation::OpenFile, main_db, EACCES)(b);
+         b.library.write_file("Engine Library/notes.txt", "notes");
+         fault(FileOperation::OpenFile, notes, EACCES)(b);
          fault(FileOperation::Status, music, ENOENT, 2)(b);
        },
        drive_root, usual_destination, BackupMode::Complete,
-       named("Cannot read {}: Permission denied (os error 13)", main_db)},
+       named("Cannot read {}: Permission denied (os error 13)", notes)},
       {"the archive cannot be written", fault(FileOperation::WriteAt, temporary, ENOSPC), drive_root,
        usual_destination, BackupMode::Database,
        text("Cannot write the backup manifest: No space left on device (os error 28)")},

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "backup/backup_manifest.hpp"
+#include "backup/detail/source_file.hpp"
 #include "common/fill.hpp"
 #include "common/text.hpp"
 
@@ -219,7 +220,7 @@ class PayloadSource {
       case ZIP_SOURCE_OPEN: return open();
       case ZIP_SOURCE_READ: return read(static_cast<std::byte*>(data), length);
       case ZIP_SOURCE_CLOSE:
-        fd_ = platform::UniqueFd();  // read only: nothing can be lost on closing
+        file_.reset();  // read only: nothing can be lost on closing
         if (last_ && !sink_.move_to(Stage::Finishing, index_)) return error_.fail(ZIP_ER_WRITE);
         return 0;
       case ZIP_SOURCE_ERROR: return error_.to_data(data, length);
@@ -251,23 +252,23 @@ class PayloadSource {
 
   zip_int64_t open() {
     if (!sink_.move_to(Stage::Copying, index_)) return error_.fail(ZIP_ER_WRITE);
-    auto fd = files_.open_file(entry_.source, platform::OpenMode::ReadRegular);
-    if (!fd) {
-      progress_.record(fill_in("Cannot read {}: {}", path_text(entry_.source), fd.error().text()));
-      return error_.fail(ZIP_ER_OPEN, fd.error().code);
+    auto file = SourceFile::open(files_, entry_.source);
+    if (!file) {
+      progress_.record(fill_in("Cannot read {}: {}", path_text(entry_.source), file.error().message));
+      return error_.fail(ZIP_ER_OPEN);
     }
-    fd_ = std::move(fd).value();
+    file_.emplace(std::move(file).value());
     begin_ = end_ = 0;
     return 0;
   }
 
   zip_int64_t read(std::byte* out, zip_uint64_t length) {
     if (begin_ == end_) {
-      const auto count = files_.read(fd_.get(), buffer_);
+      const auto count = file_->read(buffer_);
       if (!count) {
         progress_.record(
-            fill_in("Cannot copy {} into the backup: {}", path_text(entry_.source), count.error().text()));
-        return error_.fail(ZIP_ER_READ, count.error().code);
+            fill_in("Cannot copy {} into the backup: {}", path_text(entry_.source), count.error().message));
+        return error_.fail(ZIP_ER_READ);
       }
       begin_ = 0;
       end_ = *count;
@@ -288,7 +289,7 @@ class PayloadSource {
   std::size_t begin_ = 0;           // the unread bytes of buffer_
   std::size_t end_ = 0;
   std::optional<std::uint64_t> size_;
-  platform::UniqueFd fd_;
+  std::optional<SourceFile> file_;
   ZipError error_;
 };
 
