@@ -7,6 +7,22 @@ namespace vaskel::playlist {
 namespace {
 
 constexpr std::string_view kEntityLinksSql = "SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1";
+constexpr std::string_view kRootLinksSql = "SELECT id, nextListId FROM Playlist WHERE parentListId = 0";
+
+// Every (id, next) row `statement` gives.
+Result<std::vector<ChainLink>> read_links(library::Statement& statement) {
+  std::vector<ChainLink> links;
+  for (;;) {
+    auto row = statement.step();
+    if (!row) return std::move(row).error();
+    if (!*row) return links;
+    auto id = statement.integer(0);
+    if (!id) return std::move(id).error();
+    auto next = statement.integer(1);
+    if (!next) return std::move(next).error();
+    links.push_back({*id, *next});
+  }
+}
 
 }  // namespace
 
@@ -14,17 +30,13 @@ Result<std::vector<ChainLink>> read_entity_links(const library::Connection& conn
   auto statement = library::Statement::prepare(connection, kEntityLinksSql);
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, list_id); !bound) return std::move(bound).error();
-  std::vector<ChainLink> links;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return std::move(row).error();
-    if (!*row) return links;
-    auto id = statement->integer(0);
-    if (!id) return std::move(id).error();
-    auto next = statement->integer(1);
-    if (!next) return std::move(next).error();
-    links.push_back({*id, *next});
-  }
+  return read_links(*statement);
+}
+
+Result<std::vector<ChainLink>> read_root_playlist_links(const library::Connection& connection) {
+  auto statement = library::Statement::prepare(connection, kRootLinksSql);
+  if (!statement) return std::move(statement).error();
+  return read_links(*statement);
 }
 
 bool is_valid_chain(std::span<const ChainLink> links) {

@@ -17,6 +17,7 @@
 #include "library/table_objects.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
+#include "playlist/committed_playlist.hpp"
 #include "playlist/editing_verdict_check.hpp"
 #include "playlist/entry_chain.hpp"
 #include "playlist/guarded_update.hpp"
@@ -203,17 +204,20 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
   return {};
 }
 
-// The committed playlist as `reader` sees it. Returns the integrity text.
+// The committed playlist as `reader` sees it, which may be after other
+// programs' commits: its flags, what the write answers for
+// (committed_playlist.hpp) and an intact database. Its link need not end
+// the chain: a playlist that another program appended right after it is
+// linked from it. Returns the integrity text.
 Result<std::string> read_committed(const Connection& reader, const PlaylistWrite& write, std::int64_t list_id) {
   auto flags = lookup_root_playlist_flags(reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
-  auto count = count_playlist_entities(reader, list_id);
-  if (!count) return fail(fill_in("Cannot verify the committed playlist: {}", count.error().message));
+  auto as_written = holds_as_written(reader, {list_id, write.name, 0, write.entries});
+  if (!as_written) return fail(fill_in("Cannot verify the committed playlist: {}", as_written.error().message));
   auto integrity = library::query_text(reader, library::kQuickCheckSql);
   if (!integrity) return fail(fill_in("Cannot verify committed database integrity: {}", integrity.error().message));
-  const bool verified = static_cast<std::uint64_t>(*count) == write.entries.size() &&
-                        flags->is_persisted == 1 && flags->is_explicitly_exported == 1 &&
-                        flags->next_list_id == kEndOfChain && library::is_intact_check_row(*integrity);
+  const bool verified = flags->is_persisted == 1 && flags->is_explicitly_exported == 1 && *as_written &&
+                        library::is_intact_check_row(*integrity);
   if (!verified) {
     const std::string advice = write.backup_destination
                                    ? fill_in(" Keep the backup at {}.", *write.backup_destination)

@@ -75,7 +75,9 @@ struct WrittenPlaylist {
 //
 // After the commit, on a fresh read-only connection to the file written,
 // opened through the held folder whatever the path names by now: the new
-// playlist's flags and link, its entry count and quick_check. The held
+// playlist's flags, what the write answers for (committed_playlist.hpp:
+// the title, the entries in order, its place in the top-level chain, with
+// later programs' appends behind it accepted) and quick_check. The held
 // folder must name the held file before the reader opens and after its
 // reads: when it names no file the answer is "The playlist was committed,
 // but m.db was moved, replaced or deleted right after, so the written file
