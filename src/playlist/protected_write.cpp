@@ -53,9 +53,6 @@ constexpr std::string_view kRootPlaylistFlagsSql =
 constexpr std::string_view kMovedAfterCommitMessage =
     "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
     "could not be checked again. Open the library again to see where it is now.";
-constexpr std::string_view kDriveChangedAfterCommitMessage =
-    "The playlist was committed, but the drive holding m.db changed right after, so the written file could "
-    "not be checked again. Open the library again to see where it is now.";
 
 constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
 
@@ -236,10 +233,7 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
                                         const library::BusyBudget& budget, bool beside_editing) {
   const FileIdentity& written = write.inspected.identity();
   const auto still_written = [&] { return write.location.named_in_folder() == written; };
-  const auto not_checked = [&] {
-    return fail(std::string(write.location.named_in_folder() ? kDriveChangedAfterCommitMessage
-                                                             : kMovedAfterCommitMessage));
-  };
+  const auto not_checked = [] { return fail(std::string(kMovedAfterCommitMessage)); };
   if (!still_written()) return not_checked();
   Result<std::string> checked = [&]() -> Result<std::string> {
     const library::OpenedAs held = write.location.held_name();
@@ -310,15 +304,11 @@ Result<std::int64_t> write_within_budget(const Connection& connection, const Pla
 Result<std::int64_t> commit_playlist(Connection& editing, const PlaylistWrite& write,
                                      const WriterEnvironment& environment) {
   auto transaction = ProtectedTransaction::begin_immediate(editing);
-  if (!transaction) {
-    return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
-  }
+  if (!transaction) return std::move(transaction).error();
   auto written = write_within_budget(editing, write, environment);
   if (!written) return std::move(written).error();
   if (auto located = write.location.confirm(editing); !located) return std::move(located).error();
-  if (auto committed = transaction->commit(); !committed) {
-    return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
-  }
+  if (auto committed = transaction->commit(); !committed) return std::move(committed).error();
   return written;
 }
 

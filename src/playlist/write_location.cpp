@@ -62,19 +62,19 @@ std::optional<FileIdentity> WriteLocation::named_in_folder() const {
 }
 
 Result<void> WriteLocation::confirm(const library::Connection& editing) const {
+  if (const std::optional<FileIdentity> named = named_in_folder(); named != held_) {
+    return fail(std::string(named ? kDatabaseReplacedMessage : kDatabaseGoneMessage));
+  }
   if (library::identify_file(database_) != held_) return fail(std::string(kDriveChangedMessage));
   auto mode = library::query_text(editing, "PRAGMA journal_mode");
   if (!mode) return fail(fill_in(kCannotConfirmMessage, mode.error().message));
   const std::string side_file =
       database_.filename().native() + (equals_ascii_case_insensitive(*mode, "wal") ? "-wal" : "-journal");
   struct stat status {};
-  if (::fstatat(folder_.get(), side_file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(std::string(kDriveChangedMessage));
-  }
-  const std::optional<FileIdentity> beside = regular_file_identity(status);
-  if (!beside || beside->device != held_.device || !open_in_this_process(*beside)) {
-    return fail(std::string(kDriveChangedMessage));
-  }
+  const bool present = ::fstatat(folder_.get(), side_file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  const std::optional<FileIdentity> beside = present ? regular_file_identity(status) : std::nullopt;
+  if (!beside || !open_in_this_process(*beside)) return fail(fill_in(kSideFileChangedMessage, side_file));
+  if (beside->device != held_.device) return fail(std::string(kDriveChangedMessage));
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/file_system.hpp"
 #include "platform/wall_clock.hpp"
 #include "playlist/editing_connection.hpp"
+#include "playlist/protected_transaction.hpp"
 #include "playlist/protected_write.hpp"
 #include "playlist/write_account.hpp"
 #include "playlist/writer_bench.hpp"
@@ -239,10 +240,8 @@ TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTi
     const char* hold;
     std::string message;
   } cases[] = {
-      {"a write transaction", "BEGIN IMMEDIATE",
-       "Cannot start the protected database transaction: database is locked"},
-      {"a read transaction", "BEGIN; SELECT COUNT(*) FROM Playlist;",
-       "Cannot commit the playlist transaction: database is locked"},
+      {"a write transaction", "BEGIN IMMEDIATE", std::string(kHeldByWriterMessage)},
+      {"a read transaction", "BEGIN; SELECT COUNT(*) FROM Playlist;", std::string(kHeldByReaderMessage)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
