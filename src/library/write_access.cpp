@@ -31,7 +31,7 @@ Access access_for(const fs::path& path, int mode) {
 std::optional<struct statx> status_of(const fs::path& path, bool follow_links) {
   struct statx status {};
   const int flags = AT_STATX_SYNC_AS_STAT | (follow_links ? 0 : AT_SYMLINK_NOFOLLOW);
-  if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE, &status) != 0) return std::nullopt;
+  if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_SIZE, &status) != 0) return std::nullopt;
   return status;
 }
 
@@ -69,13 +69,19 @@ std::optional<std::string> why_file_unwritable(const fs::path& path, std::string
 // is left, a write opens it as its own.
 constexpr std::array<std::string_view, 3> kSideFileSuffixes = {"-journal", "-wal", "-shm"};
 
+// SQLite opens these without following a link. Anything else but a
+// regular file, and a link to what is no empty file, already withholds
+// editing as an active transaction file (collect_companion_files).
 std::optional<std::string> why_side_file_unwritable(const fs::path& side_file) {
   const std::string subject = fill_in("“{}” beside it", side_file.filename().string());
   const std::optional<struct statx> status = status_of(side_file, false);
   if (!status) return std::nullopt;
-  if (!S_ISREG(status->stx_mode)) {
-    return subject + " is a symbolic link or a folder where SQLite keeps a file of its own";
+  if (S_ISLNK(status->stx_mode)) {
+    const std::optional<struct statx> target = status_of(side_file, true);
+    if (target && !(S_ISREG(target->stx_mode) && target->stx_size == 0)) return std::nullopt;
+    return subject + " is a symbolic link, which SQLite does not follow to a file of its own";
   }
+  if (!S_ISREG(status->stx_mode)) return std::nullopt;
   return why_file_unwritable(side_file, subject);
 }
 

@@ -27,8 +27,9 @@ inline constexpr std::string_view kUnwritableWarning =
 // immutable (chattr +i)", "it is marked append-only (chattr +a), so what it
 // holds cannot be changed", "this user may not change it", then the same
 // three of a side file named as "“m.db-journal” beside it", or "“m.db-wal”
-// beside it is a symbolic link or a folder where SQLite keeps a file of its
-// own". A folder or file the system cannot answer for (it is gone, a name
+// beside it is a symbolic link, which SQLite does not follow to a file of
+// its own" (for a link to nothing or to an empty file: one to anything else
+// is an active transaction file already). A folder or file the system cannot answer for (it is gone, a name
 // too long) is not judged here.
 std::optional<std::string> why_unwritable(const std::filesystem::path& database_folder,
                                           const std::optional<std::filesystem::path>& main_database);

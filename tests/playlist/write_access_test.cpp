@@ -162,7 +162,7 @@ TEST(WriteAccess, TheWriterRefusesALibraryThisUserMayNotWriteWithTheInspectionsT
 // leaves it), or a file this user may not change. Its verdict on
 // every schema, then the writer's answer on 3.0.2.
 TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
-  const std::string not_a_file = " beside it is a symbolic link or a folder where SQLite keeps a file of its own";
+  const std::string not_a_file = " beside it is a symbolic link, which SQLite does not follow to a file of its own";
   const struct {
     const char* name;
     std::function<void(const fs::path& database_folder)> leave;
@@ -175,6 +175,12 @@ TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
       {"a link to nothing named m.db-wal",
        [](const fs::path& folder) { fs::create_symlink(folder / "gone", folder / "m.db-wal"); }, false,
        "“m.db-wal”" + not_a_file},
+      {"a link to an empty file named m.db-shm",
+       [](const fs::path& folder) {
+         std::ofstream(folder / "empty").flush();
+         fs::create_symlink(folder / "empty", folder / "m.db-shm");
+       },
+       false, "“m.db-shm”" + not_a_file},
       {"an empty m.db-journal of another user's",
        [](const fs::path& folder) {
          std::ofstream(folder / "m.db-journal").flush();
