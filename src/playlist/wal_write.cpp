@@ -1,15 +1,12 @@
 #include "playlist/wal_write.hpp"
 
-#include <fcntl.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "common/fill.hpp"
 #include "library/connection.hpp"
-#include "platform/unique_fd.hpp"
+#include "library/wal_index_use.hpp"
 
 namespace vaskel::playlist {
 
@@ -30,23 +27,6 @@ fs::path side_file(const fs::path& database, std::string_view suffix) {
 bool is_there(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() != fs::file_type::not_found || error;
-}
-
-// Every SQLite connection that uses a "-shm" holds a lock on its byte 128
-// (the index's "dead man's switch") for as long as it is open: a lock
-// there, of any process (this one's included, which an open-file-
-// description query reports), means the side files are in use.
-constexpr off_t kIndexInUseByte = 128;
-
-bool index_in_use(const fs::path& index) {
-  platform::UniqueFd fd(::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return errno != ENOENT;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kIndexInUseByte;
-  probe.l_len = 1;
-  return ::fcntl(fd.get(), F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
 }
 
 }  // namespace
@@ -97,7 +77,7 @@ void CreatedSideFiles::remove_created(library::Connection editing) const {
   // discard, and counts as active meanwhile.
   const fs::path log = side_file(database_, "-wal");
   const fs::path index = side_file(database_, "-shm");
-  if (index_in_use(index)) return;
+  if (library::wal_index_in_use(database_, index)) return;
   std::error_code ignored;
   if (!wal_existed_ && fs::is_regular_file(log, ignored) && fs::file_size(log, ignored) == 0) {
     fs::remove(log, ignored);

@@ -56,12 +56,11 @@ Result<void> merge_wal(const library::Connection& editing);
 class CreatedSideFiles {
  public:
   explicit CreatedSideFiles(std::filesystem::path database);
-  // Closes the editing connection first. Whether another connection has
-  // the index open is asked on a descriptor of the index, whose close
-  // drops every lock of this process on it: none is left once the editing
-  // connection is closed, as no other connection of this process opens
-  // the index (a reader of a WAL database reads the file alone, and a
-  // second write of the library is refused meanwhile).
+  // Closes the editing connection first, so that whether another
+  // connection has the index open can be asked (wal_index_use.hpp): no
+  // other connection of this process opens the index then (a reader of a
+  // WAL database reads the file alone, and a second write of the library
+  // is refused meanwhile).
   void remove_created(library::Connection editing) const;
   // Whether a non-empty log lies beside the database now.
   bool log_left() const;
