@@ -53,15 +53,15 @@ Result<void> merge_wal(const library::Connection& editing) {
   auto row = statement->step();
   if (!row) return fail(fill_in(kUnmergedMessage, row.error().message));
   if (!*row) return fail(fill_in(kUnmergedMessage, "Query returned no rows"));
-  // busy, frames in the log, frames merged: a reader that held part of the
-  // log sets busy and leaves frames unmerged.
-  auto busy = statement->integer(0);
+  // busy, frames in the log, frames merged (-1 when there is no log to
+  // merge). A reader that holds part of the log leaves frames unmerged. A
+  // writer that takes the library right after the commit only keeps the
+  // log from being emptied: SQLite merges every frame all the same, and
+  // says busy.
   auto log = statement->integer(1);
   auto merged = statement->integer(2);
-  if (!busy || !log || !merged) return fail(fill_in(kUnmergedMessage, "the merge gave no answer"));
-  if (*busy != 0 || *log != *merged) {
-    return fail(fill_in(kUnmergedMessage, "another program is reading the library"));
-  }
+  if (!log || !merged || *log < 0) return fail(fill_in(kUnmergedMessage, "the merge gave no answer"));
+  if (*log != *merged) return fail(fill_in(kUnmergedMessage, "another program is reading the library"));
   return {};
 }
 

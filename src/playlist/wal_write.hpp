@@ -44,9 +44,11 @@ Result<void> check_room_for_wal_write(const std::filesystem::path& database, std
                                       std::size_t entries);
 
 // After the commit, on the editing connection: merges the log into the
-// database and empties it ("PRAGMA wal_checkpoint(TRUNCATE)"). Fails with
-// kUnmergedMessage, naming SQLite's reason, or "another program is reading
-// the library" when a reader kept part of the log from being merged.
+// database and empties it ("PRAGMA wal_checkpoint(TRUNCATE)"); a log that
+// another program's write keeps from being emptied once every frame is
+// merged is merged all the same. Fails with kUnmergedMessage, naming
+// SQLite's reason, or "another program is reading the library" when a
+// reader kept part of the log from being merged.
 Result<void> merge_wal(const library::Connection& editing);
 
 // The side files of `database` ("-wal", "-shm") that did not exist when it
