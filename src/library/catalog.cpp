@@ -15,16 +15,14 @@
 #include "library/detail/track_order.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
+#include "library/tables/information_table.hpp"
+#include "library/tables/track_table.hpp"
 #include "library/text_numbers.hpp"
 #include "library/track_file.hpp"
 
 namespace vaskel::library {
 
 namespace {
-
-constexpr std::string_view kCountSql =
-    "SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL";
-constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
 
 using detail::PendingRecord;
 
@@ -250,16 +248,6 @@ struct StopOnLeaving {
   ~StopOnLeaving() { in_flight.stop(); }
 };
 
-// The catalog statement without its order, and which of its ordering
-// columns are NULL: the table is read in its own order.
-std::string table_order_sql() {
-  const std::string_view sql = kCatalogSql;
-  const std::size_t from = sql.find("FROM Track");
-  const std::size_t order = sql.find("ORDER BY");
-  return std::string(sql.substr(0, from)) + ", " + std::string(detail::kNullKeysColumn) + " " +
-         std::string(sql.substr(from, order - from));
-}
-
 // The chunks are settled in order on this thread while the helpers step,
 // read and check the next ones; the kept tracks are sorted once all are
 // read. The catalog statement itself is compiled, never stepped, so that a
@@ -269,7 +257,7 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
     return fail(fill_in("Cannot read library tracks: {}", ordered.error().message));
   }
   run.collations = detail::catalog_order_collations(connection);
-  auto statement = Statement::prepare(connection, table_order_sql());
+  auto statement = Statement::prepare(connection, catalog_in_table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   BytesInFlight in_flight(kBytesInFlight);
   ChunkReader reader(*statement, run.path_texts, in_flight);
@@ -324,7 +312,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
                  .files = TrackFileResolver(std::move(*context)),
                  .stems = StemsScan(*library_folder)};
 
-  const auto expected = query_integer(connection, kCountSql);
+  const auto expected = query_integer(connection, kCatalogRecordCountSql);
   if (!expected) return expected.error();
   run.expected = static_cast<std::uint64_t>(*expected);
   // Most records are kept, with paths of their own: one allocation each

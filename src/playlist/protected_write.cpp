@@ -15,6 +15,9 @@
 #include "library/single_row.hpp"
 #include "library/streaming_track.hpp"
 #include "library/table_objects.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
+#include "library/tables/track_table.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
 #include "playlist/editing_verdict_check.hpp"
@@ -35,20 +38,6 @@ using library::Connection;
 using library::SqlParameter;
 using library::Statement;
 
-constexpr std::string_view kCountRootTitleSql =
-    "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0 AND title = ?1 COLLATE NOCASE";
-constexpr std::string_view kTrackLocationSql =
-    "SELECT COALESCE(path,''),COALESCE(streamingSource,''),COALESCE(uri,''),COALESCE(isAvailable,0) "
-    "FROM Track WHERE originDatabaseUuid=?1 AND originTrackId=?2";
-constexpr std::string_view kInsertEntitySql =
-    "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, membershipReference) "
-    "VALUES (?1, ?2, ?3, 0, 0)";
-constexpr std::string_view kLinkEntitySql =
-    "UPDATE PlaylistEntity SET nextEntityId = ?1 WHERE id = ?2 AND listId = ?3 AND nextEntityId = 0";
-constexpr std::string_view kCountEntitiesSql = "SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ?1";
-constexpr std::string_view kRootPlaylistFlagsSql =
-    "SELECT isPersisted, isExplicitlyExported, nextListId FROM Playlist WHERE id = ?1 AND parentListId = 0";
-
 constexpr std::string_view kMovedAfterCommitMessage =
     "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
     "could not be checked again. Open the library again to see where it is now.";
@@ -65,19 +54,19 @@ constexpr std::string_view kChangedDatabaseMessage =
     "The m.db file changed after the library was checked: {} No changes were committed.";
 
 Result<std::int64_t> count_root_playlists_with_title(const Connection& connection, std::string_view name) {
-  auto statement = Statement::prepare(connection, kCountRootTitleSql);
+  auto statement = Statement::prepare(connection, library::kCountRootPlaylistsWithTitleSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_integer_by_text(*statement, name);
 }
 
 Result<std::int64_t> count_playlist_entities(const Connection& connection, std::int64_t list_id) {
-  auto statement = Statement::prepare(connection, kCountEntitiesSql);
+  auto statement = Statement::prepare(connection, library::kCountEntitiesSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_integer_by_id(*statement, list_id);
 }
 
 Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& connection, std::int64_t id) {
-  auto statement = Statement::prepare(connection, kRootPlaylistFlagsSql);
+  auto statement = Statement::prepare(connection, library::kRootPlaylistFlagsSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_root_playlist_flags(*statement, id);
 }
@@ -124,7 +113,7 @@ Result<void> recheck_editing_verdict(const Connection& connection, bool unchange
 // on the disk.
 Result<void> check_planned_tracks(const Connection& connection, const fs::path& library_folder,
                                   std::span<const PlannedEntry> entries) {
-  auto lookup = Statement::prepare(connection, kTrackLocationSql);
+  auto lookup = Statement::prepare(connection, library::kTrackLocationSql);
   if (!lookup) return fail(std::string(kTrackGoneMessage));
   for (const PlannedEntry& entry : entries) {
     const library::CatalogTrack& track = entry.track;
@@ -152,7 +141,7 @@ Result<std::int64_t> write_entries(const Connection& connection, std::int64_t li
   const auto add_failure = [](const PlannedEntry& entry, const Error& error) {
     return fail(fill_in("Cannot add “{}” to the playlist: {}", entry.track.title, error.message));
   };
-  auto insert = Statement::prepare(connection, kInsertEntitySql);
+  auto insert = Statement::prepare(connection, library::kInsertEntitySql);
   if (!insert) return add_failure(entries.front(), insert.error());
   std::optional<Statement> link;
   std::optional<std::int64_t> previous;
@@ -165,7 +154,7 @@ Result<std::int64_t> write_entries(const Connection& connection, std::int64_t li
     const std::int64_t id = connection.last_insert_row_id();
     if (previous) {
       if (!link) {
-        auto prepared = Statement::prepare(connection, kLinkEntitySql);
+        auto prepared = Statement::prepare(connection, library::kLinkEntitySql);
         if (!prepared) return fail(fill_in("Cannot preserve playlist track order: {}", prepared.error().message));
         link.emplace(std::move(prepared).value());
       }
