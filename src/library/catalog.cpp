@@ -136,11 +136,12 @@ void sort_tracks(CatalogRun& run) {
 Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
                            const detail::CatalogColumnNames& names, PendingRecord& record, std::uint64_t& records) {
   // A failure to step follows the last row read: no report of its own.
-  if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
-  run.progress(ProgressStage::Scanning, records, run.expected);
-  ++records;
+  if (record.kind != PendingRecord::Kind::StepFailed) {
+    run.progress(ProgressStage::Scanning, records, run.expected);
+    ++records;
+  }
   switch (record.kind) {
-    case PendingRecord::Kind::StepFailed:
+    case PendingRecord::Kind::StepFailed: return std::move(record.error);
     case PendingRecord::Kind::Unreadable: note_failure(run, row, std::move(record.error)); return {};
     case PendingRecord::Kind::Streaming: ++run.catalog.excluded_streaming; return {};
     case PendingRecord::Kind::Unavailable: ++run.catalog.excluded_unavailable; return {};
