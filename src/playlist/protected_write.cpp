@@ -71,6 +71,10 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
   return library::query_row_root_playlist_flags(*statement, id);
 }
 
+// Whether the file being written is proved the one the inspection read, as
+// it read it.
+enum class FileSinceInspection { Unchanged, MayHaveChanged };
+
 // The gates' facts about the database once more, on the file this
 // connection holds and under the write lock, so that nothing changes them
 // before the commit: the tables it reads, the schema version and Engine
@@ -81,7 +85,7 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 // they judged. Integrity is checked once the playlist is written, before
 // the commit; the companion files were checked just before the connection
 // was opened.
-Result<void> recheck_editing_verdict(const Connection& connection, bool unchanged_since_inspection) {
+Result<void> recheck_editing_verdict(const Connection& connection, FileSinceInspection file) {
   if (auto tables = library::check_read_objects(connection); !tables) {
     return fail(fill_in(kChangedDatabaseMessage, tables.error().message));
   }
@@ -95,7 +99,7 @@ Result<void> recheck_editing_verdict(const Connection& connection, bool unchange
   if (library::is_editable_schema_version(facts.schema_version)) {
     facts.schema_deviation = library::find_schema_deviation(connection);
   }
-  if (!unchanged_since_inspection) {
+  if (file == FileSinceInspection::MayHaveChanged) {
     const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
     facts.consistent = reading.consistent;
     facts.parent_cycle = reading.ancestry.cycle;
@@ -212,13 +216,16 @@ Result<std::string> read_committed(const Connection& reader, const PlaylistWrite
   return std::move(integrity).value();
 }
 
+// Whether the editing connection is still open after the commit.
+enum class EditingConnection { Open, Closed };
+
 // The committed playlist as another connection sees it, on the file that
 // was written: the one the held folder names before the reader opens and
 // after its reads, whatever the library's path names by now. While the
 // editing connection is open (in WAL mode this reader then goes through
 // its "-shm") the reader closes first. Returns the integrity text.
 Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
-                                        const library::BusyBudget& budget, bool beside_editing) {
+                                        const library::BusyBudget& budget, EditingConnection editing) {
   const FileIdentity& written = write.inspected.identity();
   const auto still_written = [&] { return write.location.named_in_folder() == written; };
   const auto not_checked = [&] {
@@ -228,8 +235,8 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
   if (!still_written()) return not_checked();
   Result<std::string> checked = [&]() -> Result<std::string> {
     const library::OpenedAs held = write.location.held_name();
-    auto reader = beside_editing ? library::open_read_only_beside_editing(held, budget)
-                                 : library::open_read_only(held, budget);
+    auto reader = editing == EditingConnection::Open ? library::open_read_only_beside_editing(held, budget)
+                                                     : library::open_read_only(held, budget);
     if (!reader) return std::move(reader).error();
     return read_committed(*reader, write, list_id);
   }();
@@ -244,8 +251,10 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   // The file being written is the one the gates inspected, and still one
   // they would let edit.
   if (auto held = write.inspected.confirm_held_by(connection); !held) return std::move(held).error();
-  if (auto editable = recheck_editing_verdict(connection, write.inspected.unchanged_since_inspection(connection));
-      !editable) {
+  const FileSinceInspection file = write.inspected.unchanged_since_inspection(connection)
+                                       ? FileSinceInspection::Unchanged
+                                       : FileSinceInspection::MayHaveChanged;
+  if (auto editable = recheck_editing_verdict(connection, file); !editable) {
     return std::move(editable).error();
   }
 
@@ -342,7 +351,8 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   // writes from here on holds its own commits alone. The editing
   // connection stays open, outside any transaction, while the fresh reader
   // looks, unless it is closed already; the reader closes first.
-  auto integrity = verify_after_commit(write, *committed, environment.busy_budget, editing.handle() != nullptr);
+  const EditingConnection still = editing.handle() != nullptr ? EditingConnection::Open : EditingConnection::Closed;
+  auto integrity = verify_after_commit(write, *committed, environment.busy_budget, still);
   if (!integrity) return std::move(integrity).error();
   editing = Connection(nullptr);
   return WrittenPlaylist{*committed, std::move(integrity).value()};
