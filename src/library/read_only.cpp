@@ -122,6 +122,10 @@ Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget
   return named_failure(open_connection(file, budget, Reader::Ordinary, refused), file.name);
 }
 
+Result<Connection> open_read_only(const fs::path& file, const BusyBudget& budget, bool* refused) {
+  return open_read_only(OpenedAs(file), budget, refused);
+}
+
 Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget) {
   return named_failure(open_connection(file, budget, Reader::BesideEditing, nullptr), file.name);
 }

@@ -61,6 +61,9 @@ inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 // name `file` gives, opened through its SQLite file system.
 Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget(),
                                   bool* refused = nullptr);
+// The same for a plain path, opened by SQLite's default file system.
+Result<Connection> open_read_only(const std::filesystem::path& file, const BusyBudget& budget = BusyBudget(),
+                                  bool* refused = nullptr);
 
 // The fresh reader that checks a write after its commit while the editing
 // connection is still open: an ordinary read-only open with SQLite's locks
