@@ -253,6 +253,41 @@ struct StopOnLeaving {
 // read and check the next ones; the kept tracks are sorted once all are
 // read. The catalog statement itself is compiled, never stepped, so that a
 // library it does not fit fails with its message.
+//
+// The read-ahead's threads, and what each waits for:
+//   - this one, the settling thread, takes the chunks from `chunks` in
+//     order, settles their records and gives their bytes back to
+//     `in_flight`. It waits only for the chunk it needs next, and only
+//     while another thread begins or checks that very chunk: when none
+//     does, it does so itself, down to reading its rows.
+//   - the stepper, `rows`' one helper, reads chunks (the only thread on
+//     the statement while it does) and classifies them. Before each chunk
+//     it waits for room in `in_flight`, and for a free place of `rows`: a
+//     chunk's place is free once the chunk after it is taken into the
+//     second stage.
+//   - the checkers, `chunks`' helpers, begin chunks by taking them from
+//     `rows` (waiting for the stepper, or reading and classifying one
+//     themselves) and numbering their path texts, and check their files.
+//     They wait for a place of `chunks`, which this thread gives up by
+//     asking for the next chunk, and, when they read a chunk themselves,
+//     for room.
+//   - the stems scan's helper (StemsScan) reads its folder once and waits
+//     for nothing; this thread waits for it at the first kept track.
+// None waits on itself, nor in a ring: a chunk is read only once every
+// chunk before it is read, and every place and byte is given up by a
+// thread that does not wait on the one that wants it. Bytes come back only
+// from this thread, which never waits for room: it reads a chunk only when
+// it needs that very one, all those before it settled and their bytes
+// given back. A reader that waits for room holds no bytes of its chunk,
+// and the chunks before it, which hold the bytes, pass through every stage
+// without it. With no helpers, every stage runs inside this thread's
+// take(), one chunk at a time.
+//
+// Leaving, whichever way: `stop_reading` goes first and wakes a reader
+// waiting for room for good, since no byte will come back; then `chunks`
+// joins its checkers, one of whom may wait in `rows`' take(), which
+// `rows`, joined after, still answers; `reader` and `in_flight` outlive
+// both.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
   if (auto ordered = Statement::prepare(connection, kCatalogSql); !ordered) {
     return fail(fill_in("Cannot read library tracks: {}", ordered.error().message));
