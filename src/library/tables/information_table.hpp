@@ -8,7 +8,7 @@ namespace vaskel::library {
 
 inline constexpr char kInformationTable[] = "Information";
 
-// Its three columns as integers; the version is the first row's.
+// The schema version of the first row, in three columns.
 inline constexpr std::string_view kSchemaVersionSql =
     "SELECT schemaVersionMajor, schemaVersionMinor, schemaVersionPatch\n"
     "    FROM Information LIMIT 1";
