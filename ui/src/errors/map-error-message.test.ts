@@ -85,6 +85,25 @@ describe("mapErrorMessage", () => {
     });
   }
 
+  // What a message quotes of the user's may hold any rule's words: a
+  // playlist, a track, a trigger or a folder named after Spotify or a
+  // backup.
+  it.each<[string, ErrorMessageKey]>([
+    ["The database already reserves the root playlist name “Spotify Top 50”. Choose a different name.", "nameReserved"],
+    ["The database already reserves the root playlist name “Top “Spotify” 50”. Choose a different name.", "nameReserved"],
+    ["Cannot add “Spotify Backup (429 Remix)” to the playlist: UNIQUE constraint failed", "generic"],
+    ["m.db holds a trigger “spotify_backup” that Engine DJ 3.0.2 does not define.", "engine"],
+    ["Audio file is no longer available: /media/dj/SPOTIFY/Music/Backup 2024/Spotify Hits/a.mp3. No changes were committed.", "generic"],
+    ["Cannot copy /media/dj/Spotify Stuff/My Files/a.mp3 into the backup: Permission denied", "backup"],
+    ["Cannot read /media/dj/Spotify Rips/Engine Library/Database2/x.db: Input/output error", "generic"],
+    ["Invalid path: /media/dj/Spotify backup", "generic"],
+    ["not a regular file: /media/dj/Spotify backup.", "generic"],
+    ["/home/dj/.local/share/spotify-backup is a symbolic link", "generic"],
+    ["The playlist was committed, but it is not yet merged into m.db (the log could not be removed after the merge): it is kept in m.db-wal beside it.", "writeUnmerged"],
+  ])("judges %j by the backend's own words: %s", (error, key) => {
+    expect(mapErrorMessage(error, "en")).toBe(english[key]);
+  });
+
   // The name to rename is the folder's when the folder's bytes are not text,
   // even when the file's own name is.
   it("names the folder or file whose name is not UTF-8, in every language", () => {
