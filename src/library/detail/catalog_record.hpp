@@ -46,8 +46,6 @@ inline constexpr int kCatalogColumns = 13;
 // The catalog statement's columns read in the table's order, then its
 // NullKeys.
 inline constexpr int kCopiedColumns = kCatalogColumns + 1;
-inline constexpr std::string_view kNullKeysColumn =
-    "(Track.artist IS NULL) + 2 * (Track.title IS NULL) + 4 * (Track.path IS NULL)";
 
 // Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
