@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "matching/detail/code_points.hpp"
 #include "matching/text_normalization.hpp"
 
 namespace vaskel::testing {
@@ -395,6 +396,29 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
     text += random.chance(0.2) ? "\r\n" : "\n";
   }
   return text;
+}
+
+std::string generate_long_lines(std::uint64_t seed, std::span<const CatalogTrack> catalog, std::size_t bytes) {
+  Random random(seed);
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < std::min<std::size_t>(catalog.size(), 500); ++i) {
+    const std::string title = matching::normalize_text(catalog[random.below(catalog.size())].title);
+    for (std::string_view word : matching::detail::normal_words(title)) words.emplace_back(word);
+  }
+  if (words.empty()) words.emplace_back("Track");
+  const auto artist = [&]() -> std::string {
+    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist;
+    return name.empty() ? "Various" : std::string(name);
+  };
+  std::unordered_set<std::string> seen;
+  std::string text;
+  for (;;) {
+    std::string line = artist() + " & " + artist() + " - " + random.pick(words);
+    for (std::size_t i = 10 + random.below(5); i > 0; --i) line += " " + random.pick(words);
+    line += " (" + artist() + " Remix)\n";
+    if (text.size() + line.size() > bytes) return text;
+    if (seen.insert(line).second) text += line;
+  }
 }
 
 }  // namespace vaskel::testing

@@ -42,6 +42,12 @@ LineMix mostly_unsure_lines();
 std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
                                 std::size_t lines, const LineMix& mix);
 
+// Distinct long lines of the catalog's artists and words, as a DJ's notes
+// or a pasted tracklist hold them: "A1 & A2 - Title (A3 Remix)" with about a
+// dozen words more, as many as `bytes` bytes hold.
+std::string generate_long_lines(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
+                                std::size_t bytes);
+
 // Up to `count` tracks of `catalog` whose artist and title, normalised, no
 // other track shares, spread evenly over it: asked "Artist - Title", each
 // is matched exactly and alone.
