@@ -13,6 +13,7 @@
 #include "library/connection.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
+#include "support/match_corpus.hpp"
 #include "support/quick_cues.hpp"
 
 namespace vaskel::bench {
@@ -116,18 +117,6 @@ std::string phrase(std::uint64_t seed, std::uint64_t pool, std::uint64_t most, s
   return text;
 }
 
-// The words of an electronic-music collection's titles: versions, label
-// compilations and a few dozen common words, which nearly every title
-// shares with many others.
-constexpr std::string_view kTitleWords[] = {
-    "Original", "Extended", "Mix",      "Remix",    "Edit",     "Dub",     "Vocal",   "Club",
-    "Radio",    "Instrumental", "Vol",  "Presents", "Sessions", "Essentials", "Records", "Love",
-    "Night",    "Dance",    "Deep",     "House",    "Sun",      "Heart",   "Feel",    "Time",
-    "Life",     "Light",    "Dream",    "Fire",     "Music",    "Soul",    "Rhythm",  "Bass",
-    "Groove",   "Summer",   "Paradise", "Ocean",    "Star",     "Moon",    "City",    "Sky",
-    "Wild",     "Free",     "Body",     "Control",  "Forever",  "Together", "Higher", "Dark",
-    "Energy",   "Anthem"};
-
 // One to `most` of the title words, picked by `seed`.
 std::string title_phrase(std::uint64_t seed, std::uint64_t most) {
   std::uint64_t bits = mixed(seed ^ 0x5EED);
@@ -136,7 +125,7 @@ std::string title_phrase(std::uint64_t seed, std::uint64_t most) {
   for (std::uint64_t i = 0; i < count; ++i) {
     bits = mixed(bits);
     if (i > 0) text += ' ';
-    text += kTitleWords[bits % std::size(kTitleWords)];
+    text += testing::kCollectionTitleWords[bits % testing::kCollectionTitleWords.size()];
   }
   return text;
 }
