@@ -93,7 +93,7 @@ testing::CatalogShape few_artists_shape(std::mt19937_64& random) {
 using ShapeOf = testing::CatalogShape (*)(std::mt19937_64&);
 
 // One seed's catalog and list, unlocked and locked, on one thread and on
-// several.
+// several, and as a preview makes it, without the writer's tracks.
 Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeOf shape_of = varied_shape,
                          std::size_t most_lines = 70) {
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -113,6 +113,8 @@ Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeO
     SCOPED_TRACE("workers " + std::to_string(workers));
     testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
   }
+  testing::expect_same_runs_without_writer_tracks(
+      locked, testing::run_matcher(3, catalog, text, preferences, locks, matching::WriterTracks::Left));
   Compared compared{unlocked.rows->size(), 0, 0};
   for (const PreviewLine& row : *unlocked.rows) {
     compared.unsure += row.status == LineStatus::Ambiguous || row.status == LineStatus::NotFound;

@@ -71,6 +71,7 @@ MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::s
   tracks_by_title_ = group_ids(tracks.size(), normal_titles_.size(),
                                [&](std::size_t track, auto add) { add(normal_title_of_[track]); });
   artist_title_index_.emplace(std::move(artist_titles));
+  artist_title_index_->keep_lookup_only();
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_titled(std::string_view normal_title) const {

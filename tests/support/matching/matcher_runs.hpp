@@ -28,10 +28,12 @@ struct MatcherRun {
   std::vector<ProgressReport> reports;
 };
 
-// The product's matcher on `workers` threads, or the reference (workers 0).
+// The product's matcher on `workers` threads, or the reference (workers 0,
+// which keeps the writer's tracks).
 MatcherRun run_matcher(std::size_t workers, std::span<const library::CatalogTrack> tracks,
                        std::string_view text, const matching::MatchPreferences& preferences = {},
-                       std::span<const matching::TrackSelection> locked_tracks = {});
+                       std::span<const matching::TrackSelection> locked_tracks = {},
+                       matching::WriterTracks writer_tracks = matching::WriterTracks::Kept);
 
 // The rows as the page receives them: a JSON array of their public fields,
 // or the error message.
@@ -40,5 +42,9 @@ std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows);
 // Adds a test failure for every difference between the two runs: the
 // serialised rows, the internal fields, the reports.
 void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual);
+
+// The same for a run that left the candidates' catalog tracks: every other
+// field as `expected` has it, and none of those tracks.
+void expect_same_runs_without_writer_tracks(const MatcherRun& expected, const MatcherRun& actual);
 
 }  // namespace vaskel::testing
