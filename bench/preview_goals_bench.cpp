@@ -45,6 +45,7 @@
 #include "library/catalog.hpp"
 #include "library/locations.hpp"
 #include "support/busy_load.hpp"
+#include "support/host_load.hpp"
 #include "support/goal_library.hpp"
 #include "support/invoke_runs.hpp"
 #include "support/preview_runs.hpp"
@@ -73,15 +74,6 @@ struct Setting {
 
 const char* side_name(std::size_t side) { return side == 0 ? "this build" : "other build"; }
 
-void print_host() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string one, five, fifteen;
-  loadavg >> one >> five >> fifteen;
-  std::printf("  host: load average %s %s %s, %zu cores usable by this process, %d runnable tasks\n", one.c_str(),
-              five.c_str(), fifteen.c_str(), usable_cores(), bench::runnable_tasks());
-  std::fflush(stdout);
-}
-
 // One preview of `list` by a side's vaskel-invoke, as the page asks for it.
 // Its progress messages are not shown.
 bench::Run run_preview(const Setting& setting, std::size_t side, const fs::path& list) {
@@ -106,7 +98,7 @@ bool report(const char* name, const char* anchor, const Ratios& ratios, double g
                 side_name(side), ratio, anchor, *std::min_element(values.begin(), values.end()),
                 *std::max_element(values.begin(), values.end()), goal, ratio <= goal ? "within" : "OVER");
   }
-  print_host();
+  bench::print_host();
   return met;
 }
 
