@@ -1,6 +1,6 @@
-// Text rules shared by every subsystem: UTF-8 validity, the lossy conversion
-// by which outside bytes become text, trimming, and comparison of names found
-// on disk with the fixed names of a library.
+// Text rules shared by every subsystem: UTF-8 validity and encoding, the
+// lossy conversion by which outside bytes become text, trimming, and
+// comparison of names found on disk with the fixed names of a library.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,9 @@ namespace vaskel {
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 bool is_valid_utf8(std::string_view bytes);
+
+// Appends the UTF-8 bytes of `code_point`, a Unicode scalar value.
+void append_utf8(std::string& text, char32_t code_point);
 
 // Bytes as UTF-8 text, each maximal ill-formed subsequence replaced by one
 // U+FFFD (the Unicode "maximal subpart" practice): E2 82 7A FF gives

@@ -3,7 +3,7 @@
 #include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "library/detail/side_file_walk.hpp"
-#include "platform/audio_tags.hpp"
+#include "platform/audio_tags/audio_tags.hpp"
 #include "platform/uuid_text.hpp"
 
 namespace vaskel::library {

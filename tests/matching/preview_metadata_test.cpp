@@ -186,7 +186,7 @@ TEST_P(PreviewMetadataTest, AFileSwappedForAFifoSinceTheCatalogIsAnsweredAtOnce)
   testing::make_fifo(file);
   std::vector<PreviewLine> rows = {row({present})};
   std::optional<Result<std::uint64_t>> read;
-  EXPECT_EQ(testing::count_fifo_readers(file, [&] { read.emplace(attach(rows, &files)); }), 0);
+  EXPECT_EQ(testing::count_fifo_waits(file, [&] { read.emplace(attach(rows, &files)); }), 0);
   ASSERT_TRUE(read->ok()) << read->error().message;
   EXPECT_EQ(flags_of(rows[0].candidate_tracks[0]), std::pair(false, false));
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "support/id3v2_bytes.hpp"
+
 namespace vaskel::testing {
 
 namespace {
@@ -17,12 +19,6 @@ std::string little_endian(std::uint32_t value) {
 }
 
 std::string size_of(const std::string& bytes) { return big_endian(static_cast<std::uint32_t>(bytes.size())); }
-
-// ID3v2 header sizes use 7 bits per byte.
-std::string syncsafe(std::uint32_t value) {
-  return {static_cast<char>((value >> 21) & 0x7F), static_cast<char>((value >> 14) & 0x7F),
-          static_cast<char>((value >> 7) & 0x7F), static_cast<char>(value & 0x7F)};
-}
 
 // RIFF chunks are padded to an even length.
 std::string riff_chunk(const std::string& id, const std::string& body, bool big_endian_size) {

@@ -13,8 +13,17 @@ namespace vaskel::testing {
 // Makes a FIFO at `path` (its folder must exist).
 void make_fifo(const std::filesystem::path& path);
 
-// Runs `step` to its end and returns how often it was found waiting to read
-// from the FIFO at `fifo`: 0 when it never opened it for reading.
+// Runs `step` to its end and returns how often it was found with the FIFO
+// at `fifo` open for reading, or waiting in such an open: 0 when it never
+// opened it for reading.
 int count_fifo_readers(const std::filesystem::path& fifo, const std::function<void()>& step);
+
+// For steps that may open the FIFO without waiting, see what it is and
+// close it: runs `step` to its end and returns how often one of the
+// process's threads was found waiting in an open of the FIFO at `fifo` for
+// a writer, as the kernel reports the thread's wait. A non-blocking open
+// never waits, however long a slow machine keeps it open, so it never
+// counts.
+int count_fifo_waits(const std::filesystem::path& fifo, const std::function<void()>& step);
 
 }  // namespace vaskel::testing

@@ -7,11 +7,12 @@
 
 namespace vaskel::testing {
 
+// Notified under the lock: the waiter may go, and the log with it, as soon
+// as the answer is in, while a notification after the unlock would still
+// touch the log.
 void AnswerLog::add(RecordedAnswer answer) {
-  {
-    std::lock_guard lock(mutex_);
-    answers_.push_back(std::move(answer));
-  }
+  std::lock_guard lock(mutex_);
+  answers_.push_back(std::move(answer));
   arrived_.notify_all();
 }
 

@@ -71,24 +71,6 @@ bool fits_in_bytes(std::string_view utf8) {
 
 std::uint8_t* decode_code_points(std::string_view utf8, std::uint8_t* out) { return decode_to(utf8, out); }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::vector<std::string_view> normal_words(std::string_view normal_form) {
   std::vector<std::string_view> words;
   for_each_normal_word(normal_form, [&](std::string_view word) { words.push_back(word); });

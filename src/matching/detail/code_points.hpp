@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.hpp"
+
 namespace vaskel::matching::detail {
 
 std::u32string code_points(std::string_view utf8);
@@ -19,7 +21,7 @@ char32_t* decode_code_points(std::string_view utf8, char32_t* out);
 bool fits_in_bytes(std::string_view utf8);
 std::uint8_t* decode_code_points(std::string_view utf8, std::uint8_t* out);
 
-void append_utf8(std::string& out, char32_t code_point);
+using vaskel::append_utf8;
 
 // The words of a normal form: normal forms separate words by one ASCII space
 // and have no other white space.

@@ -1,26 +1,10 @@
-#include "platform/detail/id3v2_text.hpp"
+#include "platform/audio_tags/id3v2_text.hpp"
+
+#include "common/text.hpp"
 
 namespace vaskel::platform::detail {
 
 namespace {
-
-void append_utf8(std::string& text, char32_t code_point) {
-  if (code_point < 0x80) {
-    text += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    text += static_cast<char>(0xC0 | (code_point >> 6));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    text += static_cast<char>(0xE0 | (code_point >> 12));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code_point >> 18));
-    text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 std::string latin1_text(std::string_view bytes) {
   std::string text;
@@ -53,10 +37,21 @@ std::string utf16_text(std::string_view bytes, bool big_endian) {
   return text;
 }
 
-std::string marked_utf16_text(std::string_view bytes) {
-  if (bytes.starts_with("\xFE\xFF")) return utf16_text(bytes.substr(2), true);
-  if (bytes.starts_with("\xFF\xFE")) return utf16_text(bytes.substr(2), false);
-  return utf16_text(bytes, false);
+enum class ByteOrder { None, Big, Little };
+
+ByteOrder mark_of(std::string_view bytes) {
+  if (bytes.starts_with("\xFE\xFF")) return ByteOrder::Big;
+  if (bytes.starts_with("\xFF\xFE")) return ByteOrder::Little;
+  return ByteOrder::None;
+}
+
+// A piece without a mark of its own has the byte order of the frame's
+// first piece (writers give the description a mark and leave it out of the
+// values), and without one there, little-endian.
+std::string marked_utf16_text(std::string_view bytes, ByteOrder first) {
+  const ByteOrder own = mark_of(bytes);
+  if (own != ByteOrder::None) return utf16_text(bytes.substr(2), own == ByteOrder::Big);
+  return utf16_text(bytes, first == ByteOrder::Big);
 }
 
 // The pieces between terminators: one NUL, or for UTF-16 two NULs at an
@@ -78,11 +73,13 @@ std::vector<std::string_view> pieces(std::string_view bytes, std::size_t unit) {
 std::vector<std::string> id3v2_texts(std::uint8_t encoding, std::string_view bytes) {
   if (encoding > 3) return {};
   const bool utf16 = encoding == 1 || encoding == 2;
+  const std::vector<std::string_view> found = pieces(bytes, utf16 ? 2 : 1);
+  const ByteOrder first = found.empty() ? ByteOrder::None : mark_of(found.front());
   std::vector<std::string> texts;
-  for (const std::string_view piece : pieces(bytes, utf16 ? 2 : 1)) {
+  for (const std::string_view piece : found) {
     switch (encoding) {
       case 0: texts.push_back(latin1_text(piece)); break;
-      case 1: texts.push_back(marked_utf16_text(piece)); break;
+      case 1: texts.push_back(marked_utf16_text(piece, first)); break;
       case 2: texts.push_back(utf16_text(piece, true)); break;
       default: texts.emplace_back(piece); break;
     }

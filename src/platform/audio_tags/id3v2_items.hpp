@@ -2,7 +2,7 @@
 // found frame by frame: a frame's header is read and every frame but a
 // small TXXX is passed over by its declared size, unread, so that cover art
 // costs nothing. Frames nested in others (chapters, tables of contents) are
-// never looked into.
+// never looked into, nor are encrypted frames.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 namespace vaskel::platform::detail {
 
@@ -32,7 +32,7 @@ std::optional<Id3v2Tag> id3v2_tag_at(BoundedFile& file, std::int64_t offset);
 // The values of the tag's TXXX frames whose description equals `key`
 // ignoring ASCII case, frames and values in stored order. Reading ends at
 // the padding, at a frame that does not fit, or when the file's budget is
-// spent. Compressed and encrypted frames are passed over.
+// spent.
 std::vector<std::string> id3v2_user_texts(BoundedFile& file, const Id3v2Tag& tag, std::string_view key);
 
 }  // namespace vaskel::platform::detail

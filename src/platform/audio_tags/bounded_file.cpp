@@ -1,4 +1,4 @@
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,15 +33,28 @@ BoundedFile::BoundedFile(UniqueFd fd, std::int64_t length, std::int64_t budget)
 std::optional<std::string> BoundedFile::read(std::int64_t offset, std::size_t length) {
   if (offset < 0) return std::nullopt;
   if (length > kWindowSize) return read_from_file(offset, length);
-  const auto window_end = window_offset_ + static_cast<std::int64_t>(window_.size());
-  const bool in_window = offset >= window_offset_ &&
-                         (offset + static_cast<std::int64_t>(length) <= window_end || window_end == length_);
-  if (!in_window || window_.empty()) {
+  if (!window_holds(offset, length)) {
     auto window = read_from_file(offset, kWindowSize);
     if (!window) return std::nullopt;
     window_offset_ = offset;
     window_ = std::move(*window);
   }
+  return from_window(offset, length);
+}
+
+std::optional<std::string> BoundedFile::read_exactly(std::int64_t offset, std::size_t length) {
+  if (offset < 0) return std::nullopt;
+  if (window_holds(offset, length)) return from_window(offset, length);
+  return read_from_file(offset, length);
+}
+
+bool BoundedFile::window_holds(std::int64_t offset, std::size_t length) const {
+  const auto window_end = window_offset_ + static_cast<std::int64_t>(window_.size());
+  return !window_.empty() && offset >= window_offset_ &&
+         (offset + static_cast<std::int64_t>(length) <= window_end || window_end == length_);
+}
+
+std::string BoundedFile::from_window(std::int64_t offset, std::size_t length) const {
   const auto at = static_cast<std::size_t>(offset - window_offset_);
   if (at >= window_.size()) return std::string();
   return window_.substr(at, length);

@@ -29,9 +29,16 @@ class BoundedFile {
   // from a window read once.
   std::optional<std::string> read(std::int64_t offset, std::size_t length);
 
+  // The same bytes, read alone (unless the window holds them): for the
+  // headers of a walk that passes over everything between them, where a
+  // window would read what is passed over too.
+  std::optional<std::string> read_exactly(std::int64_t offset, std::size_t length);
+
  private:
   BoundedFile(UniqueFd fd, std::int64_t length, std::int64_t budget);
   std::optional<std::string> read_from_file(std::int64_t offset, std::size_t length);
+  bool window_holds(std::int64_t offset, std::size_t length) const;
+  std::string from_window(std::int64_t offset, std::size_t length) const;
 
   UniqueFd fd_;
   std::int64_t length_;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_tags.hpp"
+#include "platform/audio_tags/audio_tags.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "support/audio_files.hpp"
 #include "support/fifo_readers.hpp"
 #include "support/forked_child.hpp"
+#include "support/id3v2_bytes.hpp"
+#include "support/ogg_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vaskel::platform {
@@ -165,6 +167,8 @@ std::string big_endian(std::uint32_t value) {
           static_cast<char>(value)};
 }
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
 // An attached picture frame, a FLAC picture block and an MP4 cover item,
 // each of `size` bytes of JPEG data.
 std::string picture_frame(std::size_t size) {
@@ -179,8 +183,13 @@ std::string mp4_cover(std::size_t size) {
   return testing::mp4_atom("covr", testing::mp4_atom("data", big_endian(13) + big_endian(0) + std::string(size, '\xD8')));
 }
 
+// A Vorbis comment whose picture field comes before the id.
+std::string picture_first_comment(std::size_t size) {
+  return testing::vorbis_comment(
+      {{"METADATA_BLOCK_PICTURE", testing::vorbis_picture_value(flac_picture(size))}, {"SOUNDSWITCH_ID", kId}});
+}
+
 TEST(AudioTags, CoverArtIsPassedOverUnread) {
-  constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Far less than any one picture: none is read.
   constexpr std::uint64_t kBound = kMiB;
   const std::string id3_item = testing::id3v2_frame("TXXX", testing::id3v2_user_text("SOUNDSWITCH_ID", kId));
@@ -202,6 +211,11 @@ TEST(AudioTags, CoverArtIsPassedOverUnread) {
                               {testing::kFlacPicture, flac_picture(9 * kMiB)}})},
       {"a 20 MB cover before the id.m4a",
        testing::m4a_file_of(mp4_cover(20'000'000) + testing::mp4_freeform_item("SOUNDSWITCH_ID", kId))},
+      {"a 9 MiB picture before the id.ogg", testing::ogg_vorbis_file(picture_first_comment(9 * kMiB))},
+      {"a 13 MiB picture, longer than all a file may cost, before the id.opus",
+       testing::ogg_opus_file(picture_first_comment(13 * kMiB))},
+      {"a 17 MiB picture before the id in an unsynchronised tag.mp3",
+       testing::mp3_file(testing::id3v2_tag_version(3, 0x80, testing::unsynchronised(picture_frame(17 * kMiB) + id3_item)))},
   };
   TempDir temp;
   for (const Case& c : cases) {
@@ -283,7 +297,7 @@ TEST(AudioTags, APathThatIsNoLongerARegularFileAnswersAtOnce) {
   const fs::path fifo = temp.path() / "swapped.mp3";
   testing::make_fifo(fifo);
   Texts texts = {"not read"};
-  EXPECT_EQ(testing::count_fifo_readers(fifo, [&] { texts = custom_tag_texts(fifo, "soundswitch_id"); }), 0);
+  EXPECT_EQ(testing::count_fifo_waits(fifo, [&] { texts = custom_tag_texts(fifo, "soundswitch_id"); }), 0);
   EXPECT_EQ(texts, Texts{});
 
   // A checked path is canonical: a link in its place is not the file.

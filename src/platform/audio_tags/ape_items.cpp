@@ -1,10 +1,10 @@
-#include "platform/detail/ape_items.hpp"
+#include "platform/audio_tags/ape_items.hpp"
 
 #include <cstdint>
 #include <optional>
 
 #include "common/text.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/detail/bounded_file.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/detail/mp4_freeform_items.hpp"
+#include "platform/audio_tags/mp4_freeform_items.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/text.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform::detail {
 

@@ -1,23 +1,18 @@
-#include "platform/audio_tags.hpp"
-
-#include <taglib/opusfile.h>
-#include <taglib/tpropertymap.h>
-#include <taglib/vorbisfile.h>
-#include <taglib/xiphcomment.h>
+#include "platform/audio_tags/audio_tags.hpp"
 
 #include <cstdint>
 #include <optional>
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
-#include "platform/detail/ape_items.hpp"
-#include "platform/detail/bounded_file.hpp"
-#include "platform/detail/bounded_file_stream.hpp"
-#include "platform/detail/flac_comment.hpp"
-#include "platform/detail/id3v2_items.hpp"
-#include "platform/detail/mp4_freeform_items.hpp"
-#include "platform/detail/riff_id3_chunk.hpp"
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/ape_items.hpp"
+#include "platform/audio_tags/bounded_file.hpp"
+#include "platform/audio_tags/flac_comment.hpp"
+#include "platform/audio_tags/id3v2_items.hpp"
+#include "platform/audio_tags/mp4_freeform_items.hpp"
+#include "platform/audio_tags/mpeg_stream.hpp"
+#include "platform/audio_tags/ogg_comment.hpp"
+#include "platform/audio_tags/riff_id3_chunk.hpp"
 
 namespace vaskel::platform {
 
@@ -55,20 +50,9 @@ Texts id3v2_texts_at(BoundedFile& file, std::int64_t offset, std::string_view ke
   return tag ? detail::id3v2_user_texts(file, *tag, key) : Texts{};
 }
 
-// The ID3v2 tag at the start of an MPEG file, or the first one within its
-// first bytes.
-std::optional<detail::Id3v2Tag> leading_id3v2_tag(BoundedFile& file) {
-  const auto start = file.read(0, detail::kJunkBytesAtMost + 3);
-  if (!start) return std::nullopt;
-  for (std::size_t at = start->find("ID3"); at != std::string::npos; at = start->find("ID3", at + 1)) {
-    if (auto tag = detail::id3v2_tag_at(file, static_cast<std::int64_t>(at))) return tag;
-  }
-  return std::nullopt;
-}
-
 Texts mpeg_texts(BoundedFile& file, std::string_view key) {
   Texts texts;
-  if (const auto tag = leading_id3v2_tag(file)) texts = detail::id3v2_user_texts(file, *tag, key);
+  if (const auto tag = detail::leading_id3v2_tag(file)) texts = detail::id3v2_user_texts(file, *tag, key);
   append(texts, detail::ape_texts(file, key));
   return texts;
 }
@@ -88,32 +72,15 @@ Texts riff_texts(BoundedFile& file, detail::RiffForm form, std::string_view key)
   return chunk ? id3v2_texts_at(file, *chunk, key) : Texts{};
 }
 
-// Ogg files are read by TagLib, whose Vorbis comment presents every field
-// as a property.
-template <class OggFile>
-Texts ogg_texts(BoundedFile& file, const fs::path& path, std::string_view key) {
-  detail::BoundedFileStream stream(file, path.native());
-  constexpr bool kReadProperties = false;
-  OggFile audio(&stream, kReadProperties);
-  if (!audio.isValid() || audio.tag() == nullptr) return {};
-  Texts texts;
-  const TagLib::PropertyMap properties = audio.tag()->properties();
-  for (auto property = properties.begin(); property != properties.end(); ++property) {
-    if (!equals_ascii_case_insensitive(property->first.to8Bit(true), key)) continue;
-    for (const TagLib::String& value : property->second) texts.push_back(value.to8Bit(true));
-  }
-  return texts;
-}
-
-Texts tag_texts(BoundedFile& file, AudioFormat format, const fs::path& path, std::string_view key) {
+Texts tag_texts(BoundedFile& file, AudioFormat format, std::string_view key) {
   switch (format) {
     case AudioFormat::Mpeg: return mpeg_texts(file, key);
     case AudioFormat::Mp4: return detail::mp4_freeform_texts(file, key);
     case AudioFormat::Wave: return riff_texts(file, detail::RiffForm::Wave, key);
     case AudioFormat::Aiff: return riff_texts(file, detail::RiffForm::Aiff, key);
     case AudioFormat::Flac: return flac_texts(file, key);
-    case AudioFormat::Vorbis: return ogg_texts<TagLib::Ogg::Vorbis::File>(file, path, key);
-    case AudioFormat::Opus: return ogg_texts<TagLib::Ogg::Opus::File>(file, path, key);
+    case AudioFormat::Vorbis: return detail::ogg_comment_texts(file, detail::OggCodec::Vorbis, key);
+    case AudioFormat::Opus: return detail::ogg_comment_texts(file, detail::OggCodec::Opus, key);
   }
   return {};
 }
@@ -131,7 +98,7 @@ std::vector<std::string> custom_tag_texts(const fs::path& file, std::string_view
   if (!format) return {};
   auto opened = BoundedFile::open(file, kReadBudget);
   if (!opened) return {};
-  return tag_texts(*opened, *format, file, key);
+  return tag_texts(*opened, *format, key);
 }
 
 }  // namespace vaskel::platform

@@ -1,9 +1,9 @@
-#include "platform/detail/riff_id3_chunk.hpp"
+#include "platform/audio_tags/riff_id3_chunk.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "platform/detail/tag_bytes.hpp"
+#include "platform/audio_tags/tag_bytes.hpp"
 
 namespace vaskel::platform::detail {
 
