@@ -113,8 +113,9 @@ Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeO
     SCOPED_TRACE("workers " + std::to_string(workers));
     testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
   }
-  testing::expect_same_runs_without_writer_tracks(
-      locked, testing::run_matcher(3, catalog, text, preferences, locks, matching::WriterTracks::Left));
+  testing::expect_same_runs(locked,
+                            testing::run_matcher(3, catalog, text, preferences, locks, matching::WriterTracks::Left),
+                            matching::WriterTracks::Left);
   Compared compared{unlocked.rows->size(), 0, 0};
   for (const PreviewLine& row : *unlocked.rows) {
     compared.unsure += row.status == LineStatus::Ambiguous || row.status == LineStatus::NotFound;

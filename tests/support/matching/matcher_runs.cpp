@@ -30,28 +30,20 @@ std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows) {
   return text;
 }
 
-void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual) {
+void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual, matching::WriterTracks actual_tracks) {
   EXPECT_EQ(serialized(actual.rows), serialized(expected.rows));
   if (expected.rows && actual.rows) {
     ASSERT_EQ(actual.rows->size(), expected.rows->size());
+    const bool left = actual_tracks == matching::WriterTracks::Left;
     for (std::size_t i = 0; i < expected.rows->size(); ++i) {
-      EXPECT_EQ((*actual.rows)[i].planned_track, (*expected.rows)[i].planned_track) << "row " << i;
-      EXPECT_EQ((*actual.rows)[i].candidate_catalog_tracks, (*expected.rows)[i].candidate_catalog_tracks)
+      const matching::PreviewLine& got = (*actual.rows)[i];
+      const matching::PreviewLine& wanted = (*expected.rows)[i];
+      EXPECT_EQ(got.planned_track, wanted.planned_track) << "row " << i;
+      EXPECT_EQ(got.candidate_catalog_tracks, left ? decltype(wanted.candidate_catalog_tracks)()
+                                                   : wanted.candidate_catalog_tracks)
           << "row " << i;
-      EXPECT_EQ((*actual.rows)[i].taken_catalog_tracks, (*expected.rows)[i].taken_catalog_tracks) << "row " << i;
-    }
-  }
-  EXPECT_EQ(actual.reports, expected.reports);
-}
-
-void expect_same_runs_without_writer_tracks(const MatcherRun& expected, const MatcherRun& actual) {
-  EXPECT_EQ(serialized(actual.rows), serialized(expected.rows));
-  if (expected.rows && actual.rows) {
-    ASSERT_EQ(actual.rows->size(), expected.rows->size());
-    for (std::size_t i = 0; i < expected.rows->size(); ++i) {
-      EXPECT_EQ((*actual.rows)[i].planned_track, (*expected.rows)[i].planned_track) << "row " << i;
-      EXPECT_TRUE((*actual.rows)[i].candidate_catalog_tracks.empty()) << "row " << i;
-      EXPECT_TRUE((*actual.rows)[i].taken_catalog_tracks.empty()) << "row " << i;
+      EXPECT_EQ(got.taken_catalog_tracks, left ? decltype(wanted.taken_catalog_tracks)() : wanted.taken_catalog_tracks)
+          << "row " << i;
     }
   }
   EXPECT_EQ(actual.reports, expected.reports);

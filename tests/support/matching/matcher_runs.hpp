@@ -40,11 +40,10 @@ MatcherRun run_matcher(std::size_t workers, std::span<const library::CatalogTrac
 std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows);
 
 // Adds a test failure for every difference between the two runs: the
-// serialised rows, the internal fields, the reports.
-void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual);
-
-// The same for a run that left the candidates' catalog tracks: every other
-// field as `expected` has it, and none of those tracks.
-void expect_same_runs_without_writer_tracks(const MatcherRun& expected, const MatcherRun& actual);
+// serialised rows, the internal fields, the reports. Of a run that left
+// the writer's tracks (`actual_tracks`), the candidates' catalog tracks
+// must be missing instead.
+void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual,
+                      matching::WriterTracks actual_tracks = matching::WriterTracks::Kept);
 
 }  // namespace vaskel::testing
