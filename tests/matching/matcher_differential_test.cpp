@@ -68,16 +68,8 @@ testing::CatalogShape collection_shape(std::mt19937_64& random) {
 // Lines at the levels' edges, lines with words added, dropped or changed,
 // lines without an artist, beside the other kinds.
 testing::LineMix edge_lines() {
-  testing::LineMix mix;
-  mix.exact = 0.1;
-  mix.fuzzy_with_artist = 0.1;
-  mix.without_artist = 0.1;
-  mix.free_form = 0.05;
-  mix.mixed_forms = 0.1;
-  mix.threshold_edges = 0.4;
-  mix.word_edges = 0.2;
-  mix.blank = 0.02;
-  return mix;
+  return {.exact = 0.1, .fuzzy_with_artist = 0.1, .without_artist = 0.1, .free_form = 0.05, .blank = 0.02,
+          .mixed_forms = 0.1, .threshold_edges = 0.4, .word_edges = 0.2};
 }
 
 // Few artists of many tracks each, as a collection of a few favourites.
@@ -109,13 +101,12 @@ Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeO
   testing::expect_same_runs(unlocked, testing::run_matcher(1, catalog, text, preferences));
   const std::vector<TrackSelection> locks = locks_from(*unlocked.rows, random);
   const MatcherRun locked = testing::run_matcher(0, catalog, text, preferences, locks);
-  for (const std::size_t workers : {1u, 3u}) {
+  // On several threads as a preview makes it, without the writer's tracks.
+  for (const matching::WriterTracks tracks : {matching::WriterTracks::Kept, matching::WriterTracks::Left}) {
+    const std::size_t workers = tracks == matching::WriterTracks::Kept ? 1 : 3;
     SCOPED_TRACE("workers " + std::to_string(workers));
-    testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
+    testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks, tracks), tracks);
   }
-  testing::expect_same_runs(locked,
-                            testing::run_matcher(3, catalog, text, preferences, locks, matching::WriterTracks::Left),
-                            matching::WriterTracks::Left);
   Compared compared{unlocked.rows->size(), 0, 0};
   for (const PreviewLine& row : *unlocked.rows) {
     compared.unsure += row.status == LineStatus::Ambiguous || row.status == LineStatus::NotFound;
