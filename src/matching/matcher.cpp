@@ -109,13 +109,16 @@ Result<std::vector<PreviewLine>> match_track_list(std::span<const library::Catal
                                      writer_tracks);
 }
 
-Result<std::vector<PreviewLine>> detail::match_track_list_on(
-    std::size_t workers, std::span<const library::CatalogTrack> tracks, std::string_view text,
-    const MatchPreferences& preferences, std::span<const TrackSelection> locked_tracks,
-    const ProgressSink& sink, WriterTracks writer_tracks) {
-  sink(ProgressStage::Indexing, 0, 0);
+namespace detail {
+namespace {
+
+// Every line's row, in line order, before the reservation pass.
+Result<std::vector<PreviewLine>> matched_rows(std::size_t workers, std::span<const library::CatalogTrack> tracks,
+                                              std::span<const NumberedLine> lines,
+                                              const MatchPreferences& preferences,
+                                              std::span<const TrackSelection> locked_tracks,
+                                              const ProgressSink& sink, WriterTracks writer_tracks) {
   MatchCatalog catalog(tracks, workers);
-  const std::vector<NumberedLine> lines = numbered_track_lines(text);
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
 
@@ -186,8 +189,25 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       rows.push_back(std::move(row));
     }
   }
-  reserve_candidates(rows, locked_tracks);
-  sink(ProgressStage::Matching, rows.size(), total);
+  return rows;
+}
+
+}  // namespace
+}  // namespace detail
+
+Result<std::vector<PreviewLine>> detail::match_track_list_on(
+    std::size_t workers, std::span<const library::CatalogTrack> tracks, std::string_view text,
+    const MatchPreferences& preferences, std::span<const TrackSelection> locked_tracks,
+    const ProgressSink& sink, WriterTracks writer_tracks) {
+  sink(ProgressStage::Indexing, 0, 0);
+  const std::vector<NumberedLine> lines = numbered_track_lines(text);
+  Result<std::vector<PreviewLine>> rows =
+      matched_rows(workers, tracks, lines, preferences, locked_tracks, sink, writer_tracks);
+  if (!rows) return rows;
+  // Once the catalog's index is gone: the rows' shrunk candidate lists
+  // then take the room it left rather than fresh pages above the peak.
+  reserve_candidates(*rows, locked_tracks);
+  sink(ProgressStage::Matching, rows->size(), lines.size());
   return rows;
 }
 
