@@ -3,8 +3,8 @@
 // titles in four versions each (10,000 tracks with their audio files); a
 // TXT list names the 2,500 titles without an artist, so every line is
 // ambiguous with four candidates. Measures, from the click to the next
-// painted frame: the preview, select all, clear all, one pick, the next
-// page of lines, and a preference change that re-runs the preview with
+// painted frame: the preview, select all, clear all, one pick, the jump
+// to the last line, and a preference change that re-runs the preview with
 // 10,000 locks. Fails when a review action takes 1 s or more.
 //
 //   node bench/import_review_bench.mjs [BUILD-DIR]
@@ -67,11 +67,14 @@ try {
   const selectAllMs = await timeToPaint(page, () => page.locator(".selection-actions button").nth(0).click(), countLine, all(kCandidates));
   const clearAllMs = await timeToPaint(page, () => page.locator(".selection-actions button").nth(1).click(), countLine, all(0));
   const pickMs = await timeToPaint(page, () => page.locator(".ambiguous-candidate").first().click(), countLine, all(1));
+  // The whole review is one list: End on its first line jumps to the last.
   const shown = () => document.querySelectorAll(".ambiguous-request").length;
-  const moreMs = await timeToPaint(
+  await page.locator(".ambiguous-candidate input").first().focus();
+  const lastMs = await timeToPaint(
     page,
-    () => page.locator(".ambiguous-results > .button").click(),
-    () => document.querySelectorAll(".ambiguous-request").length === 50,
+    () => page.keyboard.press("End"),
+    (last) => [...document.querySelectorAll(".ambiguous-request .line-number")].some((n) => n.textContent === last),
+    String(kTitles),
   );
   await page.locator(".selection-actions button").nth(0).click();
   await page.waitForFunction(countLine, all(kCandidates));
@@ -88,10 +91,10 @@ try {
   console.log(`select all ${kCandidates}: ${selectAllMs} ms`);
   console.log(`clear all: ${clearAllMs} ms`);
   console.log(`one pick: ${pickMs} ms`);
-  console.log(`next page (${lines} lines shown): ${moreMs} ms`);
+  console.log(`End to the last line (${lines} lines in the DOM): ${lastMs} ms`);
   console.log(`preference change with ${kCandidates} locks: ${rerunMs} ms`);
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
-  const slow = Object.entries({ selectAllMs, clearAllMs, pickMs, moreMs }).filter(([, ms]) => ms >= kLimitMs);
+  const slow = Object.entries({ selectAllMs, clearAllMs, pickMs, lastMs }).filter(([, ms]) => ms >= kLimitMs);
   if (slow.length > 0) throw new Error(`too slow (${kLimitMs} ms or more): ${slow.map(([name, ms]) => `${name} ${ms}`).join(", ")}`);
 } finally {
   await browser?.close();

@@ -14,7 +14,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { makeSyntheticLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 
@@ -31,15 +31,6 @@ const kEntries = 60_000;
 const kLongest = 5_102;
 const kShownTracks = 5_000;
 const kLimitMs = 1_000;
-
-function makeLibrary(root) {
-  const made = spawnSync(
-    join(buildDir, "bench", "vaskel-make-synthetic-library"),
-    [root, String(kTracks), String(kPlaylists), String(kEntries), String(kLongest)],
-    { encoding: "utf8" },
-  );
-  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
-}
 
 // The titles of the tree items that the sidebar should show for `search`
 // when no folder was opened by hand: every kept node while a search runs,
@@ -118,7 +109,7 @@ let bridge;
 let browser;
 try {
   console.log(`making a library of ${kPlaylists} playlists and ${kTracks} tracks, ${kShownTracks} shown in one playlist…`);
-  makeLibrary(root);
+  makeSyntheticLibrary(buildDir, root, kTracks, kPlaylists, kEntries, kLongest);
   bridge = await startBridge(buildDir, root, folder);
   browser = await openPage(folder, bridge.url, language);
   const { page, errors } = browser;

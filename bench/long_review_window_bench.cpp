@@ -1,11 +1,13 @@
 // Benchmark: how soon the product's window (WebKitGTK) takes a key once
 // the review of a long list is shown, the page benchmark's measure in the
-// real window. The same library and lists: 2,000 tracks with their audio
-// files, a list of 2,000 lines that finds 1,650 of them, and the anchor, a
+// real window. The same library and lists: 5,000 tracks with their audio
+// files, a list of 5,000 lines that finds 4,200 of them, and the anchor, a
 // list of 19 lines of the same library reviewed in the same window. For
-// each, the median of five runs: from the click to the review shown, and
-// from a Tab sent on the display to the page having handled it (the
-// display's tool and the polls of the page included, as the anchor shows).
+// each, the median of five runs: the longest time between two frames of the
+// page from the click to the progress overlay, from the click to the
+// review shown, and from a Tab sent on the display to the page having
+// handled it (the display's tool and the polls of the page included, as the
+// anchor shows).
 //
 //   scripts/headless build/bench/long_review_window_bench
 //
@@ -36,9 +38,9 @@ using vaskel::testing::turn_main_loop_until;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int kTracks = 2'000;
-constexpr int kFound = 1'650;
-constexpr int kLongLines = 2'000;
+constexpr int kTracks = 5'000;
+constexpr int kFound = 4'200;
+constexpr int kLongLines = 5'000;
 constexpr int kShortLines = 19;
 constexpr int kRuns = 5;
 constexpr double kLimitMs = 100;
@@ -98,6 +100,12 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct Times {
+  double frame_ms;    // the longest frame before the overlay
+  double preview_ms;  // to the review shown
+  double key_ms;      // to the first key handled
+};
+
 class Window {
  public:
   Window() : context_(vaskel::shell::build_app_context(vaskel::shell::product_assets())), window_(context_, table_) {
@@ -113,9 +121,8 @@ class Window {
     }
   }
 
-  // One review of the list at g_list of `found` found lines: the times to
-  // the review shown and to the first key handled.
-  std::pair<double, double> review(int found) {
+  // One review of the list at g_list of `found` found lines.
+  Times review(int found) {
     page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
     until("document.querySelector('.name-step input') !== null");
     page(R"(
@@ -135,17 +142,34 @@ class Window {
     )");
     const std::string shown = "document.querySelector('.import-section.found .import-section-heading small')"
                               "?.textContent.startsWith('" + std::to_string(found) + " ') === true";
+    // Each frame's time until the overlay (or the review, if it came first)
+    // is on screen.
+    page(R"(
+      window.__frames = [];
+      const tick = (time) => {
+        window.__frames.push(time);
+        if (!document.querySelector('.import-loading-splash, .import-section.found')) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      return null;
+    )");
     const auto clicked = Clock::now();
     page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
     until(shown);
     const double preview_ms = ms_since(clicked);
+    const double frame_ms = page(R"(
+      const frames = window.__frames;
+      let longest = 0;
+      for (let i = 1; i < frames.length; i++) longest = Math.max(longest, frames[i] - frames[i - 1]);
+      return longest;
+    )").get<double>();
     const auto sent = Clock::now();
     if (std::system("timeout 60 xdotool key Tab") != 0) throw std::runtime_error("xdotool failed");
     until("window.__keys > 0");
     const double key_ms = ms_since(sent);
     page("document.querySelector('.modal-close').click(); return null;");
     until("document.querySelector('.wizard') === null");
-    return {preview_ms, key_ms};
+    return {frame_ms, preview_ms, key_ms};
   }
 
  private:
@@ -179,23 +203,35 @@ int main() {
     write_list(folder / "long.txt", kLongLines, kFound);
     write_list(folder / "short.txt", kShortLines, kShortLines - 4);
     Window window;
-    std::vector<double> long_preview, long_key, short_preview, short_key;
+    std::vector<Times> long_runs, short_runs;
     for (int run = 0; run < kRuns; ++run) {
       g_list = folder / "long.txt";
-      const auto [lp, lk] = window.review(kFound);
+      long_runs.push_back(window.review(kFound));
       g_list = folder / "short.txt";
-      const auto [sp, sk] = window.review(kShortLines - 4);
-      long_preview.push_back(lp);
-      long_key.push_back(lk);
-      short_preview.push_back(sp);
-      short_key.push_back(sk);
+      short_runs.push_back(window.review(kShortLines - 4));
     }
-    std::printf("review of %d lines: shown %.0f ms after the click, first key %.0f ms\n", kLongLines,
-                median(long_preview), median(long_key));
-    std::printf("review of %d lines: shown %.0f ms after the click, first key %.0f ms\n", kShortLines,
-                median(short_preview), median(short_key));
-    if (median(long_key) >= kLimitMs) {
-      std::printf("the first key took %.0f ms, the limit is %.0f ms\n", median(long_key), kLimitMs);
+    const auto medians = [](const std::vector<Times>& runs) {
+      std::vector<double> frame, preview, key;
+      for (const Times& times : runs) {
+        frame.push_back(times.frame_ms);
+        preview.push_back(times.preview_ms);
+        key.push_back(times.key_ms);
+      }
+      return Times{median(frame), median(preview), median(key)};
+    };
+    const Times long_review = medians(long_runs);
+    const Times short_review = medians(short_runs);
+    for (const auto& [lines, times] : {std::pair{kLongLines, long_review}, std::pair{kShortLines, short_review}}) {
+      std::printf("review of %d lines: longest frame before the overlay %.0f ms, shown %.0f ms after the click, "
+                  "first key %.0f ms\n",
+                  lines, times.frame_ms, times.preview_ms, times.key_ms);
+    }
+    if (long_review.key_ms >= kLimitMs) {
+      std::printf("the first key took %.0f ms, the limit is %.0f ms\n", long_review.key_ms, kLimitMs);
+      status = 1;
+    }
+    if (long_review.frame_ms > kLimitMs) {
+      std::printf("a frame before the overlay took %.0f ms, the limit is %.0f ms\n", long_review.frame_ms, kLimitMs);
       status = 1;
     }
   } catch (const std::exception& failure) {

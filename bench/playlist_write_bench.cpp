@@ -98,7 +98,7 @@ Result<void> write_playlist(const fs::path& root, const fs::path& database, cons
                             const std::vector<playlist::PlannedEntry>& entries, bool proved_unchanged) {
   const auto before = playlist::look_at_file(database);
   if (!before) return fail("m.db is no regular file");
-  auto inspected = playlist::InspectedDatabaseFile::open(database, before->identity,
+  auto inspected = playlist::InspectedDatabaseFile::identify(database, before->identity,
                                                          proved_unchanged ? before->header : std::nullopt);
   if (!inspected) return std::move(inspected).error();
   auto location = playlist::WriteLocation::open(database, *inspected);

@@ -15,6 +15,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "tooling/**/*.test.ts"],
+    setupFiles: ["src/test-support/no-layout.ts"],
     // A timeout here only catches a hang: jsdom renders large lists slowly
     // on a loaded two-core machine, and speed is measured by the benchmarks.
     testTimeout: 30_000,

@@ -1,12 +1,22 @@
 // What the page benchmarks share: the loopback test bridge serving a
 // library, Debian's chromium on it, and the time until the page has
 // painted its answer.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
 const { chromium } = createRequire(resolve(import.meta.dirname, "../../ui/package.json"))("playwright-core");
+
+// Makes a synthetic real-schema library at `root` with the build's tool:
+// `sizes` are its track, playlist and entry counts and, optionally, the
+// entries of its longest playlist.
+export function makeSyntheticLibrary(buildDir, root, ...sizes) {
+  const made = spawnSync(join(buildDir, "bench", "vaskel-make-synthetic-library"), [root, ...sizes.map(String)], {
+    encoding: "utf8",
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
 
 // Starts the build's vaskel-dev-bridge on `root` with per-user folders under
 // `home`; resolves with its origin and a stop function. The page checks for
@@ -78,4 +88,49 @@ export async function timeToPaint(page, action, settled, arg, timeout = 120_000)
   await page.waitForFunction(settled, arg, { polling: "raf", timeout });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   return Date.now() - start;
+}
+
+// Milliseconds from the time stamp of the key that `press` sends to the
+// frame after the page handled it, timed in the page so that the browser
+// driver's round trips do not count.
+export async function keyTimer(page, press) {
+  await page.evaluate(() => {
+    window.__keyMs = null;
+    const onKey = (event) => requestAnimationFrame(() => (window.__keyMs = performance.now() - event.timeStamp));
+    document.addEventListener("keydown", onKey, { once: true, capture: true });
+  });
+  await press();
+  await page.waitForFunction(() => window.__keyMs !== null);
+  return Math.round(await page.evaluate(() => window.__keyMs));
+}
+
+// The longest time between two frames of the page, in milliseconds, from
+// the action until the frame that shows what `settled` waits for: how long
+// the page held a frame on the way.
+export async function longestFrame(page, action, settled, arg, timeout = 120_000) {
+  await page.evaluate(() => {
+    window.__frames = [];
+    window.__framesOn = true;
+    const tick = (time) => {
+      window.__frames.push(time);
+      if (window.__framesOn) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await action();
+  await page.waitForFunction(settled, arg, { polling: "raf", timeout });
+  return page.evaluate(() => {
+    window.__framesOn = false;
+    const frames = window.__frames;
+    let longest = 0;
+    for (let i = 1; i < frames.length; i += 1) longest = Math.max(longest, frames[i] - frames[i - 1]);
+    return Math.round(longest);
+  });
+}
+
+// Fails naming every limit that a figure went over: each of `reasons` is
+// the words that say so, or false for a figure within its limit.
+export function failOver(reasons) {
+  const over = reasons.filter(Boolean);
+  if (over.length > 0) throw new Error(over.join("; "));
 }

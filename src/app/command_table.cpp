@@ -41,7 +41,10 @@ constexpr Command kCommands[] = {
     {"inspect_engine_media", CommandMode::Sync,
      [](Arguments& args) -> Answer {
        const std::string root = args.read_string("root");
-       return answer(library::inspect_engine_media(std::filesystem::path(root)));
+       auto inspected = library::inspect_engine_media(std::filesystem::path(root));
+       // The drive dialogs open in the media root in use from now on.
+       if (inspected) args.host().dialogs().use_media_root(std::filesystem::path(root));
+       return answer(std::move(inspected));
      }},
     {"pick_engine_media", CommandMode::Sync,
      [](Arguments& args) -> Answer {

@@ -14,6 +14,7 @@
 #include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
+#include "library/write_in_progress.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/local_time_text.hpp"
 
@@ -179,6 +180,9 @@ Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& envir
                 "complete backup of the library folder itself could not be restored.");
   }
   const fs::path database_folder = *library / library::kDatabaseFolderName;
+  // Before the companion files: a write of this process keeps side files of its own.
+  auto copying = library::DatabaseInUse::copy(database_folder);
+  if (!copying) return std::move(copying).error();
   if (!library::collect_companion_files(database_folder).active.empty()) {
     return fail("Close Engine DJ before creating a backup.");
   }

@@ -7,6 +7,7 @@
 
 #include "backup/backup_manifest.hpp"
 #include "backup/database_verification.hpp"
+#include "backup/detail/source_file.hpp"
 #include "backup/detail/tree_walk.hpp"
 #include "backup/library_backup_manifest.hpp"
 #include "backup/source_listing.hpp"
@@ -15,6 +16,7 @@
 #include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
+#include "library/write_in_progress.hpp"
 #include "platform/local_time_text.hpp"
 
 namespace vaskel::backup {
@@ -125,25 +127,25 @@ class LibraryCopier {
   }
 
   Result<void> copy_file(const fs::path& source, const fs::path& target) {
-    const auto cannot = [&](const platform::OsError& error) {
-      return fail(fill_in("Cannot copy {}: {}", path_text(source), error.text()));
+    const auto cannot = [&](const std::string& reason) {
+      return fail(fill_in("Cannot copy {}: {}", path_text(source), reason));
     };
-    auto in = files_.open_file(source, platform::OpenMode::ReadRegular);
-    if (!in) return cannot(in.error());
+    auto in = detail::SourceFile::open(files_, source);
+    if (!in) return cannot(in.error().message);
     auto out = files_.open_file(target, platform::OpenMode::CreateExclusive);
-    if (!out) return cannot(out.error());
+    if (!out) return cannot(out.error().text());
     const std::span<std::byte> buffer(buffer_.get(), kBufferSize);
     std::uint64_t offset = 0;
     for (;;) {
-      const auto count = files_.read(in->get(), buffer);
-      if (!count) return cannot(count.error());
+      const auto count = in->read(buffer);
+      if (!count) return cannot(count.error().message);
       if (*count == 0) break;
       if (auto written = files_.write_at(out->get(), offset, buffer.first(*count)); !written) {
-        return cannot(written.error());
+        return cannot(written.error().text());
       }
       offset += *count;
     }
-    if (const int failure = out->close(); failure != 0) return cannot(platform::OsError{failure});
+    if (const int failure = out->close(); failure != 0) return cannot(platform::OsError{failure}.text());
     ++file_count_;
     total_bytes_ = saturating_add(total_bytes_, offset);
     return {};
@@ -209,6 +211,9 @@ Result<BackupResult> create_library_backup(const BackupEnvironment& environment,
   if (is_inside(*canonical_destination, *canonical_root) || is_inside(*canonical_destination, *library)) {
     return fail(std::string(kSameMedia));
   }
+  // Before anything is made: a write of another command keeps it out.
+  auto copying = library::DatabaseInUse::copy(*library / library::kDatabaseFolderName);
+  if (!copying) return std::move(copying).error();
 
   // The run's folder, named after its one instant.
   const platform::LocalDateTime instant = environment.clock.now();

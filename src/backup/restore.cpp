@@ -8,6 +8,7 @@
 #include "common/path_names.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
+#include "library/write_in_progress.hpp"
 #include "platform/local_time_text.hpp"
 
 namespace vaskel::backup {
@@ -93,6 +94,9 @@ Result<RestoreResult> restore_backup_archive(const BackupEnvironment& environmen
     return fail("Choose the drive or folder that holds the Engine Library folder: the selected restore target is "
                 "the library folder itself or its Database2 folder.");
   }
+  // A write of this process keeps side files of its own beside m.db.
+  auto restoring = library::DatabaseInUse::restore(*library / library::kDatabaseFolderName);
+  if (!restoring) return std::move(restoring).error();
   if (!library::collect_companion_files(*library / library::kDatabaseFolderName).active.empty()) {
     return fail("Close Engine DJ before restoring a backup.");
   }

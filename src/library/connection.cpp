@@ -10,6 +10,18 @@
 
 namespace vaskel::library {
 
+namespace {
+
+// The message for the last failure on `handle`.
+std::string error_text(sqlite3* handle) {
+  if (sqlite3_extended_errcode(handle) != SQLITE_READONLY_ROLLBACK) return sqlite3_errmsg(handle);
+  const char* file = sqlite3_db_filename(handle, "main");
+  const std::string name = file != nullptr && *file != '\0' ? path_text(std::filesystem::path(file).filename()) : "";
+  return fill_in(kLeftMidWriteMessage, name.empty() ? std::string("file") : name);
+}
+
+}  // namespace
+
 Connection::~Connection() { sqlite3_close(handle_); }
 
 Connection::Connection(Connection&& other) noexcept
@@ -54,7 +66,7 @@ void Connection::limit_steps(std::uint64_t steps) {
   sqlite3_progress_handler(handle_, kStepsBetweenChecks, &on_progress, checks_left_.get());
 }
 
-std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
+std::string Connection::last_error() const { return error_text(handle_); }
 
 std::int64_t Connection::last_insert_row_id() const { return sqlite3_last_insert_rowid(handle_); }
 
@@ -131,7 +143,7 @@ Result<bool> Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if ((rc & 0xFF) == SQLITE_TOOBIG) return fail(fill_in(kValueTooLongMessage, sqlite3_errmsg(connection_)));
-  return fail(sqlite3_errmsg(connection_));
+  return fail(error_text(connection_));
 }
 
 void Statement::reset() { sqlite3_reset(statement_); }

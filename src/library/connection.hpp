@@ -21,6 +21,14 @@ struct sqlite3_stmt;
 
 namespace vaskel::library {
 
+// In place of SQLite's "attempt to write a readonly database" when a
+// read-only connection finds a journal left hot beside the database (its
+// writer stopped mid-write), which only a writer may roll back; {} names
+// the database file.
+inline constexpr std::string_view kLeftMidWriteMessage =
+    "The database {} was left in the middle of a write (a crash, or a drive pulled out while it was written): "
+    "opening the library once in Engine DJ repairs it.";
+
 // One connection, closed when dropped. Used by one thread at a time; every
 // Statement prepared on it must be dropped first (SQLite refuses to close a
 // connection with live statements).
@@ -51,7 +59,8 @@ class Connection {
   // the data), counted in work rather than by the clock, so that a slow
   // drive or a busy host never cuts a sound read short.
   void limit_steps(std::uint64_t steps);
-  // SQLite's message for the connection's last failure.
+  // SQLite's message for the connection's last failure, or
+  // kLeftMidWriteMessage in place of its own for a hot journal.
   std::string last_error() const;
   // The rowid of the last successful INSERT on this connection.
   std::int64_t last_insert_row_id() const;

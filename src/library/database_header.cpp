@@ -1,7 +1,5 @@
 #include "library/database_header.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -22,14 +20,6 @@ bool DatabaseHeader::wal() const {
 std::uint32_t DatabaseHeader::page_size() const {
   const std::uint32_t stored = static_cast<std::uint32_t>(bytes[16]) << 8 | bytes[17];
   return stored == 1 ? 65536 : stored;  // 1 stands for 65,536
-}
-
-std::optional<DatabaseHeader> read_database_header(int fd) {
-  DatabaseHeader header;
-  if (::pread(fd, header.bytes.data(), header.bytes.size(), 0) != static_cast<ssize_t>(header.bytes.size())) {
-    return std::nullopt;
-  }
-  return header;
 }
 
 }  // namespace vaskel::library

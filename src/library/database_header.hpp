@@ -3,11 +3,11 @@
 // that every commit in rollback-journal mode increments: the one reader of
 // them, so that the read-only mode, the writer's room check, its merge of
 // the log and its proof of an unchanged file all take a file for WAL alike.
+// It is read through SQLite's own file layer (database_file.hpp).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace vaskel::library {
 
@@ -20,9 +20,5 @@ struct DatabaseHeader {
   bool wal() const;
   std::uint32_t page_size() const;
 };
-
-// The header of the file open at `fd`, read from its start without moving
-// the file offset; none when it cannot be read whole.
-std::optional<DatabaseHeader> read_database_header(int fd);
 
 }  // namespace vaskel::library

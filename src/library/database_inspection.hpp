@@ -40,8 +40,9 @@ struct DatabaseInfo {
   std::optional<std::int64_t> playlist_entry_count;
   std::optional<std::int64_t> history_count;
   // Why the file was not read at all: its objects are not those of Engine
-  // DJ's schema (the open's message, then in `integrity` too). Not in the
-  // JSON: the inspection's warning gives it.
+  // DJ's schema, or a playlist write of this process is writing it (the
+  // open's message, then in `integrity` too). Not in the JSON: the
+  // inspection's warning gives it.
   std::optional<std::string> refusal;
   bool operator==(const DatabaseInfo&) const = default;
 };

@@ -13,6 +13,10 @@ namespace vaskel::library {
 inline constexpr std::string_view kMissingMainDatabaseWarning =
     "Main library database m.db is missing. Tracks and playlists cannot be read or edited from "
     "this selection.";
+// Names the target the link gives.
+inline constexpr std::string_view kLinkedMainDatabaseWarning =
+    "m.db is a symbolic link to {}: only an m.db that lies in the folder Database2 itself is edited. Editing is "
+    "disabled; the library remains available for read-only browsing.";
 inline constexpr std::string_view kIntegrityWarning =
     "At least one SQLite database did not pass the read-only integrity check.";
 // Names a database file that was not opened, as text with its invalid
@@ -39,6 +43,12 @@ inline constexpr std::string_view kSchemaWarning =
 // The facts the verdict rests on.
 struct VerdictFacts {
   bool main_database_present = false;
+  // What the main database names when it is a symbolic link. Every read
+  // follows the link, but a write is not made through one: SQLite keeps the
+  // journal or log beside the file the link resolves to, where the gates
+  // do not look for it, and a backup, which copies no link, would hold no
+  // m.db to go back to.
+  std::optional<std::string> main_database_link;
   bool all_databases_intact = false;
   // The names of the databases left unchecked, their names not being
   // valid UTF-8, which no database connection takes.
@@ -63,17 +73,22 @@ struct VerdictFacts {
   // On the editable schema: the warning that names the first object of the
   // main database that is not Engine DJ's own (schema_deviation.hpp).
   std::optional<std::string> schema_deviation;
+  // What keeps this process from writing the library at all
+  // (write_access.hpp): the one warning about it.
+  std::optional<std::string> unwritable;
 };
 
 // The warnings, in their fixed order. Without a main database the schema
-// warning is left out: the missing-database warning stands for it.
+// warning is left out: the missing-database warning stands for it. That
+// the library cannot be written comes last, and also when its content is
+// unknown.
 std::vector<std::string> editing_warnings(const VerdictFacts& facts);
 
-// True exactly when there is no warning: main database present, every
+// True exactly when there is no warning: main database present and no link, every
 // database checked and intact, no active companion file, no held database,
 // none refused, the main database's content known,
 // consistent (no parent cycle, no nesting too deep), schema "3.0.2" with
-// Engine DJ's own definitions.
+// Engine DJ's own definitions, and the library writable.
 bool is_editable(const VerdictFacts& facts);
 
 // Those of `warnings` that say a program is at work on the library (active

@@ -11,6 +11,9 @@ constexpr std::array kObjects = {
      "CREATE TABLE Information ( id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, schemaVersionMajor INTEGER, "
      "schemaVersionMinor INTEGER, schemaVersionPatch INTEGER, currentPlayedIndiciator INTEGER, "
      "lastRekordBoxLibraryImportReadCounter INTEGER)"},
+    EngineObject{"table", "Pack",
+     "CREATE TABLE Pack ( id INTEGER PRIMARY KEY AUTOINCREMENT, packId TEXT, changeLogDatabaseUuid TEXT, changeLogId "
+     "INTEGER, lastPackTime DATETIME )"},
     EngineObject{"table", "Track",
      "CREATE TABLE Track ( id INTEGER PRIMARY KEY AUTOINCREMENT, playOrder INTEGER, length INTEGER, bpm INTEGER, "
      "year INTEGER, path TEXT, filename TEXT, bitrate INTEGER, bpmAnalyzed REAL, albumArtId INTEGER, fileBytes "
@@ -23,6 +26,10 @@ constexpr std::array kObjects = {
      "DATETIME, albumArtSourceHash CHAR(40), CONSTRAINT C_originDatabaseUuid_originTrackId UNIQUE "
      "(originDatabaseUuid, originTrackId), CONSTRAINT C_path UNIQUE (path), FOREIGN KEY (albumArtId) REFERENCES "
      "AlbumArt (id) ON DELETE RESTRICT )"},
+    EngineObject{"table", "PerformanceData",
+     "CREATE TABLE PerformanceData ( trackId INTEGER PRIMARY KEY, trackData BLOB, overviewWaveFormData BLOB, "
+     "beatData BLOB, quickCues BLOB, loops BLOB, thirdPartySourceId INTEGER, activeOnLoadLoops INTEGER, FOREIGN "
+     "KEY(trackId) REFERENCES Track(id) ON DELETE CASCADE ON UPDATE CASCADE )"},
     EngineObject{"table", "Playlist",
      "CREATE TABLE Playlist ( id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT, parentListId INTEGER, isPersisted "
      "BOOLEAN, nextListId INTEGER, lastEditTime DATETIME, isExplicitlyExported BOOLEAN, CONSTRAINT "
@@ -32,6 +39,9 @@ constexpr std::array kObjects = {
      "CREATE TABLE PlaylistEntity ( id INTEGER PRIMARY KEY AUTOINCREMENT, listId INTEGER, trackId INTEGER, "
      "databaseUuid TEXT, nextEntityId INTEGER, membershipReference INTEGER, CONSTRAINT C_NAME_UNIQUE_FOR_LIST UNIQUE "
      "(listId, databaseUuid, trackId), FOREIGN KEY (listId) REFERENCES Playlist (id) ON DELETE CASCADE )"},
+    EngineObject{"table", "PreparelistEntity",
+     "CREATE TABLE PreparelistEntity ( id INTEGER PRIMARY KEY AUTOINCREMENT, trackId INTEGER, trackNumber INTEGER, "
+     "FOREIGN KEY (trackId) REFERENCES Track (id) ON DELETE CASCADE )"},
     EngineObject{"view", "PlaylistAllParent",
      "CREATE VIEW PlaylistAllParent AS WITH FindAllParent AS ( SELECT id, parentListId FROM Playlist UNION ALL "
      "SELECT recursiveCTE.id, Plist.parentListId FROM Playlist Plist INNER JOIN FindAllParent recursiveCTE ON "

@@ -1,6 +1,8 @@
 // Engine DJ 3.0.2's own definitions of what the playlist writer depends on:
 // every trigger of the schema, which run inside the writer's statements,
-// and the tables and views those statements and triggers read or write.
+// the tables and views those statements and triggers read or write, and
+// PreparelistEntity, Engine's one other table whose foreign key acts (on
+// deleting a track), which would otherwise be taken for a foreign one.
 // Taken from the empty database Engine DJ makes, white space folded; its
 // desktop and player releases of this schema define them alike.
 #pragma once

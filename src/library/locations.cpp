@@ -66,13 +66,14 @@ std::optional<fs::path> resolve_library_root(const fs::path& path) {
   return std::nullopt;
 }
 
-bool is_db_file(const fs::path& path) {
+bool has_db_name(const fs::path& path) {
   const auto name = last_component_text(path);
   if (!name) return false;
   const auto extension = name_extension(*name);
-  if (!extension || !equals_ascii_case_insensitive(*extension, kDatabaseExtension)) return false;
-  return is_file_followed(path);
+  return extension && equals_ascii_case_insensitive(*extension, kDatabaseExtension);
 }
+
+bool is_db_file(const fs::path& path) { return has_db_name(path) && is_file_followed(path); }
 
 bool compare_names_case_insensitive(const fs::path& a, const fs::path& b) {
   return lower_name(a) < lower_name(b);

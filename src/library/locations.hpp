@@ -30,7 +30,10 @@ inline constexpr std::string_view kHistoryDatabaseName = "hm.db";
 // in the database folder.
 std::optional<std::filesystem::path> resolve_library_root(const std::filesystem::path& path);
 
-// A regular file (links followed) whose extension is "db" in any ASCII case.
+// A name whose extension is "db" in any ASCII case.
+bool has_db_name(const std::filesystem::path& path);
+
+// A regular file (links followed) with such a name.
 bool is_db_file(const std::filesystem::path& path);
 
 // The database files directly inside `folder`, ordered by name without

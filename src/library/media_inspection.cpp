@@ -1,6 +1,8 @@
 #include "library/media_inspection.hpp"
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 
 #include "common/fill.hpp"
 #include "common/text.hpp"
@@ -10,6 +12,7 @@
 #include "library/schema_deviation.hpp"
 #include "library/schema_version.hpp"
 #include "library/single_row.hpp"
+#include "library/write_access.hpp"
 
 namespace vaskel::library {
 
@@ -97,6 +100,15 @@ std::vector<std::string> unchecked_names(const std::vector<DatabaseInfo>& databa
     if (info.integrity == kNotChecked) names.push_back(info.name);
   }
   return names;
+}
+
+// What `database` names when it is a symbolic link, as text; none when it
+// is none.
+std::optional<std::string> link_target(const fs::path& database) {
+  std::error_code error;
+  if (!fs::is_symlink(database, error)) return std::nullopt;
+  const fs::path target = fs::read_symlink(database, error);
+  return error ? std::string("a target that cannot be read") : "“" + path_text(target) + "”";
 }
 
 struct MainDatabaseReading {
@@ -205,6 +217,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
 
   const VerdictFacts facts{
       .main_database_present = inspection.main_database_present,
+      .main_database_link = main_database ? link_target(*main_database) : std::nullopt,
       .all_databases_intact = all_intact(inspection.databases),
       .unchecked_databases = unchecked_names(inspection.databases),
       .active_companion_files = !companions.active.empty(),
@@ -216,6 +229,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .schema_version = inspection.schema_version,
       .refusal = first_refusal(inspection.databases),
       .schema_deviation = std::move(schema_deviation),
+      .unwritable = why_unwritable(database_folder, main_database),
   };
   inspection.integrity = std::string(integrity_summary(inspection.databases));
   inspection.warnings = editing_warnings(facts);

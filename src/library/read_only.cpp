@@ -8,8 +8,10 @@
 #include "common/os_error.hpp"
 #include "common/path_names.hpp"
 #include "common/text.hpp"
+#include "library/database_file.hpp"
 #include "library/detail/read_only_mode.hpp"
 #include "library/table_objects.hpp"
+#include "library/write_in_progress.hpp"
 
 namespace vaskel::library {
 
@@ -48,16 +50,17 @@ std::string immutable_uri(const fs::path& absolute) {
 }
 
 Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, bool beside_editing,
-                                   bool* objects_refused) {
+                                   bool* refused) {
   const fs::path& path = file.name;
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
-  ReadOnlyMode mode = ReadOnlyMode::Locking;
-  if (!beside_editing) {
-    auto chosen = detail::read_only_mode(*absolute);
-    if (!chosen) return std::move(chosen).error();
-    mode = *chosen;
+  if (auto free = check_not_being_written(*absolute); !free) {
+    if (refused != nullptr) *refused = true;
+    return std::move(free).error();
   }
+  if (auto checked = check_database_file(*absolute); !checked) return std::move(checked).error();
+  const ReadOnlyMode mode =
+      beside_editing ? ReadOnlyMode::Locking : detail::read_only_mode(OpenedAs(*absolute, file.vfs));
 
   // Immutable reading takes no lock and trusts the file not to change, so
   // it is kept for the databases whose side files a locking open would
@@ -87,7 +90,7 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
   connection.limit_steps(kReadStepLimit);
   sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, kLongestReadValue);
   if (auto objects = check_read_objects(connection); !objects) {
-    if (objects_refused != nullptr) *objects_refused = true;
+    if (refused != nullptr) *refused = true;
     return std::move(objects).error();
   }
   return connection;
@@ -112,8 +115,8 @@ Result<fs::path> database_open_path(const fs::path& path) {
   return absolute;
 }
 
-Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget, bool* objects_refused) {
-  return named_failure(open_connection(file, budget, false, objects_refused), file.name);
+Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget, bool* refused) {
+  return named_failure(open_connection(file, budget, false, refused), file.name);
 }
 
 Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget) {

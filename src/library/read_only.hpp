@@ -39,10 +39,12 @@ inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 // and extended result codes; no CREATE. Sets no pragma. Its waits for a
 // held database draw on `budget`, the command's; its statements together
 // run at most kReadStepLimit steps and read no value longer than
-// kLongestReadValue. A database whose objects are not what
-// Engine DJ's schema of its version has in their place is refused with the
-// reason check_read_objects gives; `objects_refused`, when given, tells
-// that failure from the others.
+// kLongestReadValue. A database that a playlist write of another thread
+// of this process is writing is refused with kBeingWrittenMessage
+// (write_in_progress.hpp), before anything opens it; one whose objects are
+// not what Engine DJ's schema of its version has in their place, with the
+// reason check_read_objects gives. `refused`, when given, tells these
+// failures from the others.
 //
 // A rollback-journal database is opened by its plain name, with SQLite's
 // locks. A database in WAL mode, or with side files SQLite must not look
@@ -58,7 +60,7 @@ inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 // handle open on failure. The side files looked at are those beside the
 // name `file` gives, opened through its SQLite file system.
 Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget(),
-                                  bool* objects_refused = nullptr);
+                                  bool* refused = nullptr);
 
 // The fresh reader that checks a write after its commit while the editing
 // connection is still open: an ordinary read-only open with SQLite's locks

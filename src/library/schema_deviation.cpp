@@ -1,6 +1,7 @@
 #include "library/schema_deviation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,17 @@ constexpr std::string_view kExtraTrigger = "m.db holds a trigger “{}” that E
 constexpr std::string_view kChangedObject = "The {} “{}” of m.db differs from Engine DJ 3.0.2's own.";
 constexpr std::string_view kMissingObject = "m.db lacks Engine DJ 3.0.2's {} “{}”.";
 constexpr std::string_view kUnreadable = "The schema of m.db could not be compared with Engine DJ 3.0.2's own: {}.";
+constexpr std::string_view kActingForeignKey =
+    "m.db holds a table “{}” that Engine DJ 3.0.2 does not define, whose foreign key on “{}” acts ON {} {}: a "
+    "write would change its rows too.";
+
+// The tables whose rows a write changes, or Engine's triggers change or
+// read along: a foreign key on one of them that acts changes another
+// table's rows inside the write.
+constexpr std::array<std::string_view, 4> kTablesOfTheWrite = {"Information", "Track", "Playlist", "PlaylistEntity"};
+
+// Each reference of a foreign key: the table it names, and its actions.
+constexpr std::string_view kForeignKeysSql = "SELECT \"table\", on_update, on_delete FROM pragma_foreign_key_list(?1)";
 
 struct LibraryObject {
   std::string type;
@@ -58,6 +70,32 @@ const EngineObject* engine_object(std::string_view type, std::string_view name) 
 
 std::string warning(std::string text) { return text + std::string(kConsequence); }
 
+bool acts(std::string_view action) {
+  return !equals_ascii_case_insensitive(action, "NO ACTION") && !equals_ascii_case_insensitive(action, "RESTRICT");
+}
+
+// The warning for the first foreign key of `table` on a table of the
+// write that acts on an update or a delete; none when no key does.
+Result<std::optional<std::string>> acting_foreign_key(const Connection& connection, const std::string& table) {
+  auto statement = Statement::prepare(connection, kForeignKeysSql);
+  if (!statement) return std::move(statement).error();
+  if (auto bound = statement->bind(1, table); !bound) return std::move(bound).error();
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return std::move(row).error();
+    if (!*row) return std::optional<std::string>();
+    auto parent = statement->text(0);
+    auto on_update = statement->text(1);
+    auto on_delete = statement->text(2);
+    if (!parent || !on_update || !on_delete) return fail("a foreign key of sqlite_master is not text");
+    const bool of_the_write = std::any_of(kTablesOfTheWrite.begin(), kTablesOfTheWrite.end(),
+                                          [&](std::string_view name) { return equals_ascii_case_insensitive(*parent, name); });
+    if (!of_the_write) continue;
+    if (acts(*on_update)) return std::optional(fill_in(kActingForeignKey, table, *parent, "UPDATE", *on_update));
+    if (acts(*on_delete)) return std::optional(fill_in(kActingForeignKey, table, *parent, "DELETE", *on_delete));
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> find_schema_deviation(const Connection& connection) {
@@ -69,6 +107,11 @@ std::optional<std::string> find_schema_deviation(const Connection& connection) {
     const EngineObject* engine = engine_object(object.type, object.name);
     if (engine == nullptr) {
       if (object.type == "trigger") return warning(fill_in(kExtraTrigger, object.name));
+      if (object.type == "table") {
+        auto acting = acting_foreign_key(connection, object.name);
+        if (!acting) return warning(fill_in(kUnreadable, acting.error().message));
+        if (*acting) return warning(std::move(**acting));
+      }
       continue;  // a table or view the writer does not depend on
     }
     if (object.type != engine->type || object.sql != engine->sql) {

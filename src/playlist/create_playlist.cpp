@@ -5,9 +5,11 @@
 #include <string>
 
 #include "backup/folder_backup.hpp"
+#include "common/fill.hpp"
 #include "library/locations.hpp"
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
+#include "library/write_in_progress.hpp"
 #include "matching/import_preview.hpp"
 #include "platform/free_memory.hpp"
 #include "playlist/creation_plan.hpp"
@@ -24,11 +26,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main database that the root names now, before the inspection looks
-// at it, with its header then; none when there is no such file.
-std::optional<FileBefore> look_at_main_database(const fs::path& root) {
+// The main database that the root names now, marked as written by this
+// command from now on (other commands are refused it meanwhile), and its
+// header before the inspection looks at it; none when there is no such
+// file. Fails when another write has it.
+struct MainDatabaseBefore {
+  std::optional<library::DatabaseInUse> writing;
+  std::optional<FileBefore> file;
+};
+Result<MainDatabaseBefore> look_at_main_database(const fs::path& root) {
   auto database = library::locate_library_database(root);
-  return database ? look_at_file(*database) : std::nullopt;
+  const std::optional<FileIdentity> identity = database ? library::identify_file(*database) : std::nullopt;
+  if (!identity) return MainDatabaseBefore{};
+  auto writing = library::DatabaseInUse::write(*identity);
+  if (!writing) return std::move(writing).error();
+  return MainDatabaseBefore{std::move(writing).value(), look_at_file(*database)};
 }
 
 // The preview exactly as the page got it, but silent; the read-only
@@ -42,16 +54,30 @@ Result<matching::ImportPreviewBuild> rerun_preview(const fs::path& database, con
                                         silent);
 }
 
-// The library is still where it was and no program holds its databases.
-Result<void> check_library_idle(const fs::path& root) {
+// The library is still where it was and no program holds its databases:
+// the gates found no active transaction file, so one found now was made by
+// a program that opened the library since, while the playlist was prepared
+// (or the backup asked for was made). The refusal names the files it saw.
+Result<void> check_library_idle(const fs::path& root, bool backup_made) {
   const std::optional<fs::path> library_folder = library::resolve_library_root(root);
   if (!library_folder) return fail("The Engine library disappeared before editing.");
   const library::CompanionFiles companions =
       library::collect_companion_files(*library_folder / library::kDatabaseFolderName);
-  if (!companions.active.empty()) {
-    return fail("The database became active after backup. Close Engine DJ and try again.");
+  if (companions.active.empty()) return {};
+  std::string names;
+  for (const std::string& file : companions.active) {
+    if (!names.empty()) names += ", ";
+    names += fs::path(file).filename().string();
   }
-  return {};
+  if (backup_made) {
+    return fail(fill_in("The database became active after backup: {} appeared beside it. Close Engine DJ and try "
+                        "again.",
+                        names));
+  }
+  return fail(fill_in("Another program opened the library while the playlist was being prepared: {} appeared "
+                      "beside its database. Close Engine DJ, or the program that has the library open, and try "
+                      "again.",
+                      names));
 }
 
 }  // namespace
@@ -61,7 +87,9 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   const fs::path root(request.root);
 
   // Gates: the library as it is now may be edited.
-  const std::optional<FileBefore> inspected = look_at_main_database(root);
+  auto before = look_at_main_database(root);
+  if (!before) return std::move(before).error();
+  const std::optional<FileBefore>& inspected = before->file;
   auto inspection = library::inspect_engine_media(root, environment.busy_budget);
   if (!inspection) return std::move(inspection).error();
   if (auto editable = check_editing_verdict(inspection->schema_version, inspection->editable, inspection->warnings);
@@ -70,12 +98,12 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
   auto database = library::locate_library_database(root);
   if (!database) return std::move(database).error();
-  // The file the gates inspected and the folder it is in, held until every
-  // connection below is closed again (they are all declared after them):
-  // the write must land in this file, whatever the path names by then.
+  // The file the gates inspected, and the folder it lies in held open until
+  // every connection below is closed again (they are all declared after
+  // it): the write must land in this file, whatever the path names by then.
   auto inspected_file =
-      InspectedDatabaseFile::open(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
-                                  inspected ? inspected->header : std::nullopt);
+      InspectedDatabaseFile::identify(*database, inspected ? std::optional(inspected->identity) : std::nullopt,
+                                      inspected ? inspected->header : std::nullopt);
   if (!inspected_file) return std::move(inspected_file).error();
   auto location = WriteLocation::open(*database, *inspected_file);
   if (!location) return std::move(location).error();
@@ -95,13 +123,14 @@ Result<CreatePlaylistResult> create_playlist_from_txt(const WriterEnvironment& e
   }
 
   // Last checks before the one read-write connection is opened.
-  if (auto idle = check_library_idle(root); !idle) return std::move(idle).error();
+  if (environment.before_idle_check) environment.before_idle_check();
+  if (auto idle = check_library_idle(root, backup.has_value()); !idle) return std::move(idle).error();
   auto name = validate_playlist_name(request.playlist_name);
   if (!name) return std::move(name).error();
   if (environment.before_editing) environment.before_editing();
   // A path that names another file by now was re-mounted or replaced since
   // the gates; from here on, the write confirms where it lands.
-  if (const std::optional<FileIdentity> named = identify_file(*database);
+  if (const std::optional<FileIdentity> named = library::identify_file(*database);
       named && named != inspected_file->identity()) {
     return fail(std::string(kReplacedDatabaseMessage));
   }

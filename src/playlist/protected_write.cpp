@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/fill.hpp"
+#include "library/database_file.hpp"
 #include "library/editing_verdict.hpp"
 #include "library/integrity.hpp"
 #include "library/locations.hpp"
@@ -229,8 +230,8 @@ Result<std::string> read_committed(const Connection& reader, const PlaylistWrite
 // its "-shm") the reader closes first. Returns the integrity text.
 Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
                                         const library::BusyBudget& budget, bool beside_editing) {
-  const std::optional<FileIdentity> written = write.inspected.identity();
-  const auto still_written = [&] { return written && write.location.named_in_folder() == written; };
+  const FileIdentity& written = write.inspected.identity();
+  const auto still_written = [&] { return write.location.named_in_folder() == written; };
   const auto not_checked = [&] {
     return fail(std::string(write.location.named_in_folder() ? kDriveChangedAfterCommitMessage
                                                              : kMovedAfterCommitMessage));
@@ -254,7 +255,7 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   // The file being written is the one the gates inspected, and still one
   // they would let edit.
   if (auto held = write.inspected.confirm_held_by(connection); !held) return std::move(held).error();
-  if (auto editable = recheck_editing_verdict(connection, write.inspected.unchanged_since_inspection());
+  if (auto editable = recheck_editing_verdict(connection, write.inspected.unchanged_since_inspection(connection));
       !editable) {
     return std::move(editable).error();
   }
@@ -324,7 +325,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   // The side files SQLite keeps beside the held file, in the held folder.
   const fs::path held_name = write.location.held_name().name;
   const CreatedSideFiles side_files(held_name);
-  const std::optional<library::DatabaseHeader> header = write.inspected.header();
+  const std::optional<library::DatabaseHeader> header = library::read_database_header(editing);
   const bool wal = header && header->wal();
   if (wal) {
     if (auto room = check_room_for_wal_write(held_name, header->page_size(), write.entries.size()); !room) {
@@ -334,8 +335,7 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
 
   auto committed = commit_playlist(editing, write, environment);
   if (!committed) {
-    editing = Connection(nullptr);
-    side_files.remove_created();
+    side_files.remove_created(std::move(editing));
     return std::move(committed).error();
   }
   if (environment.after_commit) environment.after_commit();
@@ -349,15 +349,13 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
       if (side_files.log_left()) return std::move(merged).error();
     }
   }
-  // The editing connection stays open, outside any transaction, while the
-  // fresh reader looks, unless it is closed already; the reader closes
-  // first.
+  // The playlist is in m.db itself by now: a log that another program
+  // writes from here on holds its own commits alone. The editing
+  // connection stays open, outside any transaction, while the fresh reader
+  // looks, unless it is closed already; the reader closes first.
   auto integrity = verify_after_commit(write, *committed, environment.busy_budget, editing.handle() != nullptr);
   if (!integrity) return std::move(integrity).error();
   editing = Connection(nullptr);
-  if (side_files.log_left()) {
-    return fail(fill_in(kUnmergedMessage, "the log could not be removed after the merge"));
-  }
   return WrittenPlaylist{*committed, std::move(integrity).value()};
 }
 

@@ -20,8 +20,7 @@ namespace vaskel::playlist {
 
 struct PlaylistWrite {
   std::filesystem::path database;  // the main database the command located
-  // The file the gates inspected, held open; it must outlive the editing
-  // connection.
+  // The file the gates inspected.
   const InspectedDatabaseFile& inspected;
   // The folder it was in, held as long; the editing connection was opened
   // through it.
@@ -69,8 +68,10 @@ struct WrittenPlaylist {
 // closed (SQLite merges once more as the last connection goes) and the
 // side files looked at again: a commit whose log is really left is
 // answered as such (wal_write.hpp), never as success; one with no log left
-// goes on to the check. A write that did not commit removes the side files
-// it made.
+// goes on to the check. Once the log is merged whole, by the merge or by
+// that close, a log found beside the file is another program's, written
+// since, and changes nothing of the answer. A write that did not commit
+// removes the side files it made.
 //
 // After the commit, on a fresh read-only connection to the file written,
 // opened through the held folder whatever the path names by now: the new

@@ -90,7 +90,8 @@ CreatedSideFiles::CreatedSideFiles(fs::path database)
       wal_existed_(is_there(side_file(database_, "-wal"))),
       shm_existed_(is_there(side_file(database_, "-shm"))) {}
 
-void CreatedSideFiles::remove_created() const {
+void CreatedSideFiles::remove_created(library::Connection editing) const {
+  editing = library::Connection(nullptr);
   // Files another connection has opened since are its own; a log that
   // holds frames (of a transaction that rolled back) is left for SQLite to
   // discard, and counts as active meanwhile.

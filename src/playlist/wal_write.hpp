@@ -3,9 +3,10 @@
 // part-way through the merge the log keeps the committed playlist whole
 // while "m.db" alone is torn: deleting the "stray" log, or restoring a
 // backup over it, would then destroy the library. So the write is answered
-// as done only once it is merged and no side file is left, refused before
-// it starts where the drive plainly lacks the room, and never leaves a side
-// file of its own behind when it did not commit.
+// as done only once it is merged whole (a log written after that is another
+// program's), refused before it starts where the drive plainly lacks the
+// room, and never leaves a side file of its own behind when it did not
+// commit.
 #pragma once
 
 #include <cstddef>
@@ -50,13 +51,18 @@ Result<void> merge_wal(const library::Connection& editing);
 
 // The side files of `database` ("-wal", "-shm") that did not exist when it
 // was made; removed by remove_created(), for a write that did not commit
-// (the log then holds nothing committed), once the editing connection is
-// closed: an empty log, and the index once no log is left, unless another
-// connection has the index open by then.
+// (the log then holds nothing committed): an empty log, and the index once
+// no log is left, unless another connection has the index open by then.
 class CreatedSideFiles {
  public:
   explicit CreatedSideFiles(std::filesystem::path database);
-  void remove_created() const;
+  // Closes the editing connection first. Whether another connection has
+  // the index open is asked on a descriptor of the index, whose close
+  // drops every lock of this process on it: none is left once the editing
+  // connection is closed, as no other connection of this process opens
+  // the index (a reader of a WAL database reads the file alone, and a
+  // second write of the library is refused meanwhile).
+  void remove_created(library::Connection editing) const;
   // Whether a non-empty log lies beside the database now.
   bool log_left() const;
 

@@ -1,9 +1,10 @@
 // The second line behind the schema gate, before the commit: SQLite's own
 // count of the rows the transaction changed, triggers' changes included,
 // equals the rows the writer's statements changed themselves, and what they
-// wrote reads back as written. A trigger that is not Engine DJ's gets past
-// the gate only if the gate itself is wrong; this proves that it changed
-// nothing, whatever table, column or order it touched.
+// wrote reads back as written. A trigger that is not Engine DJ's, or a
+// foreign key's action, gets past the gate only if the gate itself is
+// wrong; this proves that it changed nothing, whatever table, column or
+// order it touched.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@
 namespace vaskel::playlist {
 
 inline constexpr std::string_view kUnaccountedChangeMessage =
-    "m.db changed in ways the write did not make (a trigger in the database changed other rows or the rows "
-    "written). No changes were committed.";
+    "m.db changed in ways the write did not make (a trigger or a foreign-key action in the database changed other "
+    "rows or the rows written). No changes were committed.";
 
 // What the write made: its playlist, with the rows its own statements
 // changed, and the entries in plan order.

@@ -44,10 +44,8 @@ Result<WriteLocation> WriteLocation::open(const fs::path& database, const Inspec
   platform::UniqueFd folder(
       ::open(database.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!folder.valid()) return fail(fill_in("Cannot open m.db for editing: {}", os_error_text(errno)));
-  const std::optional<FileIdentity> held = inspected.identity();
-  if (!held) return fail(std::string(kReplacedDatabaseMessage));
-  WriteLocation location(std::move(folder), database, *held);
-  if (location.named_in_folder() != held) return fail(std::string(kReplacedDatabaseMessage));
+  WriteLocation location(std::move(folder), database, inspected.identity());
+  if (location.named_in_folder() != inspected.identity()) return fail(std::string(kReplacedDatabaseMessage));
   return location;
 }
 
@@ -64,7 +62,7 @@ std::optional<FileIdentity> WriteLocation::named_in_folder() const {
 }
 
 Result<void> WriteLocation::confirm(const library::Connection& editing) const {
-  if (identify_file(database_) != held_) return fail(std::string(kDriveChangedMessage));
+  if (library::identify_file(database_) != held_) return fail(std::string(kDriveChangedMessage));
   auto mode = library::query_text(editing, "PRAGMA journal_mode");
   if (!mode) return fail(fill_in(kCannotConfirmMessage, mode.error().message));
   const std::string side_file =

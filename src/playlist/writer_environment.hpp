@@ -24,6 +24,10 @@ struct WriterEnvironment {
   // where tests change the library as another program or the user might
   // while the preview is re-run. None in the program.
   std::function<void()> before_editing;
+  // Called after the preview is re-run and the backup asked for is made,
+  // just before the last look at whether another program has the library
+  // open: where tests open it as such a program would. None in the program.
+  std::function<void()> before_idle_check;
   // Called right after the commit, before anything looks at the result:
   // where tests move or change the library as the user might. None in the
   // program.

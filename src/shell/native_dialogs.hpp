@@ -6,12 +6,15 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/dialogs.hpp"
 
@@ -21,11 +24,35 @@ namespace vaskel::shell {
 // case: "*.[tT][xX][tT]" for "txt". GTK 3 matches patterns case-sensitively.
 std::string case_insensitive_pattern(std::string_view extension);
 
+// The user's folders a dialog may open in, best first: the Music folder of
+// the desktop's user folders, then the home folder.
+std::vector<std::filesystem::path> user_start_folders();
+
+// The folder a dialog for `request` opens in: the media root in use for a
+// dialog of DialogStart::MediaRoot, else the first of `user_folders`, each
+// only while it is a folder; none when no one is.
+std::optional<std::filesystem::path> dialog_start_folder(
+    const platform::DialogRequest& request, const std::optional<std::filesystem::path>& media_root,
+    const std::vector<std::filesystem::path>& user_folders);
+
+// The path that the text of a dialog's location field names, as the user
+// typed it: `text` without the completion that GTK proposes in it (the
+// selected part from `selection_start` to the end; none for no selection),
+// relative to `current_folder` unless absolute, "~" for the home folder,
+// without trailing slashes. None for an empty text.
+std::optional<std::filesystem::path> typed_location(std::string_view text,
+                                                    std::optional<std::size_t> selection_start,
+                                                    const std::filesystem::path& current_folder,
+                                                    const std::filesystem::path& home);
+
 class NativeDialogs final : public platform::DialogService {
  public:
   // Dialogs are modal and transient for `parent` while it lives (none when
-  // null). Made on the main thread, which the service then recognises.
-  explicit NativeDialogs(GtkWindow* parent);
+  // null); they open in the media root in use or the first of
+  // `user_folders` (dialog_start_folder). Made on the main thread, which the
+  // service then recognises.
+  explicit NativeDialogs(GtkWindow* parent,
+                         std::vector<std::filesystem::path> user_folders = user_start_folders());
   // Main thread: close() first.
   ~NativeDialogs() override;
   NativeDialogs(const NativeDialogs&) = delete;
@@ -49,9 +76,11 @@ class NativeDialogs final : public platform::DialogService {
   void open(const std::shared_ptr<Pending>& dialog);
   void finish(Pending& dialog);
   static void on_response(GtkNativeDialog* chooser, int response, gpointer data);
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer data);
 
   const std::thread::id main_thread_;
   GWeakRef parent_;
+  const std::vector<std::filesystem::path> user_folders_;
   std::mutex mutex_;
   bool closed_ = false;                                  // guarded by mutex_
   std::map<Pending*, std::shared_ptr<Pending>> pending_;  // guarded by mutex_

@@ -226,7 +226,8 @@ TEST(RestoreCommands, AskForTheTargetInALocalizedFolderDialog) {
   const auto shown = host.scripted_dialogs().shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], (platform::DialogRequest{.kind = platform::DialogKind::PickFolder,
-                                               .title = "Vyber Engine DJ zdroj na obnovenie"}));
+                                               .title = "Vyber Engine DJ zdroj na obnovenie",
+                                               .start = platform::DialogStart::MediaRoot}));
   EXPECT_EQ(shown[1].title, "Select the Engine DJ source to restore");
 }
 

@@ -58,7 +58,10 @@ TEST_P(EveryEngineSchema, IsReadBrowsedBackedUpAndPreviewedAndEditedOnlyOnTheTes
   const std::string root = library.root().string();
   TestHost host;
 
+  EXPECT_EQ(host.dialogs().media_root(), std::nullopt);
   const json inspection = answer_of(host, "inspect_engine_media", {{"root", root}});
+  // The drive dialogs open where the library in use is.
+  EXPECT_EQ(host.dialogs().media_root(), std::filesystem::path(root));
   EXPECT_EQ(inspection["schemaVersion"], version);
   EXPECT_EQ(inspection["integrity"], "ok");
   EXPECT_EQ(inspection["editable"], editable);

@@ -38,7 +38,8 @@ TEST(PickEngineMedia, OpensABareFolderPickerTitledInTheCallersLanguage) {
     const RecordedAnswer answer = host.invoke("pick_engine_media", json::parse(c.args));
     EXPECT_TRUE(answer.resolved);
     EXPECT_EQ(answer.json, R"("/media/dj/USB STICK")");
-    const std::vector<DialogRequest> expected = {{.kind = DialogKind::PickFolder, .title = c.title}};
+    const std::vector<DialogRequest> expected = {
+        {.kind = DialogKind::PickFolder, .title = c.title, .start = platform::DialogStart::MediaRoot}};
     EXPECT_EQ(host.scripted_dialogs().shown(), expected);
   }
 }

@@ -304,6 +304,8 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
     };
   };
   const auto main_db = [](ArchiveBench& b) { return b.library.main_database(); };
+  // Databases are read through SQLite's file layer, not the file system's.
+  const auto notes = [](ArchiveBench& b) { return b.library.root() / "Engine Library" / "notes.txt"; };
   const auto music = [](ArchiveBench& b) { return b.library.root() / "Music" / "a.mp3"; };
   const auto temporary = [](ArchiveBench& b) { return b.out.path() / ".set.vaskel-backup.partial"; };
   const auto named = [](std::string pattern, std::function<fs::path(ArchiveBench&)> path) {
@@ -313,20 +315,20 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
     };
   };
   expect_refusals({
-      {"a file that cannot be opened", fault(FileOperation::OpenFile, main_db, EACCES), drive_root,
-       usual_destination, BackupMode::Complete,
-       named("Cannot read {}: Permission denied (os error 13)", main_db)},
+      {"a file that cannot be opened", fault(FileOperation::OpenFile, music, EACCES), drive_root,
+       usual_destination, BackupMode::Complete, named("Cannot read {}: Permission denied (os error 13)", music)},
       {"a file that cannot be read", fault(FileOperation::Read, music, EIO), drive_root, usual_destination,
        BackupMode::Complete, named("Cannot copy {} into the backup: Input/output error (os error 5)", music)},
       // A file is measured by the descriptor it is read through: one that
       // cannot be opened is looked at once more, to tell why.
       {"a file that cannot be measured",
        [&](ArchiveBench& b) {
-         fault(FileOperation::OpenFile, main_db, EIO)(b);
-         fault(FileOperation::Status, main_db, EIO)(b);
+         b.library.write_file("Engine Library/notes.txt", "notes");
+         fault(FileOperation::OpenFile, notes, EIO)(b);
+         fault(FileOperation::Status, notes, EIO)(b);
        },
-       drive_root, usual_destination, BackupMode::Database,
-       named("Cannot inspect {}: Input/output error (os error 5)", main_db)},
+       drive_root, usual_destination, BackupMode::Complete,
+       named("Cannot inspect {}: Input/output error (os error 5)", notes)},
       {"a file gone since it was listed",
        [&](ArchiveBench& b) {
          fault(FileOperation::OpenFile, music, ENOENT)(b);
@@ -336,12 +338,13 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
        named("Cannot inspect {}: No such file or directory (os error 2)", music)},
       {"the first failure in list order",
        [&](ArchiveBench& b) {
-         fault(FileOperation::OpenFile, main_db, EACCES)(b);
+         b.library.write_file("Engine Library/notes.txt", "notes");
+         fault(FileOperation::OpenFile, notes, EACCES)(b);
          fault(FileOperation::OpenFile, music, ENOENT)(b);
          fault(FileOperation::Status, music, ENOENT)(b);
        },
        drive_root, usual_destination, BackupMode::Complete,
-       named("Cannot read {}: Permission denied (os error 13)", main_db)},
+       named("Cannot read {}: Permission denied (os error 13)", notes)},
       // The payload comes first, each file's header and bytes in one write.
       {"the archive cannot be written", fault(FileOperation::WriteAt, temporary, ENOSPC), drive_root,
        usual_destination, BackupMode::Database,

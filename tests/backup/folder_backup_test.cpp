@@ -115,13 +115,15 @@ TEST(FolderBackup, NamesTheCopyEngineLibraryAndTheRunAfterTheChosenFolder) {
 
 TEST(FolderBackup, ASecondRunInTheSameSecondKeepsTheFirstOne) {
   ArchiveBench bench(EngineSchema::Minimal);
+  bench.library.write_file("Engine Library/notes.txt", "notes");
   const auto first = create_library_backup(bench.environment, bench.library.root(), bench.out.path());
   ASSERT_TRUE(first.ok()) << first.error().message;
   const FolderSnapshot kept = snapshot_folder(first->destination);
   const std::string base = (bench.out.path() / "EngineDJ_Backups" / "drive_2025-03-07_21-05-09").string();
 
   // A failing run in that second leaves the first one alone as well.
-  bench.files.add({.operation = FileOperation::OpenFile, .path = bench.library.main_database(), .error = EIO});
+  bench.files.add(
+      {.operation = FileOperation::OpenFile, .path = bench.library.root() / "Engine Library/notes.txt", .error = EIO});
   const auto failed = create_library_backup(bench.environment, bench.library.root(), bench.out.path());
   ASSERT_FALSE(failed.ok());
   const auto second = create_library_backup(bench.environment, bench.library.root(), bench.out.path());

@@ -1,13 +1,11 @@
 #include "library/database_header.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
-#include "platform/unique_fd.hpp"
+#include "library/database_file.hpp"
 #include "support/sqlite_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<DatabaseHeader> header_of(const fs::path& path) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  return read_database_header(fd.get());
+  auto file = DatabaseFile::open(path);
+  return file ? file->header() : std::nullopt;
 }
 
 void set_version_bytes(const fs::path& path, unsigned char write_version, unsigned char read_version) {

@@ -14,6 +14,7 @@
 #include "library/media_inspection.hpp"
 #include "library/read_only.hpp"
 #include "support/engine_library.hpp"
+#include "support/hostile_schemas.hpp"
 #include "support/sqlite_file.hpp"
 
 namespace vaskel::library {
@@ -53,7 +54,10 @@ TEST(EngineDefinitions, AreThoseOfEngine302sOwnEmptyDatabase) {
   }
   EXPECT_EQ(carried_triggers, fixture_triggers);
   EXPECT_EQ(carried_triggers.size(), 16u);
-  for (const std::string_view table : {"Information", "Track", "Playlist", "PlaylistEntity"}) {
+  // What the writer and Engine's triggers read or write, and Engine's other
+  // table with an acting foreign key.
+  for (const std::string_view table :
+       {"Information", "Pack", "Track", "PerformanceData", "Playlist", "PlaylistEntity", "PreparelistEntity"}) {
     EXPECT_TRUE(std::any_of(engine_3_0_2_objects().begin(), engine_3_0_2_objects().end(),
                             [&](const EngineObject& object) { return object.type == "table" && object.name == table; }))
         << table;
@@ -71,7 +75,7 @@ TEST(EngineDefinitions, TheInspectionNamesTheFirstObjectThatIsNotEngines) {
   const std::string extra = "m.db holds a trigger “h” that Engine DJ 3.0.2 does not define.";
   const struct {
     const char* name;
-    const char* change;
+    std::string change;
     std::optional<std::string> warning;
   } cases[] = {
       {"an extra trigger", "CREATE TRIGGER h AFTER INSERT ON Playlist BEGIN DELETE FROM PerformanceData; END",
@@ -101,6 +105,31 @@ TEST(EngineDefinitions, TheInspectionNamesTheFirstObjectThatIsNotEngines) {
       {"SQLite's statistics", "ANALYZE", std::nullopt},
       {"an extra index", "CREATE INDEX by_path ON Track (path, title)", std::nullopt},
       {"a table Engine DJ does not have", "CREATE TABLE Notes (x); INSERT INTO Notes VALUES (1)", std::nullopt},
+      {"a table whose foreign key acts on the playlists' links", std::string(testing::kNotesActingOnPlaylists),
+       "m.db holds a table “Notes” that Engine DJ 3.0.2 does not define, whose foreign key on “Playlist” acts ON "
+       "UPDATE SET NULL: a write would change its rows too."},
+      {"a table whose foreign key acts on a deleted track",
+       "CREATE TABLE Notes (a, t REFERENCES track (id) ON DELETE CASCADE)",
+       "m.db holds a table “Notes” that Engine DJ 3.0.2 does not define, whose foreign key on “track” acts ON "
+       "DELETE CASCADE: a write would change its rows too."},
+      {"a table whose foreign key on the entries sets a default",
+       "CREATE TABLE Notes (e REFERENCES PlaylistEntity (id) ON UPDATE RESTRICT ON DELETE SET DEFAULT)",
+       "m.db holds a table “Notes” that Engine DJ 3.0.2 does not define, whose foreign key on “PlaylistEntity” acts "
+       "ON DELETE SET DEFAULT: a write would change its rows too."},
+      {"a table whose foreign key acts on the library's identity",
+       "CREATE TABLE Notes (i REFERENCES Information (id) ON UPDATE CASCADE)",
+       "m.db holds a table “Notes” that Engine DJ 3.0.2 does not define, whose foreign key on “Information” acts ON "
+       "UPDATE CASCADE: a write would change its rows too."},
+      {"Engine's PerformanceData rebuilt with such a key", std::string(testing::kPerformanceDataActingOnPlaylists),
+       "The table “PerformanceData” of m.db differs from Engine DJ 3.0.2's own."},
+      {"a column added to Pack", "ALTER TABLE Pack ADD COLUMN note TEXT",
+       "The table “Pack” of m.db differs from Engine DJ 3.0.2's own."},
+      {"foreign keys that only refuse",
+       "CREATE TABLE Notes (parent, next, t REFERENCES Track (id) ON DELETE RESTRICT, FOREIGN KEY (parent, next) "
+       "REFERENCES Playlist (parentListId, nextListId) ON UPDATE NO ACTION)",
+       std::nullopt},
+      {"a foreign key that acts on a table the write leaves alone",
+       "CREATE TABLE Notes (a REFERENCES AlbumArt (id) ON DELETE CASCADE)", std::nullopt},
       {"a changed view the writer does not depend on",
        "DROP VIEW PlaylistPath; CREATE VIEW PlaylistPath AS SELECT id, title AS path, 1 AS position FROM Playlist",
        std::nullopt},

@@ -130,7 +130,17 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
        "The Engine library disappeared before editing.", true},
       {"Engine DJ started during the backup", EngineSchema::V3_0_2, nullptr,
        during_backup([](WriterBench& b) { b.library().write_file("Engine Library/Database2/m.db-wal", "frames"); }),
-       "The database became active after backup. Close Engine DJ and try again.", true},
+       // The index beside the log: made by the test's own look at the tables after the change.
+       "The database became active after backup: m.db-shm, m.db-wal appeared beside it. Close Engine DJ and try "
+       "again.",
+       true},
+      {"another program opening the library without a backup", EngineSchema::V3_0_2,
+       [](WriterBench& b) {
+         b.change_before_idle_check([&b] { b.library().write_file("Engine Library/Database2/m.db-wal", "frames"); });
+       },
+       nullptr,
+       "Another program opened the library while the playlist was being prepared: m.db-wal appeared beside its "
+       "database. Close Engine DJ, or the program that has the library open, and try again."},
       {"an empty name", EngineSchema::V3_0_2, nullptr,
        [](WriterBench&, CreatePlaylistRequest& r) { ask_name(r, " \t "); }, "Enter a playlist name."},
       {"an empty name after the backup", EngineSchema::V3_0_2, nullptr,

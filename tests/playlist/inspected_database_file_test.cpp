@@ -1,5 +1,6 @@
-// The m.db file held from the inspection on, and the proof that the
-// editing connection holds that very file inside its transaction.
+// The m.db file identified before the inspection, and the proofs that the
+// editing connection holds that very file inside its transaction and that
+// the file is unchanged since.
 #include "playlist/inspected_database_file.hpp"
 
 #include <gtest/gtest.h>
@@ -29,41 +30,41 @@ TEST(InspectedDatabaseFile, OpensOnlyTheFileIdentifiedBeforeTheInspection) {
   const fs::path copy = library.database_file("copy.db");
   fs::copy_file(database, copy);
 
-  EXPECT_FALSE(identify_file(library.database_file("missing.db")).has_value());
-  EXPECT_FALSE(identify_file(library.database_folder()).has_value());  // no regular file
-  ASSERT_TRUE(identify_file(database).has_value());
-  EXPECT_NE(identify_file(database), identify_file(copy));
+  EXPECT_FALSE(library::identify_file(library.database_file("missing.db")).has_value());
+  EXPECT_FALSE(library::identify_file(library.database_folder()).has_value());  // no regular file
+  ASSERT_TRUE(library::identify_file(database).has_value());
+  EXPECT_NE(library::identify_file(database), library::identify_file(copy));
 
-  EXPECT_TRUE(InspectedDatabaseFile::open(database, identify_file(database)).ok());
+  EXPECT_TRUE(InspectedDatabaseFile::identify(database, library::identify_file(database)).ok());
   const struct {
     const char* name;
     std::optional<FileIdentity> identified;
     std::string message;
   } refusals[] = {
       {"nothing identified before", std::nullopt, kReplaced},
-      {"another file identified before", identify_file(copy), kReplaced},
+      {"another file identified before", library::identify_file(copy), kReplaced},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.name);
-    const auto opened = InspectedDatabaseFile::open(database, r.identified);
+    const auto opened = InspectedDatabaseFile::identify(database, r.identified);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().message, r.message);
   }
 
-  // Gone, or a FIFO put in its place: answered at once.
-  const auto inspected = identify_file(database);
+  // Gone, or a FIFO put in its place: answered at once, without opening it.
+  const auto inspected = library::identify_file(database);
   fs::remove(database);
-  const auto gone = InspectedDatabaseFile::open(database, inspected);
+  const auto gone = InspectedDatabaseFile::identify(database, inspected);
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().message, "Cannot open m.db for editing: No such file or directory (os error 2)");
   ASSERT_EQ(mkfifo(database.c_str(), 0600), 0);
-  const auto fifo = InspectedDatabaseFile::open(database, inspected);
+  const auto fifo = InspectedDatabaseFile::identify(database, inspected);
   ASSERT_FALSE(fifo.ok());
   EXPECT_EQ(fifo.error().message, kReplaced);
 }
 
-// The connection is shown to hold the file by the lock its transaction
-// holds on it, in either journal mode; a byte-for-byte copy is another file.
+// The connection is shown to hold the file by SQLite's own file object for
+// it, in either journal mode; a byte-for-byte copy is another file.
 // The file is called unchanged since the inspection only where its header
 // proves it: a rollback-journal file whose header (its change counter
 // with it) is the one read before the inspection. A commit in between, a
@@ -74,14 +75,14 @@ TEST(InspectedDatabaseFile, IsCalledUnchangedOnlyWhereItsHeaderProvesIt) {
     const char* name;
     bool wal;
     bool header_before;
-    const char* commit_between;  // after the header is read, before the file is opened
-    const char* commit_after;    // after the file is opened
+    const char* commit_between;  // after the header is read, before the file is identified
+    const char* commit_after;    // after the file is identified
     bool unchanged;
   } cases[] = {
       {"nothing changed", false, true, nullptr, nullptr, true},
-      {"a commit before the file was opened", false, true, "INSERT INTO Playlist (title) VALUES ('x')", nullptr,
+      {"a commit before the file was identified", false, true, "INSERT INTO Playlist (title) VALUES ('x')", nullptr,
        false},
-      {"a commit after the file was opened", false, true, nullptr, "INSERT INTO Playlist (title) VALUES ('x')",
+      {"a commit after the file was identified", false, true, nullptr, "INSERT INTO Playlist (title) VALUES ('x')",
        false},
       {"no header read before", false, false, nullptr, nullptr, false},
       {"a WAL file", true, true, nullptr, nullptr, false},
@@ -96,12 +97,14 @@ TEST(InspectedDatabaseFile, IsCalledUnchangedOnlyWhereItsHeaderProvesIt) {
     ASSERT_TRUE(before.has_value());
     if (c.commit_between) library.db().exec(c.commit_between);
     library.close();
-    auto inspected = InspectedDatabaseFile::open(database, before->identity,
-                                                 c.header_before ? before->header : std::nullopt);
+    auto inspected = InspectedDatabaseFile::identify(database, before->identity,
+                                                     c.header_before ? before->header : std::nullopt);
     ASSERT_TRUE(inspected.ok()) << inspected.error().message;
     if (c.commit_after) library.db().exec(c.commit_after);
     library.close();
-    EXPECT_EQ(inspected->unchanged_since_inspection(), c.unchanged);
+    auto holder = open_database_for_editing(database);
+    ASSERT_TRUE(holder.ok()) << holder.error().message;
+    EXPECT_EQ(inspected->unchanged_since_inspection(*holder), c.unchanged);
   }
 }
 
@@ -114,7 +117,7 @@ TEST(InspectedDatabaseFile, ConfirmsOnlyAConnectionHoldingThatFileInItsTransacti
     const fs::path database = library.main_database();
     const fs::path copy = library.database_file("copy.db");
     fs::copy_file(database, copy);
-    const auto inspected = InspectedDatabaseFile::open(database, identify_file(database));
+    const auto inspected = InspectedDatabaseFile::identify(database, library::identify_file(database));
     ASSERT_TRUE(inspected.ok()) << inspected.error().message;
 
     for (const bool same_file : {true, false}) {

@@ -37,7 +37,7 @@ Result<playlist::WrittenPlaylist> write_planned(const fs::path& root,
                                                 const std::vector<playlist::PlannedEntry>& entries,
                                                 const std::function<void()>& opened, EditingOpen open) {
   const fs::path database = root / "Engine Library" / "Database2" / "m.db";
-  auto inspected = playlist::InspectedDatabaseFile::open(database, playlist::identify_file(database));
+  auto inspected = playlist::InspectedDatabaseFile::identify(database, library::identify_file(database));
   if (!inspected) return std::move(inspected).error();
   auto location = playlist::WriteLocation::open(database, *inspected);
   if (!location) return std::move(location).error();

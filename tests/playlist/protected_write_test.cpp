@@ -286,7 +286,7 @@ TEST(ProtectedWrite, RefusesWhenTheLibraryFolderGoesAfterTheConnectionOpened) {
   platform::SystemFileSystem files;
   platform::FixedWallClock clock{testing::kWriteTime};
 
-  auto inspected = InspectedDatabaseFile::open(library.main_database(), identify_file(library.main_database()));
+  auto inspected = InspectedDatabaseFile::identify(library.main_database(), library::identify_file(library.main_database()));
   ASSERT_TRUE(inspected.ok()) << inspected.error().message;
   auto location = WriteLocation::open(library.main_database(), *inspected);
   ASSERT_TRUE(location.ok()) << location.error().message;

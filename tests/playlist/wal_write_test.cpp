@@ -1,7 +1,8 @@
 // A library in WAL mode: the write is answered as done only when the
-// playlist is merged into m.db and no side file is left; a write that the
-// drive has no room for is refused before it starts and leaves no side
-// file; a commit that could not be merged says so and is never success.
+// playlist is merged into m.db and no side file of its own is left; a
+// write that the drive has no room for is refused before it starts and
+// leaves no side file; a commit that could not be merged says so and is
+// never success.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "library/read_only.hpp"
+#include "library/single_row.hpp"
 #include "playlist/wal_write.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/own_mounts.hpp"
@@ -105,6 +108,36 @@ TEST(WalWrite, AMergeKeptFromTheLogOnlyForAMomentIsAnsweredAsDone) {
   EXPECT_EQ(created->integrity, "ok");
   EXPECT_FALSE(side_file_beside(database));
   EXPECT_EQ(testing::SqliteFile(database).integer(std::string(kNewPlaylist)), 1);
+}
+
+// Another program writes the library right after the merge and keeps it
+// open: the log beside m.db is then its own. The write is answered as
+// done, m.db alone holds the playlist, and the other program's commit is
+// in its log.
+TEST(WalWrite, ALogThatAnotherProgramWritesAfterTheMergeIsItsOwn) {
+  WriterBench bench;
+  bench.library().use_wal();
+  const fs::path database = bench.library().main_database();
+  std::optional<testing::SqliteFile> other;
+  bench.change_after_merge([&] {
+    other.emplace(database);
+    other->exec("INSERT INTO Smartlist (listUuid, title) VALUES ('5ea1', 'Written after the merge')");
+  });
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(created->integrity, "ok");
+  ASSERT_GT(fs::file_size(database.string() + "-wal"), 0u);
+  // A read-only open of a library with a log beside it reads the file alone
+  // (and never copies it, which would drop the other connection's locks).
+  const auto alone = library::open_read_only(database);
+  ASSERT_TRUE(alone.ok()) << alone.error().message;
+  const auto playlists = library::query_integer(*alone, kNewPlaylist);
+  const auto smart_lists = library::query_integer(*alone, "SELECT COUNT(*) FROM Smartlist");
+  ASSERT_TRUE(playlists.ok() && smart_lists.ok());
+  EXPECT_EQ(*playlists, 1);
+  EXPECT_EQ(*smart_lists, 0);
+  EXPECT_EQ(other->integer("SELECT COUNT(*) FROM Smartlist"), 1);
+  other.reset();
 }
 
 // A drive of the test's own with `free` bytes left beside the library:

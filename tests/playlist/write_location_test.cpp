@@ -75,7 +75,7 @@ TEST(WriteLocation, ConfirmsOnlyAJournalOpenBesideTheHeldFileWhileThePathNamesIt
       SCOPED_TRACE(std::string(c.name) + (wal ? ", WAL" : ", rollback journal"));
       const LinkedLibrary linked(wal);
       const fs::path database = linked.library.main_database();
-      auto inspected = InspectedDatabaseFile::open(database, identify_file(database));
+      auto inspected = InspectedDatabaseFile::identify(database, library::identify_file(database));
       ASSERT_TRUE(inspected.ok()) << inspected.error().message;
       auto location = WriteLocation::open(database, *inspected);
       ASSERT_TRUE(location.ok()) << location.error().message;
@@ -96,7 +96,7 @@ TEST(WriteLocation, ConfirmsOnlyAJournalOpenBesideTheHeldFileWhileThePathNamesIt
 TEST(WriteLocation, IsTakenOnlyWhereTheInspectedFileLies) {
   const LinkedLibrary linked(false);
   const fs::path database = linked.library.main_database();
-  auto inspected = InspectedDatabaseFile::open(database, identify_file(database));
+  auto inspected = InspectedDatabaseFile::identify(database, library::identify_file(database));
   ASSERT_TRUE(inspected.ok()) << inspected.error().message;
   EXPECT_TRUE(WriteLocation::open(database, *inspected).ok());
   linked.point_link_at_the_copy();

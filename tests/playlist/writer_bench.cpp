@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "support/playlist_writes.hpp"
 
 namespace vaskel::testing {
@@ -33,15 +35,36 @@ playlist::CreatePlaylistRequest WriterBench::request(std::string name,
   return made;
 }
 
+namespace {
+
+// The SQL function the pausing trigger calls: runs the pause once.
+void pause_here(sqlite3_context* context, int, sqlite3_value**) {
+  auto* pause = static_cast<std::function<void()>*>(sqlite3_user_data(context));
+  if (*pause) std::exchange(*pause, nullptr)();
+  sqlite3_result_null(context);
+}
+
+constexpr const char* kPausingTrigger =
+    "CREATE TEMP TRIGGER vaskel_pause AFTER INSERT ON PlaylistEntity BEGIN SELECT vaskel_pause_here(); END";
+
+}  // namespace
+
 Result<playlist::CreatePlaylistResult> WriterBench::create(const playlist::CreatePlaylistRequest& request) {
-  const auto run_sql = [sql = editing_sql_](const library::Connection& editing) {
-    if (sql.empty()) return;
-    ASSERT_EQ(sqlite3_exec(editing.handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  const auto run_sql = [this](const library::Connection& editing) {
+    if (!editing_sql_.empty()) {
+      ASSERT_EQ(sqlite3_exec(editing.handle(), editing_sql_.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << editing_sql_;
+    }
+    if (!pause_) return;
+    ASSERT_EQ(sqlite3_create_function(editing.handle(), "vaskel_pause_here", 0, SQLITE_UTF8, &pause_, pause_here,
+                                      nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(editing.handle(), kPausingTrigger, nullptr, nullptr, nullptr), SQLITE_OK);
   };
   const playlist::WriterEnvironment environment{{files_, clock_, "1.5.4"},
                                                 busy_budget_.value_or(library::BusyBudget(busy_timeout_)),
-                                                write_budget_, before_editing_, after_commit_,
-                                                after_merge_, run_sql};
+                                                write_budget_, before_editing_, before_idle_check_,
+                                                after_commit_, after_merge_, run_sql};
   return playlist::create_playlist_from_txt(environment, request);
 }
 

@@ -59,6 +59,9 @@ class WriterBench {
   // Runs `change` after every gate of the command, just before it opens
   // the editing connection.
   void change_before_editing(std::function<void()> change) { before_editing_ = std::move(change); }
+  // Runs `change` once the preview is re-run (and the backup made), just
+  // before the last look for another program at work on the library.
+  void change_before_idle_check(std::function<void()> change) { before_idle_check_ = std::move(change); }
   void set_write_budget(std::chrono::milliseconds budget) { write_budget_ = budget; }
   // Runs `change` right after the write's commit.
   void change_after_commit(std::function<void()> change) { after_commit_ = std::move(change); }
@@ -68,6 +71,10 @@ class WriterBench {
   // triggers there run inside the write's statements, though the library
   // holds none of them.
   void run_on_editing_connection(std::string sql) { editing_sql_ = std::move(sql); }
+  // Runs `pause` inside the write transaction, once its first entry is
+  // written, with the write's locks and journal (or log) in place: through
+  // a temporary trigger on the editing connection, which changes no row.
+  void pause_inside_write(std::function<void()> pause) { pause_ = std::move(pause); }
 
  private:
   PreviewLibrary fixture_;
@@ -82,9 +89,11 @@ class WriterBench {
   std::optional<library::BusyBudget> busy_budget_;
   std::chrono::milliseconds write_budget_ = playlist::kWriteBudget;
   std::function<void()> before_editing_;
+  std::function<void()> before_idle_check_;
   std::function<void()> after_commit_;
   std::function<void()> after_merge_;
   std::string editing_sql_;
+  std::function<void()> pause_;
 };
 
 }  // namespace vaskel::testing

@@ -77,6 +77,21 @@ bool settings_are_private() {
   return backend != nullptr && std::strcmp(backend, "memory") == 0;
 }
 
+// The folder that the file chooser dialog on screen shows; empty for none.
+fs::path shown_folder() {
+  fs::path shown;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && gtk_widget_get_visible(GTK_WIDGET(window->data))) {
+      gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window->data));
+      if (current != nullptr) shown = current;
+      g_free(current);
+    }
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 // Closes the dialogs when a test ends early, so that a thread still waiting
 // on one, which its future joins, is released.
 struct ClosedAtExit {
@@ -148,7 +163,7 @@ class NativeDialogsTest : public ::testing::Test {
 };
 
 TEST_F(NativeDialogsTest, EscapeCancelsTheFolderPicker) {
-  NativeDialogs dialogs(nullptr);
+  NativeDialogs dialogs(nullptr, {folder()});
   auto picked =
       std::async(std::launch::async, [&] { return app::pick_engine_media(dialogs, "sk"); });
   auto pressed = std::async(std::launch::async, [] {
@@ -165,7 +180,7 @@ TEST_F(NativeDialogsTest, EscapeCancelsTheFolderPicker) {
 TEST_F(NativeDialogsTest, AnswersTheFolderTheUserChooses) {
   fs::create_directory(folder() / "Engine Stick");
   fs::create_directory(folder() / "Other");
-  NativeDialogs dialogs(nullptr);
+  NativeDialogs dialogs(nullptr, {folder()});
   auto picked = std::async(std::launch::async, [&] { return app::pick_backup_folder(dialogs); });
   auto typed = std::async(std::launch::async, [] {
     return on_window("^Select a folder on your computer for the backup$", "key ctrl+l") &&
@@ -179,9 +194,85 @@ TEST_F(NativeDialogsTest, AnswersTheFolderTheUserChooses) {
   EXPECT_EQ(*answer, (folder() / "Engine Stick").string());
 }
 
+// A DJ types the drive's whole path, as a file manager shows it: GTK
+// completes it with a slash, which must not leave the dialog unable to
+// accept the folder by Enter.
+TEST_F(NativeDialogsTest, AcceptsAFolderWhosePathIsTyped) {
+  fs::create_directories(folder() / "media" / "VMINI" / "Engine Library");
+  const std::string typed = (folder() / "media" / "VMINI").string();
+  NativeDialogs dialogs(nullptr, {folder()});
+  auto picked = std::async(std::launch::async, [&] { return app::pick_restore_target(dialogs, "en"); });
+  auto typing = std::async(std::launch::async, [&] {
+    return on_window("^Select the Engine DJ source to restore$", "key ctrl+l") &&
+           xdotool("sleep 0.5 type --delay 30 '" + typed + "'") && xdotool("sleep 1 key Return");
+  });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(picked, typing));
+  EXPECT_TRUE(typing.get());
+  const auto answer = picked.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, typed);
+}
+
+// The same in an open dialog, for a file beside one whose name begins alike.
+TEST_F(NativeDialogsTest, AcceptsAFileWhosePathIsTyped) {
+  fs::create_directories(folder() / "lists");
+  std::ofstream(folder() / "lists" / "Set.txt") << "A - B\n";
+  std::ofstream(folder() / "lists" / "Set 2.txt") << "A - B\n";
+  const std::string typed = (folder() / "lists" / "Set.txt").string();
+  NativeDialogs dialogs(nullptr, {folder()});
+  const DialogRequest request{.kind = DialogKind::OpenFile, .title = "Open list", .filter = FileFilter{"TXT", "txt"}};
+  auto opened = std::async(std::launch::async, [&] { return dialogs.show(request); });
+  auto typing = std::async(std::launch::async, [&] {
+    return on_window("^Open list$", "key ctrl+l") && xdotool("sleep 0.5 type --delay 30 '" + typed + "'") &&
+           xdotool("sleep 1 key Return");
+  });
+  const ClosedAtExit closed{dialogs};
+  ASSERT_TRUE(turn_until_ready(opened, typing));
+  EXPECT_TRUE(typing.get());
+  EXPECT_EQ(opened.get(), fs::path(typed));
+}
+
+// Not "Recent" nor the working folder: a drive dialog opens in the media
+// root in use, else in the user's Music folder, else the home folder; a
+// dialog for a file on the computer in the Music or home folder.
+TEST_F(NativeDialogsTest, OpensInTheMediaRootInUseElseInTheUsersFolder) {
+  const fs::path music = folder() / "Music";
+  const fs::path home = folder() / "home";
+  const fs::path drive = folder() / "media" / "VMINI";
+  fs::create_directories(home);
+  fs::create_directories(drive / "Engine Library");
+  NativeDialogs dialogs(nullptr, {music, home});
+  const ClosedAtExit closed{dialogs};
+  const auto opened_in = [&](const DialogRequest& request) {
+    auto answered = std::async(std::launch::async, [&] { return dialogs.show(request); });
+    auto seen = std::async(std::launch::async, [&] { return on_window("^" + request.title + "$", ""); });
+    EXPECT_TRUE(turn_until_ready(seen));
+    EXPECT_TRUE(seen.get());
+    fs::path shown;
+    EXPECT_TRUE(turn_main_loop_until([&] { return !(shown = shown_folder()).empty(); }, kPatience));
+    auto escaped = std::async(std::launch::async, [&] { return on_window("^" + request.title + "$", "key Escape"); });
+    EXPECT_TRUE(turn_until_ready(answered, escaped));
+    EXPECT_EQ(answered.get(), std::nullopt);
+    return shown;
+  };
+  const DialogRequest drive_dialog{.kind = DialogKind::PickFolder, .title = "Drive",
+                                   .start = platform::DialogStart::MediaRoot};
+  const DialogRequest file_dialog{.kind = DialogKind::OpenFile, .title = "File",
+                                  .filter = FileFilter{"TXT", "txt"}};
+  EXPECT_EQ(opened_in(drive_dialog), home);
+  EXPECT_EQ(opened_in(file_dialog), home);
+  fs::create_directories(music);
+  dialogs.use_media_root(drive);
+  EXPECT_EQ(opened_in(drive_dialog), drive);
+  EXPECT_EQ(opened_in(file_dialog), music);
+  fs::remove_all(drive);
+  EXPECT_EQ(opened_in(drive_dialog), music);
+}
+
 TEST_F(NativeDialogsTest, SaveProposesTheNameAndAsksBeforeReplacingAFile) {
   std::ofstream(folder() / "Missing.txt") << "kept until the user agrees";
-  NativeDialogs dialogs(nullptr);
+  NativeDialogs dialogs(nullptr, {folder()});
   const std::string proposed = "Not found \xE2\x80\x93 \xC3\xA9t\xC3\xA9.txt";
   const DialogRequest fresh{.kind = DialogKind::SaveFile, .title = "Save fresh",
                             .filter = FileFilter{"TXT", "txt"}, .proposed_name = proposed};
@@ -230,7 +321,7 @@ TEST_F(NativeDialogsTest, SaveProposesTheNameAndAsksBeforeReplacingAFile) {
 }
 
 TEST_F(NativeDialogsTest, CloseAnswersCancelledForShownAndLaterDialogs) {
-  NativeDialogs dialogs(nullptr);
+  NativeDialogs dialogs(nullptr, {folder()});
   auto opened = std::async(std::launch::async, [&] {
     return dialogs.show({.kind = DialogKind::OpenFile, .title = "Closed by the shell",
                          .filter = FileFilter{"Vaskel backup", "vaskel-backup"}});
@@ -249,7 +340,7 @@ TEST_F(NativeDialogsTest, CloseAnswersCancelledForShownAndLaterDialogs) {
 }
 
 TEST_F(NativeDialogsTest, OnTheMainThreadAnswersCancelledAtOnce) {
-  NativeDialogs dialogs(nullptr);
+  NativeDialogs dialogs(nullptr, {folder()});
   EXPECT_EQ(dialogs.show({.kind = DialogKind::PickFolder, .title = "Never shown"}), std::nullopt);
 }
 
@@ -278,7 +369,10 @@ TEST_F(NativeDialogsTest, ThePageGetsTheFolderChosenInTheWindowsDialog) {
   };
   EXPECT_EQ(pick([&] { return on_window(title, "key Escape"); }), nullptr);
   EXPECT_EQ(pick([&] {
-              return on_window(title, "key ctrl+l") && xdotool("sleep 0.5 type --delay 30 USB") &&
+              // The window's dialogs open in the user's own folder: the
+              // folder's whole path is typed.
+              return on_window(title, "key ctrl+l") &&
+                     xdotool("sleep 0.5 type --delay 30 '" + (folder() / "USB").string() + "'") &&
                      xdotool("sleep 1 key Return");
             }),
             (folder() / "USB").string());
@@ -321,6 +415,40 @@ TEST_F(NativeDialogsTest, TheMainWindowsDialogsAreDarkLikeItsPage) {
   EXPECT_TRUE(turn_main_loop_until(
       [&] { return testing::run_in_page(window.view(), "return window.__picked === null;") == true; },
       kPatience));
+}
+
+TEST(DialogStartFolder, IsTheFirstFolderThereOfTheMediaRootAndTheUsersFolders) {
+  const TempDir temp;
+  const fs::path music = temp.path() / "Music";
+  const fs::path home = temp.path();
+  const fs::path drive = temp.path() / "VMINI";
+  fs::create_directories(drive);
+  const DialogRequest for_drive{.kind = DialogKind::PickFolder, .start = platform::DialogStart::MediaRoot};
+  const DialogRequest for_file{.kind = DialogKind::OpenFile};
+  EXPECT_EQ(dialog_start_folder(for_drive, drive, {music, home}), drive);
+  EXPECT_EQ(dialog_start_folder(for_file, drive, {music, home}), home);
+  EXPECT_EQ(dialog_start_folder(for_drive, std::nullopt, {music, home}), home);
+  EXPECT_EQ(dialog_start_folder(for_drive, temp.path() / "gone", {music, home}), home);
+  fs::create_directories(music);
+  EXPECT_EQ(dialog_start_folder(for_file, drive, {music, home}), music);
+  EXPECT_EQ(dialog_start_folder(for_file, std::nullopt, {}), std::nullopt);
+}
+
+TEST(TypedLocation, IsTheTypedTextWithoutGtksCompletion) {
+  const fs::path home = "/home/dj";
+  const auto typed = [&](std::string_view text, std::optional<std::size_t> selection = std::nullopt) {
+    return typed_location(text, selection, "/srv/current", home);
+  };
+  EXPECT_EQ(typed("/media/VMINI"), fs::path("/media/VMINI"));
+  EXPECT_EQ(typed("/media/VMINI/"), fs::path("/media/VMINI"));
+  EXPECT_EQ(typed("/media/VMINI/Engine Library", 13), fs::path("/media/VMINI"));
+  EXPECT_EQ(typed("/media/VMINI/Engine Library", 12), fs::path("/media/VMINI"));
+  EXPECT_EQ(typed("Engine Stick"), fs::path("/srv/current/Engine Stick"));
+  EXPECT_EQ(typed("~/Music"), fs::path("/home/dj/Music"));
+  EXPECT_EQ(typed("~"), fs::path("/home/dj"));
+  EXPECT_EQ(typed("/"), fs::path("/"));
+  EXPECT_EQ(typed("", std::nullopt), std::nullopt);
+  EXPECT_EQ(typed("abc", 0), std::nullopt);
 }
 
 TEST(CaseInsensitivePattern, ShowsFilesOfTheExtensionInAnyLetterCase) {

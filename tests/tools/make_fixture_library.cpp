@@ -99,8 +99,12 @@ void add_playlists(EngineLibrary& library, const json& playlists, std::int64_t p
 
 void make_library(const fs::path& destination, const json& spec) {
   EngineLibrary library(schema_named(spec.value("schema", std::string("3.0.2"))));
+  // One transaction: a commit per row makes a library of thousands of
+  // tracks take tens of seconds.
+  library.db().exec("BEGIN");
   const auto track_ids = add_tracks(library, member(spec, "tracks"));
   add_playlists(library, member(spec, "playlists"), 0, track_ids);
+  library.db().exec("COMMIT");
   library.close();
   if (!spec.value("mainDatabase", true)) {
     library.add_history_database();

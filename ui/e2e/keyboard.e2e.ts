@@ -131,6 +131,15 @@ async function toPreview(name: string) {
 const treeRow = (title: string) => page().locator(".tree-item", { has: page().getByTitle(title, { exact: true }) });
 
 describe("the page by keyboard", () => {
+  it("goes round the page's own controls, Tab after the last one to the first, never to nothing", async () => {
+    await page().locator(".drive-card").last().focus();
+    const first = await page().evaluate(() => document.querySelector<HTMLElement>(".brand-mark, a[href], button")!.outerHTML);
+    await page().keyboard.press("Tab");
+    expect(await page().evaluate(() => document.activeElement!.outerHTML)).toBe(first);
+    await page().keyboard.press("Shift+Tab");
+    expect(await focused(".drive-grid")).toMatch(/^button Otvoriť knižnicu/);
+  });
+
   it("rings the keyboard's focus in the accent, the logo's ring whole inside the shell", async () => {
     await page().locator(".language-switcher select").focus();
     await page().keyboard.press("Shift+Tab");

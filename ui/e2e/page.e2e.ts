@@ -60,3 +60,22 @@ it("answers through the product's dispatcher", async () => {
   expect(detected.ok).toBe(true);
   expect(detected.value.map((m: { root: string }) => m.root)).toEqual([drive]);
 });
+
+// The drives are looked for once the page has drawn: until that search has
+// answered, no frame offers a button that would start another one beside it.
+it("draws no frame of the drive screen with working buttons before the drives are looked for", async () => {
+  await browser.context.addInitScript(() => {
+    const frames: string[] = [];
+    (window as any).__driveFrames = frames;
+    const look = () => {
+      const buttons = [...document.querySelectorAll<HTMLButtonElement>(".hero-actions button")];
+      if (document.querySelector(".drive-card, .no-drives")) frames.push("answered");
+      else if (buttons.length > 0) frames.push(buttons.some((button) => !button.disabled) ? "enabled" : "disabled");
+      if (!frames.includes("answered")) requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  await browser.page.reload();
+  await browser.page.waitForFunction(() => (window as any).__driveFrames.includes("answered"));
+  expect(await browser.page.evaluate(() => (window as any).__driveFrames)).not.toContain("enabled");
+});

@@ -1,6 +1,7 @@
 // The sidebar's heading in the browser through vaskel-dev-bridge, on a
-// library with a three-digit playlist count, in every language at the main
-// window's size: its label, its title and its count each keep to one line.
+// library with a three-digit playlist count, in every language: its label,
+// its title and its count each keep to one line, and the count to the
+// title's.
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -29,23 +30,30 @@ beforeAll(async () => {
   await page().waitForSelector(".tree-item");
 });
 
-describe("the sidebar's heading at 1180 px with 120 playlists", () => {
-  for (const { code } of supportedLanguages) {
-    it(`keeps each of its pieces to one line in ${code}`, async () => {
+describe("the sidebar's heading with 120 playlists", () => {
+  // The main window's size, and a narrower one whose sidebar is narrower
+  // too, where a wider font (WebKitGTK's) wraps the heading.
+  for (const [width, { code }] of [1180, 1000].flatMap((w) => supportedLanguages.map((l) => [w, l] as const))) {
+    it(`keeps each of its pieces to one line and the count beside the title at ${width} px in ${code}`, async () => {
+      await page().setViewportSize({ width, height: 820 });
       await page().selectOption(".language-switcher select", code);
       await expect.poll(() => page().evaluate(() => document.documentElement.lang)).toMatch(new RegExp(`^${code}-`));
-      const lines = await page().evaluate(() =>
-        [...document.querySelectorAll(".panel-heading > *")].map((piece) => {
+      const pieces = await page().evaluate(() =>
+        [".panel-heading .eyebrow", ".panel-heading strong", ".panel-heading .count-pill"].map((selector) => {
+          const piece = document.querySelector(selector)!;
           const range = document.createRange();
           range.selectNodeContents(piece);
-          const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
-          return `${piece.textContent}: ${tops.size}`;
+          const lines = [...range.getClientRects()].filter((r) => r.width > 0);
+          const box = piece.getBoundingClientRect();
+          return { text: piece.textContent, lines: new Set(lines.map((r) => Math.round(r.top))).size, top: box.top, bottom: box.bottom };
         }),
       );
-      expect(lines).toHaveLength(3);
-      expect(lines.filter((line) => !line.endsWith(": 1"))).toEqual([]);
-      expect(lines[2]).toBe("120: 1");
-      await page().locator(".panel-heading").screenshot({ path: join(artifacts, `sidebar-heading-${code}.png`) });
+      expect(pieces.map(({ text, lines }) => `${text}: ${lines}`).filter((line) => !line.endsWith(": 1"))).toEqual([]);
+      const [, title, count] = pieces;
+      expect(count.text).toBe("120");
+      // The count stands beside the title, not below it.
+      expect(count.top < title.bottom && title.top < count.bottom, `${title.text} ${JSON.stringify(pieces)}`).toBe(true);
+      await page().locator(".panel-heading").screenshot({ path: join(artifacts, `sidebar-heading-${code}-${width}.png`) });
     });
   }
 });

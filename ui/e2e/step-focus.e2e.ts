@@ -136,7 +136,7 @@ describe("the focus after each change the page waited for", () => {
     const found = page().locator(".import-section.found .import-results");
     // Tab reaches the list from the heading.
     await page().locator(".wizard h2").focus();
-    for (let i = 0; i < 12 && (await focused()) !== "div.import-results"; i += 1) await page().keyboard.press("Tab");
+    for (let i = 0; i < 12 && (await focused()) !== "div.virtual-list.import-results"; i += 1) await page().keyboard.press("Tab");
     expect(await page().evaluate(() => document.activeElement?.closest(".import-section")?.className)).toBe(
       "import-section not-found",
     );

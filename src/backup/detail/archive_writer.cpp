@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backup/backup_manifest.hpp"
+#include "backup/detail/source_file.hpp"
 #include "backup/detail/zip_records.hpp"
 #include "common/fill.hpp"
 #include "common/text.hpp"
@@ -72,29 +73,29 @@ platform::OsResult<void> ArchiveWriter::flush() {
 
 Result<std::uint64_t> ArchiveWriter::add_file(const fs::path& source, std::string_view name) {
   const std::string path = path_text(source);
-  auto file = files_.open_regular_file(source);
+  auto file = SourceFile::open(files_, source);
   if (!file) {
     // A file that is gone (or cannot be reached) could not be measured,
     // which is what its message says; one that is there could not be read.
     if (const auto status = files_.status(source); !status) {
       return fail(fill_in("Cannot inspect {}: {}", path, status.error().text()));
     }
-    return fail(fill_in("Cannot read {}: {}", path, file.error().text()));
+    return fail(fill_in("Cannot read {}: {}", path, file.error().message));
   }
   if (name.size() > kLongestEntryName) {
     return fail(fill_in("Cannot add {} to the backup: its name is longer than an archive entry's {} bytes", path,
                         kLongestEntryName));
   }
-  const auto copy_failure = [&](const OsError& error) {
-    return fail(fill_in("Cannot copy {} into the backup: {}", path, error.text()));
+  const auto copy_failure = [&](const std::string& reason) {
+    return fail(fill_in("Cannot copy {} into the backup: {}", path, reason));
   };
 
-  ZipEntry entry{.name = name, .large_file = needs_large_file_form(file->size),
+  ZipEntry entry{.name = name, .large_file = needs_large_file_form(file->size()),
                  .local_offset = buffered_at_ + buffered_};
   std::string header;
   append_local_header(header, entry);
   if (header.size() > buffer_.size() - buffered_) {
-    if (const auto written = flush(); !written) return copy_failure(written.error());
+    if (const auto written = flush(); !written) return copy_failure(written.error().text());
   }
   const std::size_t header_at = buffered_;
   std::memcpy(buffer_.data() + buffered_, header.data(), header.size());
@@ -102,32 +103,33 @@ Result<std::uint64_t> ArchiveWriter::add_file(const fs::path& source, std::strin
   bool header_written = false;  // else it still waits at header_at
   for (;;) {
     if (buffered_ == buffer_.size()) {
-      if (const auto written = flush(); !written) return copy_failure(written.error());
+      if (const auto written = flush(); !written) return copy_failure(written.error().text());
       header_written = true;
     }
-    const auto count = files_.read(file->fd.get(), std::span(buffer_).subspan(buffered_));
-    if (!count) return copy_failure(count.error());
+    const auto count = file->read(std::span(buffer_).subspan(buffered_));
+    if (!count) return copy_failure(count.error().message);
     if (*count == 0) break;
     entry.crc = crc_of(entry.crc, std::span(buffer_).subspan(buffered_, *count));
     entry.uncompressed_size += *count;
     buffered_ += *count;
   }
-  file->fd = platform::UniqueFd();  // read only: nothing can be lost on closing
   // A file that grew past the classic sizes after its header was chosen.
-  if (!entry.large_file && needs_large_file_form(entry.uncompressed_size)) return copy_failure(OsError{EFBIG});
+  if (!entry.large_file && needs_large_file_form(entry.uncompressed_size)) {
+    return copy_failure(OsError{EFBIG}.text());
+  }
   entry.compressed_size = entry.uncompressed_size;
 
   header.clear();
   append_local_header(header, entry);
   if (header_written) {
     if (const auto patched = files_.write_at(fd_, entry.local_offset, bytes_of(header)); !patched) {
-      return copy_failure(patched.error());
+      return copy_failure(patched.error().text());
     }
   } else {
     std::memcpy(buffer_.data() + header_at, header.data(), header.size());
   }
   // Written out now, so that a failure to write it names this file.
-  if (const auto written = flush(); !written) return copy_failure(written.error());
+  if (const auto written = flush(); !written) return copy_failure(written.error().text());
 
   if (directory_.empty() || directory_.back().size() + name.size() + 128 > directory_.back().capacity()) {
     directory_.emplace_back().reserve(std::max(kDirectoryBlock, name.size() + 128));

@@ -1,16 +1,13 @@
 #include "library/detail/read_only_mode.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "common/fill.hpp"
-#include "common/text.hpp"
-#include "library/database_header.hpp"
-#include "platform/unique_fd.hpp"
+#include "library/database_file.hpp"
 
 namespace vaskel::library::detail {
 
@@ -18,23 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Opened { Database, NotRegular, Unreadable };
-
-struct Header {
-  Opened opened = Opened::Unreadable;
-  bool wal = false;
-};
-
-// Opened without waiting (O_NONBLOCK: a FIFO put in its place must not hold
-// the open) and read only when it is a regular file.
-Header read_header(const fs::path& database) {
-  platform::UniqueFd fd(::open(database.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return {};
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return {};
-  if (!S_ISREG(status.st_mode)) return {.opened = Opened::NotRegular};
-  const std::optional<DatabaseHeader> header = read_database_header(fd.get());
-  return {.opened = Opened::Database, .wal = header && header->wal()};
+bool is_wal_file(const OpenedAs& database) {
+  auto file = DatabaseFile::open(database);
+  if (!file) return false;
+  const std::optional<DatabaseHeader> header = file->header();
+  return header && header->wal();
 }
 
 enum class SideFile { Absent, Regular, Other };
@@ -51,15 +36,12 @@ SideFile side_file(const fs::path& database, std::string_view suffix) {
 
 }  // namespace
 
-Result<ReadOnlyMode> read_only_mode(const fs::path& database) {
-  const Header header = read_header(database);
-  if (header.opened == Opened::NotRegular) return fail(fill_in("not a regular file: {}", path_text(database)));
-
-  const SideFile wal = side_file(database, "-wal");
-  const SideFile shm = side_file(database, "-shm");
-  const SideFile journal = side_file(database, "-journal");
+ReadOnlyMode read_only_mode(const OpenedAs& database) {
+  const SideFile wal = side_file(database.name, "-wal");
+  const SideFile shm = side_file(database.name, "-shm");
+  const SideFile journal = side_file(database.name, "-journal");
   const bool odd_side_file = wal == SideFile::Other || shm == SideFile::Other || journal == SideFile::Other;
-  if (header.wal || wal != SideFile::Absent || odd_side_file) return ReadOnlyMode::Immutable;
+  if (wal != SideFile::Absent || odd_side_file || is_wal_file(database)) return ReadOnlyMode::Immutable;
   return ReadOnlyMode::Locking;
 }
 

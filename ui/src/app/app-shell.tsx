@@ -10,9 +10,9 @@ import { storeLanguage } from "../i18n/stored-language";
 import { ImportOverlays, showsImportOverlay } from "../import/import-overlays";
 import { ImportWizard } from "../import/import-wizard";
 import { createProgressStore } from "../import/progress-store";
-import { useImportWizard } from "../import/use-import-wizard";
+import { useImportWizard, type WaitingWrite } from "../import/use-import-wizard";
 import { LibraryScreen } from "../library/library-screen";
-import type { DetectedMedia } from "../platform/records";
+import type { DetectedMedia, PlaylistTree } from "../platform/records";
 import { RestoreDialog } from "../restore/restore-dialog";
 import { useRestore } from "../restore/use-restore";
 import { UpdatePanel } from "../updates/update-panel";
@@ -27,6 +27,13 @@ import { useGlobalError } from "./use-global-error";
 import { useLanguage } from "./use-language";
 import { useMediaLibrary } from "./use-media-library";
 import { useSpotifyProgress } from "./use-spotify-progress";
+
+// The playlist that waits in the log of the library shown, until its tree
+// holds it.
+function waitingPlaylist(write: WaitingWrite | null, root: string, tree: PlaylistTree | null): string | null {
+  if (!write || write.root !== root) return null;
+  return tree?.roots.some((node) => node.title === write.playlistName) ? null : write.playlistName;
+}
 
 export function AppShell() {
   const { currentLanguage, languageRef, selectLanguage } = useLanguage();
@@ -114,6 +121,7 @@ export function AppShell() {
             onBack={library.returnToDrives}
             onOpenPlaylist={library.openPlaylist}
             onImport={wizard.startImport}
+            waitingPlaylist={waitingPlaylist(wizard.waitingWrite, library.inspection.root, library.playlistBrowser)}
           />
         ) : (
           <DriveScreen

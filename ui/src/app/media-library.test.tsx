@@ -330,6 +330,22 @@ describe("library screen", () => {
     expect(treeTitles()).toEqual(["Warmup"]);
   });
 
+  it("names the library's title as a heading and the search field and its clear button by their own words", async () => {
+    await boot();
+    await openFirstCard();
+    // The focus target when a card opens or the wizard closes.
+    const name = document.querySelector<HTMLElement>(".library-toolbar strong[tabindex='-1']")!;
+    expect(screen.getByRole("heading", { level: 2, name: name.textContent! })).toBe(name);
+    expect(name.textContent).not.toBe("");
+    const search = screen.getByRole("searchbox", { name: "Hľadať playlist…" });
+    expect(screen.queryByRole("button", { name: "Vymazať hľadanie" })).toBeNull();
+    fireEvent.change(search, { target: { value: "warm" } });
+    expect(screen.getByRole("searchbox", { name: "Hľadať playlist…" })).toBe(search);
+    fireEvent.click(screen.getByRole("button", { name: "Vymazať hľadanie" }));
+    expect([(search as HTMLInputElement).value, document.activeElement]).toEqual(["", search]);
+    expect(treeTitles()).toEqual(["Peak Time", "Warmup"]);
+  });
+
   it("filters the tree as the search text changes, forcing open what it keeps", async () => {
     await boot();
     await openFirstCard();

@@ -24,3 +24,23 @@ export function useFocusLanding(target: RefObject<HTMLElement | null>, key: unkn
     if (element && focusIsLost() && !element.closest("[inert]")) element.focus({ preventScroll: true });
   }, [target, key]);
 }
+
+// The headings of the screens shown, the last one on top: where the focus
+// lands when a layer above closes and the control that opened it can no
+// longer take it (it was disabled meanwhile), rather than on the document.
+const screenHeadings: RefObject<HTMLElement | null>[] = [];
+
+// A screen's heading, which takes the focus as `useFocusLanding` says and
+// when a layer above leaves it lost.
+export function useScreenHeading(target: RefObject<HTMLElement | null>, key: unknown) {
+  useEffect(() => {
+    screenHeadings.push(target);
+    return () => void screenHeadings.splice(screenHeadings.indexOf(target), 1);
+  }, [target]);
+  useFocusLanding(target, key);
+}
+
+export function landOnScreenHeading() {
+  const element = screenHeadings.at(-1)?.current;
+  if (element && focusIsLost() && !element.closest("[inert]")) element.focus({ preventScroll: true });
+}

@@ -1,15 +1,37 @@
 // Keeps the keyboard inside a modal layer while it is the top one: Tab and
 // Shift+Tab go round its own controls, Escape runs its close action when
-// it has one, and on closing the focus goes back where it was before. The
+// it has one, and on closing the focus goes back where it was before (or,
+// when that control was disabled meanwhile, to the screen's heading). The
 // page behind is made inert by the shell; this only steers the focus.
 import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from "react";
 
+import { landOnScreenHeading } from "./focus-lost";
 import { tabbableElements } from "./tabbable";
 
 type Layer = { container: HTMLElement; escape: RefObject<(() => void) | undefined> };
 
 // The open layers, the top one last.
 const layers: Layer[] = [];
+
+// The page's own controls, while no layer is open, go round as a layer's
+// do: Tab after the last one comes to the first, never to the window
+// itself, where the focus would show on nothing (as WebKitGTK gives it
+// back to the window before it enters the page again).
+function onPageKeyDown(event: KeyboardEvent) {
+  const tab = event.key === "Tab" || event.code === "Tab";
+  if (layers.length > 0 || !tab || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+  const stops = tabbableElements(document.body);
+  if (stops.length === 0) return;
+  const active = document.activeElement;
+  const at = stops.indexOf(active as HTMLElement);
+  // A control in the middle, or a heading that holds the focus: the
+  // browser's next stop is right.
+  const nothing = active === null || active === document.body;
+  if (at !== (event.shiftKey ? 0 : stops.length - 1) && !nothing) return;
+  event.preventDefault();
+  stops[event.shiftKey ? stops.length - 1 : 0].focus();
+}
+document.addEventListener("keydown", onPageKeyDown);
 
 // Into a layer by Tab: its first control (its last by Shift+Tab), or the
 // layer itself when it has none (a progress overlay); the layer then needs
@@ -78,6 +100,7 @@ export function useModalFocus(container: RefObject<HTMLElement | null>, onEscape
       if (before instanceof HTMLElement && before.isConnected) before.focus({ preventScroll: true });
       const below = layers.at(-1);
       if (below && !below.container.contains(document.activeElement)) landIn(below.container);
+      if (!below) landOnScreenHeading();
     };
   }, [container, escape, before]);
 }

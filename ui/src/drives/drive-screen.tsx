@@ -4,7 +4,7 @@
 import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
 import { useRef } from "react";
 
-import { useFocusLanding } from "../components/focus-lost";
+import { useScreenHeading } from "../components/focus-lost";
 import type { Language } from "../i18n/languages";
 import type { DetectedMedia } from "../platform/records";
 import { DriveCard } from "./drive-card";
@@ -23,10 +23,13 @@ export type DriveScreenProps = {
 };
 
 export function DriveScreen(props: DriveScreenProps) {
-  const { candidates, language, detected, busy, onDetect, onChoose, onSelect, onRestore } = props;
+  const { candidates, language, detected, onDetect, onChoose, onSelect, onRestore } = props;
+  // Before the first detection has even started (the page's first frame)
+  // no button may start another operation beside it.
+  const busy = props.busy || !detected;
   // Back from a library, or a detection done: its button may have gone.
   const heading = useRef<HTMLHeadingElement>(null);
-  useFocusLanding(heading, busy);
+  useScreenHeading(heading, busy);
   return (
     <section className="drive-screen">
       <div className="drive-hero">

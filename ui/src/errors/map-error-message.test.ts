@@ -85,6 +85,25 @@ describe("mapErrorMessage", () => {
     });
   }
 
+  // What a message quotes of the user's may hold any rule's words: a
+  // playlist, a track, a trigger or a folder named after Spotify or a
+  // backup.
+  it.each<[string, ErrorMessageKey]>([
+    ["The database already reserves the root playlist name “Spotify Top 50”. Choose a different name.", "nameReserved"],
+    ["The database already reserves the root playlist name “Top “Spotify” 50”. Choose a different name.", "nameReserved"],
+    ["Cannot add “Spotify Backup (429 Remix)” to the playlist: UNIQUE constraint failed", "generic"],
+    ["m.db holds a trigger “spotify_backup” that Engine DJ 3.0.2 does not define.", "engine"],
+    ["Audio file is no longer available: /media/dj/SPOTIFY/Music/Backup 2024/Spotify Hits/a.mp3. No changes were committed.", "generic"],
+    ["Cannot copy /media/dj/Spotify Stuff/My Files/a.mp3 into the backup: Permission denied", "backup"],
+    ["Cannot read /media/dj/Spotify Rips/Engine Library/Database2/x.db: Input/output error", "generic"],
+    ["Invalid path: /media/dj/Spotify backup", "generic"],
+    ["not a regular file: /media/dj/Spotify backup.", "generic"],
+    ["/home/dj/.local/share/spotify-backup is a symbolic link", "generic"],
+    ["The playlist was committed, but it is not yet merged into m.db (the log could not be removed after the merge): it is kept in m.db-wal beside it.", "writeUnmerged"],
+  ])("judges %j by the backend's own words: %s", (error, key) => {
+    expect(mapErrorMessage(error, "en")).toBe(english[key]);
+  });
+
   // The name to rename is the folder's when the folder's bytes are not text,
   // even when the file's own name is.
   it("names the folder or file whose name is not UTF-8, in every language", () => {
@@ -179,14 +198,24 @@ describe("mapErrorMessage", () => {
       "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file " +
       "could not be checked again. Open the library again to see where it is now.";
     const engine = [
-      "m.db changed in ways the write did not make (a trigger in the database changed other rows or the rows " +
-        "written). No changes were committed.",
+      "m.db changed in ways the write did not make (a trigger or a foreign-key action in the database changed " +
+        "other rows or the rows written). No changes were committed.",
       "The m.db file changed after the library was checked: m.db holds a trigger “h” that Engine DJ 3.0.2 does " +
         "not define. Editing is disabled; the library remains available for read-only browsing. No changes were " +
         "committed.",
       "Cannot open m.db in read-only mode: Track is a view where an Engine DJ library has a table.",
       "The m.db file changed after the library was checked: Track is a view where an Engine DJ library has a " +
         "table. No changes were committed.",
+      "Vaskel is writing a playlist into this library's m.db right now; open the library again once that write " +
+        "has finished.",
+      "The database m.db was left in the middle of a write (a crash, or a drive pulled out while it was written): " +
+        "opening the library once in Engine DJ repairs it.",
+      "m.db cannot be written: the drive holding the library is write-protected or mounted read-only. Editing is " +
+        "disabled; the library remains available for read-only browsing.",
+      "m.db is a symbolic link to “library.sqlite”: only an m.db that lies in the folder Database2 itself is " +
+        "edited. Editing is disabled; the library remains available for read-only browsing.",
+      "Another program opened the library while the playlist was being prepared: m.db-wal appeared beside its " +
+        "database. Close Engine DJ, or the program that has the library open, and try again.",
     ];
     for (const { code } of supportedLanguages) {
       expect(mapErrorMessage(unmerged, code)).toBe(errorMessages[code].writeUnmerged);

@@ -1,7 +1,9 @@
 // The message a failure is shown as: the raw text of a failed command is
 // never shown. The error's words pick one of the fixed messages, the first
 // rule that holds winning; the backend's messages keep these words where
-// the category applies.
+// the category applies. Only the backend's own words count: what a message
+// quotes of the user's (a playlist's or a track's name, a path) may hold
+// any of them.
 import type { Language } from "../i18n/languages";
 import { type ErrorMessageKey, errorMessages } from "./error-messages";
 
@@ -27,6 +29,41 @@ const kUnusablePath = /^cannot use (.*): its name is not valid utf-8/is;
 function unusableName(text: string): string {
   const path = kUnusablePath.exec(text)?.[1] ?? "";
   return path.split("/").find((name) => name.includes("\uFFFD")) ?? path;
+}
+
+// A name the backend quotes, from the first opening quote to the last
+// closing one: a name may hold quotes of its own.
+const kQuotedName = /“.*”/s;
+// The pieces of a message between which a path cannot run on.
+const kClauseEnd = /(:\s+|\.\s+|\.$)/;
+
+// A clause without the paths it names: each runs from a word that begins
+// with a slash to the last word of the clause that holds one, so that
+// folders named with spaces go with it, and to the end in the text's last
+// clause, where a name with spaces may end the path.
+function withoutPaths(clause: string, last: boolean): string {
+  const words = clause.match(/\s+|\S+/g) ?? [];
+  const kept: string[] = [];
+  for (let at = 0; at < words.length; at += 1) {
+    if (!/^\(?\//.test(words[at])) {
+      kept.push(words[at]);
+      continue;
+    }
+    if (words[at].startsWith("(")) kept.push("(");
+    let end = last ? words.length - 1 : at;
+    for (let later = at + 1; later < words.length; later += 1) if (words[later].includes("/")) end = later;
+    at = end;
+  }
+  return kept.join("");
+}
+
+// The text without what it quotes of the user's.
+export function backendWords(text: string): string {
+  // Clauses and the ends between them, in turn.
+  const pieces = text.replace(kQuotedName, "“”").split(kClauseEnd);
+  let last = pieces.length - 1;
+  while (last > 0 && pieces[last] === "") last -= 2;
+  return pieces.map((piece, index) => (index % 2 === 1 ? piece : withoutPaths(piece, index === last))).join("");
 }
 
 function category(lower: string): ErrorMessageKey {
@@ -57,7 +94,7 @@ const errorText = (error: unknown) => (typeof error === "string" ? error : Strin
 // Not toLocaleLowerCase: under a Turkish locale "SPOTIFY" would become
 // "spotıfy" and no Spotify rule would hold.
 export function errorMessageKey(error: unknown): ErrorMessageKey {
-  const lower = errorText(error).toLowerCase();
+  const lower = backendWords(errorText(error)).toLowerCase();
   return lower.includes("spotify_scroll") ? "spotifyRateLimit" : category(lower);
 }
 
@@ -67,6 +104,7 @@ export function mapErrorMessage(error: unknown, language: Language): string {
   const message = errorMessages[language][key];
   if (key === "nameNotUtf8") return message.replace("{name}", unusableName(text));
   // A capture that stopped short says how far it came.
-  const counts = /spotify_scroll/i.test(text) ? kCaptureCounts.exec(text) : null;
+  const words = backendWords(text);
+  const counts = /spotify_scroll/i.test(words) ? kCaptureCounts.exec(words) : null;
   return counts ? `${message} (${counts[1]}/${counts[2]})` : message;
 }

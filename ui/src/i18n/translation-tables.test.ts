@@ -51,10 +51,10 @@ const beforeValue = new Set([
 ]);
 
 describe("translation tables", () => {
-  it("hold 197 distinct Slovak keys, each with an English text", () => {
-    expect(slovakKeys).toHaveLength(197);
-    expect(new Set(slovakKeys).size).toBe(197);
-    expect(translationTables.en.size).toBe(197);
+  it("hold 200 distinct Slovak keys, each with an English text", () => {
+    expect(slovakKeys).toHaveLength(200);
+    expect(new Set(slovakKeys).size).toBe(200);
+    expect(translationTables.en.size).toBe(200);
     for (const key of slovakKeys) expect(translationTables.en.get(key), key).toBeTruthy();
   });
 
@@ -64,7 +64,7 @@ describe("translation tables", () => {
         expect(Object.keys(tables[name]).sort(), `${code} ${name}`).toEqual(Object.keys(en[name]).sort());
         for (const [key, text] of Object.entries(tables[name])) expect(text.trim(), `${code} ${name}: ${key}`).not.toBe("");
       }
-      expect(translationTables[code as TranslatedLanguage].size, code).toBe(197);
+      expect(translationTables[code as TranslatedLanguage].size, code).toBe(200);
     }
     for (const [key, texts] of Object.entries(badgeTexts)) {
       for (const language of languages) expect(texts[language], `${language}: ${key}`).toBeTruthy();

@@ -184,7 +184,7 @@ const scenes: Scene[] = [
     backend: (backend) => {
       withImport()(backend);
       backend.on("preview_playlist_import", () => {
-        throw "Cannot open /media/usb/Engine Library/Database2/m.db in read-only mode: locked";
+        throw "Cannot open m.db in read-only mode: database is locked";
       });
     },
     reach: async () => {

@@ -240,7 +240,7 @@ describe("loading a TXT list", () => {
   });
 
   it("keeps the step and the chosen list after a failed preview, with the mapped message", async () => {
-    answerPreviews("Cannot open /media/usb/Engine Library/Database2/m.db in read-only mode: locked");
+    answerPreviews("Cannot open m.db in read-only mode: database is locked");
     await mount();
     await nameIt();
     await loadTxt();
@@ -278,7 +278,7 @@ describe("the review", () => {
     await toPreview();
     expect(all(".ambiguity-group-heading").map((h) => h.textContent)).toEqual(["Bez presnej zhody2 skladieb", "Viac alternatív1 skladieb"]);
     expect(all(".ambiguous-request .line-number").map((n) => n.textContent)).toEqual(["2", "3", "4"]);
-    expect(all(".preferred-badge")).toHaveLength(3);
+    expect(all(".candidate-meta .preferred-badge")).toHaveLength(3);
     expect(countLine()).toBe("3 riadkov · Vybrané 3 z 6 možností");
     expect(all(".locked-badge")).toHaveLength(0);
   });
@@ -289,7 +289,10 @@ describe("the review", () => {
     const box = screen.getByRole<HTMLInputElement>("checkbox", { name: "Pridať do playlistu: Artist 6 – Title 6" });
     expect(box).toBe(candidate("Music/6.mp3").querySelector("input"));
     expect(screen.getAllByRole("checkbox", { name: /^Pridať do playlistu: Artist \d – Title \d$/ })).toHaveLength(6);
-    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toContain("Music/6.mp3");
+    // Every detail on its own, not run together.
+    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toBe(
+      "Názov 100 %, Interpret 100 %, CUE points: 0, Posledné prehratie: —, Stems —, Music/6.mp3",
+    );
   });
 
   it("locks the user's picks, keeps a line's first pick beside a second, and counts a track picked twice as a duplicate", async () => {
@@ -330,21 +333,34 @@ describe("the review", () => {
     expect(summary()).toEqual(["2", "1", "0", "1"]);
   });
 
-  it("pages 25 lines per group, shared by both groups", async () => {
+  it("draws a long review as one list of both groups, each line one Tab stop whose arrows move between its candidates", async () => {
     const rows = [
-      ...Array.from({ length: 30 }, (_, i) => ambiguous(i + 1, [track(100 + i)])),
-      ...Array.from({ length: 10 }, (_, i) => ambiguous(31 + i, [track(200 + i)], "multipleExact")),
+      ...Array.from({ length: 300 }, (_, i) => ambiguous(i + 1, [track(1000 + i), track(2000 + i), track(3000 + i)])),
+      ...Array.from({ length: 10 }, (_, i) => ambiguous(301 + i, [track(4000 + i)], "multipleExact")),
     ];
     await toPreview(previewOf(rows));
-    const shown = () => all(".ambiguity-group").map((group) => group.querySelectorAll(".ambiguous-request").length);
-    expect(shown()).toEqual([25, 10]);
-    fireEvent.click(button("Zobraziť ďalšie skladby"));
-    expect(shown()).toEqual([30, 10]);
-    expect(screen.queryByRole("button", { name: "Zobraziť ďalšie skladby" })).toBeNull();
-    // Leaving the step starts the paging again.
-    fireEvent.click(button("Pokračovať"));
-    fireEvent.click(button("Späť"));
-    expect(shown()).toEqual([25, 10]);
+    const list = the(".ambiguous-results")!;
+    expect([list.getAttribute("role"), list.getAttribute("aria-label"), list.tabIndex]).toEqual(["list", "Nejednoznačné", -1]);
+    const lines = all(".ambiguous-request");
+    expect(lines.length).toBeGreaterThan(0);
+    expect(lines.length).toBeLessThan(50);
+    expect(all(".ambiguity-group-heading").map((h) => h.textContent)).toEqual(["Bez presnej zhody300 skladieb"]);
+    expect(list.querySelector("[role=listitem]")!.getAttribute("aria-setsize")).toBe("312");
+    expect(lines[0].getAttribute("role")).toBe("group");
+    expect(lines[0].getAttribute("aria-labelledby")).toBe(lines[0].querySelector("strong")!.id);
+    const boxes = [...lines[0].querySelectorAll("input")];
+    expect(boxes.map((box) => box.tabIndex)).toEqual([0, -1, -1]);
+    boxes[0].focus();
+    fireEvent.keyDown(boxes[0], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(boxes[1]);
+    expect(boxes.map((box) => box.tabIndex)).toEqual([-1, 0, -1]);
+    fireEvent.keyDown(boxes[1], { key: "ArrowRight" });
+    fireEvent.keyDown(boxes[2], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(boxes[2]);
+    fireEvent.keyDown(boxes[2], { key: "ArrowUp" });
+    fireEvent.keyDown(boxes[1], { key: "ArrowLeft" });
+    fireEvent.keyDown(boxes[0], { key: "ArrowLeft" });
+    expect(document.activeElement).toBe(boxes[0]);
   });
 });
 
@@ -594,6 +610,52 @@ describe("backup, creation and report", () => {
     expect(backend.callsOf("inspect_engine_media")).toHaveLength(2);
     await waitFor(() => expect(screen.getAllByText("Wedding").length).toBeGreaterThan(0));
     expect(busy()).toBe("idle");
+  });
+
+  // The read-only view of the library does not read the log: the tree
+  // lacks the playlist until Engine DJ merges it.
+  it("tells on the library screen that the playlist waits in m.db-wal, and lands the focus on the library's name", async () => {
+    const heldLibrary = inspection(root, { editable: false, warnings: ["Non-empty SQLite transaction files were found."] });
+    backend
+      .on("create_playlist_from_txt", () => {
+        throw "The playlist was committed, but it is not yet merged into m.db (another program is reading the library): it is kept in m.db-wal beside it.";
+      })
+      .on("load_playlist_browser", tree);
+    // Opened from its button, which a click focuses.
+    render(<AppShell />);
+    await waitFor(() => expect(the(".drive-card")).not.toBeNull());
+    await act(async () => fireEvent.click(the(".drive-card")!));
+    await waitFor(() => expect(the(".library-toolbar")).not.toBeNull());
+    the(".library-toolbar .button.primary")!.focus();
+    await act(async () => fireEvent.click(the(".library-toolbar .button.primary")!));
+    await nameIt();
+    await loadTxt();
+    fireEvent.click(button("Pokračovať"));
+    backend.on("inspect_engine_media", heldLibrary);
+    fireEvent.click(button("Vytvoriť playlist"));
+    await flush();
+    const waiting = () => the(".library-waiting-playlist");
+    await waitFor(() => expect(waiting()).not.toBeNull());
+    expect([...waiting()!.querySelectorAll("strong, span")].map((piece) => piece.textContent)).toEqual([
+      "Nový playlist je uložený v súbore m.db-wal",
+      "Wedding",
+      "Zobrazí sa tu, keď ho Engine DJ zlúči do databázy knižnice. Súbor m.db-wal nemaž a neobnovuj zálohu.",
+    ]);
+    expect(the(".library-toolbar .button.primary")!.hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Zavrieť" }));
+    await flush();
+    expect(the(".wizard")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("heading", { name: root }));
+    // In another language, and gone once the library shows the playlist.
+    fireEvent.change(document.querySelector(".language-switcher select")!, { target: { value: "en" } });
+    await flush();
+    expect(waiting()!.querySelector("strong")!.textContent).toBe("The new playlist is saved in m.db-wal");
+    backend.on("load_playlist_browser", playlistTree([...tree.roots, playlist(42, "Wedding")]));
+    fireEvent.click(the(".library-toolbar .icon-button")!);
+    await waitFor(() => expect(the(".drive-card")).not.toBeNull());
+    await act(async () => fireEvent.click(the(".drive-card")!));
+    await waitFor(() => expect(the(".tree-item")).not.toBeNull());
+    expect(waiting()).toBeNull();
   });
 
   it("drops a failed save's notice with a change of language; the next failure speaks the new one", async () => {

@@ -1,4 +1,4 @@
-import { cleanup, render } from "@testing-library/react";
+import { cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { ambiguous, duplicate, invalid, matched, notFound, track } from "../test-support/import-records";
@@ -114,9 +114,9 @@ describe("long lists", () => {
       first: (n: number) => `Artist ${n} - Title ${n}`,
     },
     {
-      name: "the report's added tracks",
+      name: "the report's duplicates",
       list: ".report-rows",
-      ui: <ReportGroup title="Nájdené" items={rows} success />,
+      ui: <ReportGroup title="Nájdené" items={rows} duplicate />,
       first: (n: number) => `Artist ${n} – Title ${n}`,
     },
   ];
@@ -150,17 +150,24 @@ describe("report groups", () => {
         <ReportGroup title="Nezaradené do playlistu" items={[notFound(3), invalid(4), ambiguous(5, [track(2)])]} />
       </>,
     );
-    const groups = [...container.querySelectorAll<HTMLDetailsElement>("details")];
-    expect(groups.map((group) => [group.className, group.open])).toEqual([
-      ["report-group report-found", false],
-      ["report-group report-duplicate", true],
-      ["report-group report-not-found", true],
+    const groups = [...container.querySelectorAll<HTMLElement>(".report-group")];
+    const toggles = groups.map((group) => group.querySelector<HTMLButtonElement>("button.report-group-toggle")!);
+    expect(groups.map((group, i) => [group.className, toggles[i].getAttribute("aria-expanded")])).toEqual([
+      ["report-group report-found", "false"],
+      ["report-group report-duplicate", "true"],
+      ["report-group report-not-found", "true"],
     ]);
-    expect(groups[0].querySelector("summary")!.textContent).toBe("Zaradené skladby1");
+    expect(toggles[0].textContent).toBe("Zaradené skladby1");
+    expect(groups[0].querySelector(".report-row")).toBeNull();
+    fireEvent.click(toggles[0]);
+    expect(toggles[0].getAttribute("aria-expanded")).toBe("true");
+    expect(document.getElementById(toggles[0].getAttribute("aria-controls")!)!.contains(groups[0].querySelector(".report-rows"))).toBe(true);
     expect(groups[0].querySelector(".report-row span")!.textContent).toBe("Music/one.mp3");
     expect(groups[0].querySelector(".track-badges")).not.toBeNull();
     expect(groups[2].querySelectorAll(".report-row")).toHaveLength(3);
     expect(groups[2].querySelector(".report-row strong")!.textContent).toBe("Artist 3 - Title 3");
     expect(groups[2].querySelector(".track-badges")).toBeNull();
+    fireEvent.click(toggles[2]);
+    expect([toggles[2].getAttribute("aria-expanded"), groups[2].querySelector(".report-row")]).toEqual(["false", null]);
   });
 });

@@ -3,7 +3,7 @@
 // the library's names and paths are marked translate="no": a track called
 // "Nájdené" keeps its name in every language.
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
-import { memo, useCallback, useMemo } from "react";
+import { memo, useCallback, useId, useState } from "react";
 
 import { VirtualList } from "../components/virtual-list";
 
@@ -105,10 +105,11 @@ function ReportRow(props: { item: PreviewLine; success: boolean; Icon: typeof Ci
 }
 
 // A line can stand in a group twice (a duplicate of two tracks).
-type Numbered = { item: PreviewLine; index: number };
-const numberedKey = ({ item, index }: Numbered) => `${item.lineNumber}:${index}`;
+const reportRowKey = (item: PreviewLine, index: number) => `${item.lineNumber}:${index}`;
 const kReportRowHeight = 66;
 
+// A group of the report behind a button that folds it, which tells
+// assistive technology whether it is open.
 export const ReportGroup = memo(function ReportGroup(props: {
   title: string;
   items: readonly PreviewLine[];
@@ -116,25 +117,36 @@ export const ReportGroup = memo(function ReportGroup(props: {
   duplicate?: boolean;
 }) {
   const { items, success = false, duplicate = false } = props;
-  const numbered = useMemo(() => items.map((item, index) => ({ item, index })), [items]);
+  const [open, setOpen] = useState(!success);
+  const rowsId = useId();
   const tone = success ? "report-found" : duplicate ? "report-duplicate" : "report-not-found";
   const Icon = success ? CircleCheck : duplicate ? Info : TriangleAlert;
-  const row = useCallback(({ item }: Numbered) => <ReportRow item={item} success={success} Icon={Icon} />, [success, Icon]);
+  const row = useCallback((item: PreviewLine) => <ReportRow item={item} success={success} Icon={Icon} />, [success, Icon]);
   if (items.length === 0) return null;
   return (
-    <details className={`report-group ${tone}`} open={!success}>
-      <summary>
+    <section className={`report-group ${tone}`}>
+      <button
+        type="button"
+        className="report-group-toggle"
+        aria-expanded={open}
+        aria-controls={rowsId}
+        onClick={() => setOpen((shown) => !shown)}
+      >
         <span>{props.title}</span>
         <span>{items.length}</span>
-      </summary>
-      <VirtualList
-        items={numbered}
-        keyOf={numberedKey}
-        renderRow={row}
-        estimatedRowHeight={kReportRowHeight}
-        className="report-rows"
-        label={props.title}
-      />
-    </details>
+      </button>
+      <div id={rowsId} hidden={!open}>
+        {open && (
+          <VirtualList
+            items={items}
+            keyOf={reportRowKey}
+            renderRow={row}
+            estimatedRowHeight={kReportRowHeight}
+            className="report-rows"
+            label={props.title}
+          />
+        )}
+      </div>
+    </section>
   );
 });

@@ -1,13 +1,16 @@
 // The review of ambiguous lines: every candidate behind a check box, in two
-// groups, paged, with select-all and clear-all.
+// groups of one long list, with select-all and clear-all. Each line is one
+// Tab stop: the arrows move between its candidates and Space picks one.
 import { Check } from "lucide-react";
-import { memo, useMemo, useState } from "react";
+import { type KeyboardEvent, memo, useCallback, useMemo, useRef, useState } from "react";
 
+import { VirtualList } from "../components/virtual-list";
 import type { PreviewLine } from "../platform/records";
 import { CandidateComparison } from "./candidate-comparison";
 import { candidateKey, type KeySet } from "./selection-keys";
 
-const kPageSize = 25;
+// The height of a line with two candidates before it is measured.
+const kLineHeight = 250;
 
 export type ReviewAmbiguousListProps = {
   items: readonly PreviewLine[]; // the ambiguous lines in pick order
@@ -20,28 +23,40 @@ export type ReviewAmbiguousListProps = {
   onClearAll: () => void;
 };
 
-const AmbiguousRequest = memo(function AmbiguousRequest(props: {
-  line: PreviewLine;
-  selected: KeySet;
-  locked: KeySet;
-  disabled: boolean;
-  onToggle: (key: string) => void;
-}) {
+type RowProps = Pick<ReviewAmbiguousListProps, "selected" | "locked" | "disabled" | "onToggle">;
+
+// The keys that move between the candidates of a line, and which way.
+const kSteps: Readonly<Record<string, number>> = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+
+const AmbiguousRequest = memo(function AmbiguousRequest(props: { line: PreviewLine } & RowProps) {
   const { line, selected, locked, disabled, onToggle } = props;
-  const several = line.candidateTracks.length > 1;
+  const count = line.candidateTracks.length;
+  // The candidate that Tab stops at: the one last focused, at first the
+  // first.
+  const [stop, setStop] = useState(0);
+  const boxes = useRef<(HTMLInputElement | null)[]>([]);
+  const onKeyDown = (event: KeyboardEvent) => {
+    const step = kSteps[event.key];
+    if (!step || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    event.preventDefault();
+    boxes.current[Math.min(count - 1, Math.max(0, stop + step))]?.focus();
+  };
+  const prefix = `candidate-${line.lineNumber}`;
   return (
-    <div className="ambiguous-request">
+    <div className="ambiguous-request" role="group" aria-labelledby={`${prefix}-request`} onKeyDown={onKeyDown}>
       <div className="ambiguous-request-title">
         <span className="line-number">{line.lineNumber}</span>
         <div>
-          <strong translate="no">{line.requested}</strong>
+          <strong id={`${prefix}-request`} translate="no">
+            {line.requested}
+          </strong>
           <small>{line.reason}</small>
         </div>
       </div>
       <div className="ambiguous-candidates">
         {line.candidateTracks.map((track, index) => {
           const key = candidateKey(line.lineNumber, track);
-          const id = `candidate-${line.lineNumber}-${index}`;
+          const id = `${prefix}-${index}`;
           return (
             <label key={key} className="ambiguous-candidate">
               {/* Named as a sentence, the action and the library's track; the rest describes it. */}
@@ -49,11 +64,16 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
                 Pridať do playlistu:
               </span>
               <input
+                ref={(box) => {
+                  boxes.current[index] = box;
+                }}
                 type="checkbox"
+                tabIndex={index === Math.min(stop, count - 1) ? 0 : -1}
                 aria-labelledby={`${id}-action ${id}-library`}
                 aria-describedby={`${id}-meta`}
                 checked={selected.has(key)}
                 disabled={disabled}
+                onFocus={() => setStop(index)}
                 onChange={() => onToggle(key)}
               />
               <span className="custom-checkbox">
@@ -66,7 +86,7 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
                   requestedArtist={line.requestedArtist}
                   requestedTitle={line.requestedTitle}
                   track={track}
-                  preferred={several && index === 0}
+                  preferred={count > 1 && index === 0}
                 />
               </div>
             </label>
@@ -77,33 +97,27 @@ const AmbiguousRequest = memo(function AmbiguousRequest(props: {
   );
 });
 
-function AmbiguityGroup(props: { title: string; lines: readonly PreviewLine[]; shown: number } & RowProps) {
-  const { title, lines, shown, ...row } = props;
-  if (lines.length === 0) return null;
-  return (
-    <div className="ambiguity-group">
-      <div className="ambiguity-group-heading">
-        <span>{title}</span>
-        <span>{lines.length} skladieb</span>
-      </div>
-      {lines.slice(0, shown).map((line) => (
-        <AmbiguousRequest key={line.lineNumber} line={line} {...row} />
-      ))}
-    </div>
-  );
+// The rows of the list: each group's heading, then its lines.
+type ReviewRow = { group: string; count: number } | { line: PreviewLine };
+
+function groupRows(title: string, lines: readonly PreviewLine[]): ReviewRow[] {
+  return lines.length === 0 ? [] : [{ group: title, count: lines.length }, ...lines.map((line) => ({ line }))];
 }
 
-type RowProps = Pick<ReviewAmbiguousListProps, "selected" | "locked" | "disabled" | "onToggle">;
+const rowKey = (row: ReviewRow) => ("line" in row ? row.line.lineNumber : `group ${row.group}`);
 
 export const ReviewAmbiguousList = memo(function ReviewAmbiguousList(props: ReviewAmbiguousListProps) {
-  const { items, selected, allKeys, disabled } = props;
-  // The page size belongs to this mounted list: a re-run keeps it, leaving
-  // the step starts again at the first page.
-  const [shown, setShown] = useState(kPageSize);
-  const [similar, exact] = useMemo(
+  const { items, selected, locked, allKeys, disabled, onToggle } = props;
+  const rows = useMemo(
     () => [
-      items.filter((line) => line.ambiguityKind !== "multipleExact"),
-      items.filter((line) => line.ambiguityKind === "multipleExact"),
+      ...groupRows(
+        "Bez presnej zhody",
+        items.filter((line) => line.ambiguityKind !== "multipleExact"),
+      ),
+      ...groupRows(
+        "Viac alternatív",
+        items.filter((line) => line.ambiguityKind === "multipleExact"),
+      ),
     ],
     [items],
   );
@@ -113,7 +127,18 @@ export const ReviewAmbiguousList = memo(function ReviewAmbiguousList(props: Revi
     for (const key of selected) if (allKeySet.has(key)) count += 1;
     return count;
   }, [selected, allKeySet]);
-  const row: RowProps = { selected, locked: props.locked, disabled, onToggle: props.onToggle };
+  const renderRow = useCallback(
+    (row: ReviewRow) =>
+      "line" in row ? (
+        <AmbiguousRequest line={row.line} selected={selected} locked={locked} disabled={disabled} onToggle={onToggle} />
+      ) : (
+        <div className="ambiguity-group-heading" role="heading" aria-level={4}>
+          <span>{row.group}</span>
+          <span>{row.count} skladieb</span>
+        </div>
+      ),
+    [selected, locked, disabled, onToggle],
+  );
   return (
     <section className="import-section ambiguous-section">
       <div className="import-section-heading ambiguous-heading">
@@ -141,21 +166,19 @@ export const ReviewAmbiguousList = memo(function ReviewAmbiguousList(props: Revi
           </button>
         </div>
       </div>
-      <div className="ambiguous-results">
-        {items.length === 0 ? (
-          <div className="import-empty">Žiadne nejednoznačné skladby</div>
-        ) : (
-          <>
-            <AmbiguityGroup title="Bez presnej zhody" lines={similar} shown={shown} {...row} />
-            <AmbiguityGroup title="Viac alternatív" lines={exact} shown={shown} {...row} />
-            {(similar.length > shown || exact.length > shown) && (
-              <button type="button" className="button secondary" onClick={() => setShown((n) => n + kPageSize)}>
-                Zobraziť ďalšie skladby
-              </button>
-            )}
-          </>
-        )}
-      </div>
+      {items.length === 0 ? (
+        <div className="import-empty">Žiadne nejednoznačné skladby</div>
+      ) : (
+        <VirtualList
+          items={rows}
+          keyOf={rowKey}
+          renderRow={renderRow}
+          estimatedRowHeight={kLineHeight}
+          className="ambiguous-results"
+          label="Nejednoznačné"
+          focusableRows
+        />
+      )}
     </section>
   );
 });

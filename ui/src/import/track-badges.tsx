@@ -1,4 +1,6 @@
 // What a library track offers on the media, and how alike a candidate is.
+import type { ReactElement } from "react";
+
 import { formatLastPlayed } from "../format/number-formats";
 import type { CandidateTrack } from "../platform/records";
 
@@ -14,32 +16,40 @@ export function CueBadge(props: { count: number }) {
   return <span className={props.count > 0 ? "cue-badge has-cues" : "cue-badge"}>CUE points: {props.count}</span>;
 }
 
-export function TrackBadges(props: { track: CandidateTrack }) {
-  const { track } = props;
-  return (
-    <span className="track-badges">
-      <CueBadge count={track.cuePointCount} />
-      <span className="album-badge">
-        Posledné prehratie: {track.lastPlayed ? formatLastPlayed(track.lastPlayed) : "—"}
-      </span>
+// The badges one by one, for a description that puts separators between
+// them.
+export function trackBadgeList(track: CandidateTrack): ReactElement[] {
+  const badges = [
+    <CueBadge key="cues" count={track.cuePointCount} />,
+    <span key="played" className="album-badge">
+      Posledné prehratie: {track.lastPlayed ? formatLastPlayed(track.lastPlayed) : "—"}
+    </span>,
+    <span
+      key="stems"
+      className={track.stems ? "stems-badge available" : "stems-badge"}
+      title={track.stems ? "Stems sú dostupné na vybranom médiu" : "Stems sa na vybranom médiu nenašli"}
+    >
+      Stems {track.stems ? "✓" : "—"}
+    </span>,
+  ];
+  if (track.soundSwitch) {
+    badges.push(
       <span
-        className={track.stems ? "stems-badge available" : "stems-badge"}
-        title={track.stems ? "Stems sú dostupné na vybranom médiu" : "Stems sa na vybranom médiu nenašli"}
+        key="soundswitch"
+        className="soundswitch-badge"
+        title={
+          track.soundSwitchAvailable
+            ? "SoundSwitch skript je priradený a súbor je dostupný na médiu"
+            : "Ku skladbe je priradený SoundSwitch skript; dostupnosť skriptu na médiu nie je potvrdená"
+        }
       >
-        Stems {track.stems ? "✓" : "—"}
-      </span>
-      {track.soundSwitch && (
-        <span
-          className="soundswitch-badge"
-          title={
-            track.soundSwitchAvailable
-              ? "SoundSwitch skript je priradený a súbor je dostupný na médiu"
-              : "Ku skladbe je priradený SoundSwitch skript; dostupnosť skriptu na médiu nie je potvrdená"
-          }
-        >
-          SoundSwitch ✓
-        </span>
-      )}
-    </span>
-  );
+        SoundSwitch ✓
+      </span>,
+    );
+  }
+  return badges;
+}
+
+export function TrackBadges(props: { track: CandidateTrack }) {
+  return <span className="track-badges">{trackBadgeList(props.track)}</span>;
 }

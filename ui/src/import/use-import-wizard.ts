@@ -53,10 +53,15 @@ export type ImportContext = {
   openLibrary: (root: string, wantedPlaylistId?: number) => Promise<unknown>;
 };
 
+export type WaitingWrite = { root: string; playlistName: string };
+
 type Patch = Partial<ImportState> | ((state: ImportState) => Partial<ImportState>);
 
 export function useImportWizard(context: ImportContext) {
   const [state, setState] = useState(kInitialImportState);
+  // A playlist committed into a library's log but not merged into m.db:
+  // it outlives the wizard, until the library shows it.
+  const [waitingWrite, setWaitingWrite] = useState<WaitingWrite | null>(null);
   const stateRef = useRef(state);
   const contextRef = useRef(context);
   useLayoutEffect(() => {
@@ -232,6 +237,7 @@ export function useImportWizard(context: ImportContext) {
         if (errorMessageKey(error) === "writeUnmerged") {
           // The screen then shows the library as it is on the drive now.
           update({ unmergedWrite: mapped(error) });
+          setWaitingWrite({ root: inspection.root, playlistName });
           await openLibrary(inspection.root);
         } else {
           update({ error: archive ? `${mapped(error)} ${archive.destination}` : mapped(error) });
@@ -368,5 +374,5 @@ export function useImportWizard(context: ImportContext) {
     ],
   );
 
-  return { wizardOpen: state.wizardOpen, props, startImport, clearErrors };
+  return { wizardOpen: state.wizardOpen, props, startImport, clearErrors, waitingWrite };
 }

@@ -38,6 +38,7 @@ function draw(shown: Shown = {}) {
     playlistSearch: search,
     onSearchChange: vi.fn(),
     busy: shown.busy ?? false,
+    waitingPlaylist: null,
     onBack,
     onOpenPlaylist,
     onImport,
@@ -210,9 +211,14 @@ describe("track panel", () => {
     const tracks = Array.from({ length: 1500 }, (_, i) => playlistTrack(i + 1));
     draw({ selectedPlaylist: peak, playlistTracks: tracks });
     expect(document.querySelector(".track-panel-heading small")!.textContent).toBe(`${formatCount(1500)} aktívnych skladieb`);
-    expect(document.querySelectorAll(".track-row:not(.track-header)")).toHaveLength(1500);
-    // Thousands of rows in jsdom take a while on a busy machine.
-  }, 30_000);
+    // Only the rows near the view are drawn, each telling its place.
+    const rows = [...document.querySelectorAll(".track-table [role=listitem]")];
+    expect(rows.length).toBeGreaterThan(0);
+    expect(rows.length).toBeLessThan(100);
+    expect(rows.map((row) => row.querySelector(".track-number")!.textContent)).toEqual(rows.map((_, i) => String(i + 1)));
+    expect([rows[0].getAttribute("aria-posinset"), rows[0].getAttribute("aria-setsize")]).toEqual(["1", "1500"]);
+    expect([document.querySelector(".track-table")!.getAttribute("role"), document.querySelector(".track-table")!.getAttribute("aria-label")]).toEqual(["list", peak.title]);
+  });
 
   it("shows an empty selected playlist, and asks for a choice when none is selected", () => {
     draw({ selectedPlaylist: peak });

@@ -10,6 +10,7 @@ import { LibraryToolbar } from "./library-toolbar";
 import { LibraryWarning } from "./library-warning";
 import { PlaylistSidebar } from "./playlist-sidebar";
 import { TrackPanel } from "./track-panel";
+import { WaitingPlaylistNotice } from "./waiting-playlist-notice";
 
 export type LibraryScreenProps = {
   inspection: MediaInspection;
@@ -23,6 +24,8 @@ export type LibraryScreenProps = {
   onBack: () => void;
   onOpenPlaylist: (root: string, node: PlaylistTreeNode) => void;
   onImport: () => void;
+  // The name of a playlist written to this library but kept in its log.
+  waitingPlaylist: string | null;
 };
 
 export function LibraryScreen(props: LibraryScreenProps) {
@@ -38,6 +41,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
         onBack={props.onBack}
         onImport={props.onImport}
       />
+      {props.waitingPlaylist !== null && <WaitingPlaylistNotice name={props.waitingPlaylist} />}
       {inspection.warnings.length > 0 && <LibraryWarning warnings={inspection.warnings} />}
       {inspection.mainDatabasePresent ? (
         playlistBrowser && (

@@ -1,7 +1,7 @@
 import { ArrowLeft, CircleCheck, HardDrive, Plus, TriangleAlert } from "lucide-react";
 import { useRef } from "react";
 
-import { useFocusLanding } from "../components/focus-lost";
+import { useScreenHeading } from "../components/focus-lost";
 
 import { formatCount } from "../format/number-formats";
 import type { MediaInspection, PlaylistTree } from "../platform/records";
@@ -23,7 +23,7 @@ export function LibraryToolbar({ inspection, playlistBrowser, busy, onBack, onIm
   // A library just opened (from a card whose button has gone) or opened
   // again: the drive's name, the screen's heading, takes the focus.
   const heading = useRef<HTMLElement>(null);
-  useFocusLanding(heading, inspection);
+  useScreenHeading(heading, inspection);
   const playlistCount = playlistBrowser ? playlistBrowser.playlistCount : inspection.playlistCount;
   return (
     <div className="library-toolbar">
@@ -34,7 +34,7 @@ export function LibraryToolbar({ inspection, playlistBrowser, busy, onBack, onIm
       <div className="selected-drive">
         <HardDrive size={18} aria-hidden="true" />
         <div>
-          <strong ref={heading} tabIndex={-1} translate="no">
+          <strong ref={heading} role="heading" aria-level={2} tabIndex={-1} translate="no">
             {inspection.root}
           </strong>
           <small>

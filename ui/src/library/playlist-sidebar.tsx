@@ -1,5 +1,5 @@
-import { Search } from "lucide-react";
-import { useId } from "react";
+import { Search, X } from "lucide-react";
+import { useId, useRef } from "react";
 
 import type { PlaylistTreeNode } from "../platform/records";
 import { PlaylistTreeView } from "./playlist-tree-view";
@@ -18,21 +18,43 @@ export type PlaylistSidebarProps = {
 export function PlaylistSidebar({ playlistCount, tree, search, onSearchChange, selectedId, onSelect }: PlaylistSidebarProps) {
   const searching = search.trim() !== "";
   const headingId = useId();
+  const input = useRef<HTMLInputElement>(null);
   return (
     <aside className="playlist-sidebar">
       <div className="panel-heading">
         <span className="eyebrow">PLAYLISTY</span>
-        <strong id={headingId}>Celá štruktúra</strong>
-        <span className="count-pill">{playlistCount}</span>
+        {/* The count keeps to the title's line, whichever line that is. */}
+        <span className="panel-heading-title">
+          <strong id={headingId}>Celá štruktúra</strong>
+          <span className="count-pill">{playlistCount}</span>
+        </span>
       </div>
       <label className="search-box">
         <Search size={16} aria-hidden="true" />
         <input
+          ref={input}
           type="search"
           value={search}
           placeholder="Hľadať playlist…"
+          // Its own name: the label around it holds the clear button too.
+          aria-label="Hľadať playlist…"
           onChange={(event) => onSearchChange(event.target.value)}
         />
+        {/* The browser's own clear button has no name to read out: this one has. */}
+        {search !== "" && (
+          <button
+            type="button"
+            className="search-clear"
+            aria-label="Vymazať hľadanie"
+            title="Vymazať hľadanie"
+            onClick={() => {
+              onSearchChange("");
+              input.current?.focus();
+            }}
+          >
+            <X size={14} aria-hidden="true" />
+          </button>
+        )}
       </label>
       <TreeIconSymbols />
       <PlaylistTreeView

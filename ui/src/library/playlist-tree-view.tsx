@@ -5,7 +5,7 @@
 // always drawn, wherever the view is).
 import { type KeyboardEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
-import { useScrollView } from "../components/virtual-list";
+import { useScrollView } from "../components/use-scroll-view";
 import type { PlaylistTreeNode } from "../platform/records";
 import { visibleTreeRows } from "./playlist-tree";
 import { PlaylistTreeItem, treeItemId } from "./playlist-tree-item";
@@ -129,7 +129,7 @@ export function PlaylistTreeView({ tree, forceOpen, search, selectedId, onSelect
   if (rows[stop] && stop >= last) drawn.push({ row: rows[stop], index: stop });
 
   return (
-    <div className="playlist-tree" ref={scroller} onScroll={measure}>
+    <div className="playlist-tree" ref={scroller}>
       {rows.length > 0 ? (
         <div
           className="tree-rows"

@@ -1,6 +1,7 @@
 import { ListMusic, Music2 } from "lucide-react";
 import { memo } from "react";
 
+import { VirtualList } from "../components/virtual-list";
 import { formatCount } from "../format/number-formats";
 import type { PlaylistTrack, PlaylistTreeNode } from "../platform/records";
 import { TrackRow } from "./track-row";
@@ -9,6 +10,20 @@ export type TrackPanelProps = {
   playlist: PlaylistTreeNode | null;
   tracks: readonly PlaylistTrack[];
 };
+
+// The height of a row before it is measured, as the stylesheet draws it.
+const kTrackRowHeight = 57;
+const trackKey = (track: PlaylistTrack) => track.entityId;
+const trackRow = (track: PlaylistTrack, index: number) => <TrackRow track={track} position={index + 1} />;
+// Read by sight only: each row's texts stand for themselves.
+const kColumnTitles = (
+  <div className="track-row track-header" aria-hidden="true">
+    <span>#</span>
+    <span>Skladba</span>
+    <span>Album</span>
+    <span>Dĺžka</span>
+  </div>
+);
 
 // Memoised: typing in the playlist search must not touch a table of
 // thousands of rows.
@@ -29,17 +44,17 @@ export const TrackPanel = memo(function TrackPanel({ playlist, tracks }: TrackPa
         </div>
       </div>
       {playlist && tracks.length > 0 ? (
-        <div className="track-table">
-          <div className="track-row track-header">
-            <span>#</span>
-            <span>Skladba</span>
-            <span>Album</span>
-            <span>Dĺžka</span>
-          </div>
-          {tracks.map((track, index) => (
-            <TrackRow key={track.entityId} track={track} position={index + 1} />
-          ))}
-        </div>
+        // A list of its own per playlist: another one starts at its top.
+        <VirtualList
+          key={playlist.id}
+          items={tracks}
+          keyOf={trackKey}
+          renderRow={trackRow}
+          estimatedRowHeight={kTrackRowHeight}
+          className="track-table"
+          label={playlist.title}
+          header={kColumnTitles}
+        />
       ) : (
         <div className="track-empty">
           <div className="track-empty-icon">

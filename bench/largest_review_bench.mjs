@@ -1,0 +1,157 @@
+// Benchmark: the review and the write of the largest list the page takes,
+// in headless chromium served by vaskel-dev-bridge. A real-schema library
+// of 100,000 tracks; the TXT list names its available tracks, "artist -
+// title", one a line, up to 1 MiB. The same wizard first reviews a list of
+// the library's first 20 tracks, the anchor. For each: the longest frame
+// between the pick of the list and the progress overlay, the time from the
+// click to the frame that shows the review and, for a Tab pressed at once,
+// from the key's time stamp to the frame after the page handled it; then
+// the write of the whole list and, from the moment the write's answer
+// reaches the page, until a Tab pressed then has been handled and painted.
+// Fails when the long review's first key takes 100 ms or more, a frame
+// before the overlay more than 100 ms, or the key after the write's answer
+// 1 s or more.
+//
+//   node bench/largest_review_bench.mjs [BUILD-DIR]
+//
+// Needs a built tree (vaskel-dev-bridge, bench/vaskel-make-synthetic-library),
+// the sqlite3 program, the page's npm packages in ui/ and Debian's
+// chromium. Not run by the tests.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+import { failOver, keyTimer, longestFrame, makeSyntheticLibrary, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
+
+const repo = resolve(import.meta.dirname, "..");
+const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
+
+const kTracks = 100_000;
+const kListBytes = 1 << 20;
+const kAnchorLines = 20;
+const kKeyLimitMs = 100;
+const kFrameLimitMs = 100;
+const kAfterWriteLimitMs = 1_000;
+
+// The library's available tracks as list lines, in the library's order.
+function trackLines(root) {
+  const read = spawnSync(
+    "sqlite3",
+    ["-readonly", join(root, "Engine Library", "Database2", "m.db"), "SELECT artist || ' - ' || title FROM Track WHERE isAvailable = 1 ORDER BY id"],
+    { encoding: "utf8", maxBuffer: 1 << 28 },
+  );
+  if (read.status !== 0) throw new Error(`cannot read the library: ${read.stderr}`);
+  return read.stdout.split("\n").filter((line) => line !== "");
+}
+
+// The first of `lines` that fit in `bytes` with their line ends.
+function listOf(lines, bytes) {
+  let text = "";
+  for (const line of lines) {
+    if (Buffer.byteLength(text) + Buffer.byteLength(line) + 1 > bytes) break;
+    text += `${line}\n`;
+  }
+  return text;
+}
+
+// Before the page's own scripts: the time at which each answer of a
+// playlist write reaches the page, as the bridge's stream delivers it.
+function watchWrites() {
+  const Original = window.EventSource;
+  window.__writeAnsweredAt = null;
+  window.EventSource = class extends Original {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", (event) => {
+        if (event.data.includes('"requestedCount"')) window.__writeAnsweredAt = performance.now();
+      });
+    }
+  };
+}
+
+const reviewShown = () =>
+  !document.querySelector(".import-loading-splash") && document.querySelector(".import-section.found .import-section-heading") !== null;
+
+// Reviews `list` of `lines` lines; with `write`, goes on to write it.
+async function run(page, bridge, list, lines, write) {
+  await page.locator(".library-toolbar .button.primary").click();
+  await page.locator(".name-step input").fill(`Bench ${lines}`);
+  await page.locator(".wizard-footer .button.primary").click();
+  await page.locator(".source-tabs button").nth(1).click();
+  await bridge.post("/__test/dialogs", { answers: [list] });
+  const clicked = Date.now();
+  const frameMs = await longestFrame(
+    page,
+    () => page.locator(".wizard-footer .button.primary").click(),
+    () => document.querySelector(".import-loading-splash, .ambiguous-heading") !== null,
+  );
+  await page.waitForFunction(reviewShown, null, { polling: "raf", timeout: 300_000 });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  const previewMs = Date.now() - clicked;
+  const keyMs = await keyTimer(page, () => page.keyboard.press("Tab"));
+  let afterWriteMs = null;
+  if (write) {
+    await page.locator(".wizard-footer .button.primary").click();
+    await page.waitForSelector(".backup-options");
+    await page.evaluate(() => (window.__writeAnsweredAt = null));
+    await page.locator(".create-playlist").click();
+    await page.waitForFunction(() => window.__writeAnsweredAt !== null, null, { timeout: 300_000 });
+    await page.evaluate(() => {
+      window.__keyHandledAt = null;
+      const onKey = () => requestAnimationFrame(() => (window.__keyHandledAt = performance.now()));
+      document.addEventListener("keydown", onKey, { once: true, capture: true });
+    });
+    await page.keyboard.press("Tab");
+    await page.waitForFunction(() => window.__keyHandledAt !== null, null, { timeout: 300_000 });
+    afterWriteMs = Math.round(await page.evaluate(() => window.__keyHandledAt - window.__writeAnsweredAt));
+    await page.waitForSelector(".report-step", { timeout: 300_000 });
+  }
+  await page.locator(".modal-close").click();
+  await page.waitForFunction(() => !document.querySelector(".wizard"));
+  return { frameMs, previewMs, keyMs, afterWriteMs };
+}
+
+const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
+const root = join(folder, "drive");
+const largest = join(folder, "largest.txt");
+const anchor = join(folder, "anchor.txt");
+let bridge;
+let browser;
+try {
+  console.log(`making a library of ${kTracks} tracks…`);
+  makeSyntheticLibrary(buildDir, root, kTracks, 1, 1);
+  const lines = trackLines(root);
+  const largestText = listOf(lines, kListBytes);
+  const kLines = largestText.split("\n").length - 1;
+  writeFileSync(largest, largestText);
+  writeFileSync(anchor, lines.slice(0, kAnchorLines).join("\n") + "\n");
+  bridge = await startBridge(buildDir, root, folder);
+  browser = await openPage(folder, bridge.url, "sk");
+  const { page, errors } = browser;
+  await page.context().addInitScript(watchWrites);
+  await page.reload();
+  await page.waitForSelector(".drive-card");
+  await openLibrary(page);
+
+  const small = await run(page, bridge, anchor, kAnchorLines, true);
+  await page.waitForFunction(() => !document.querySelector(".global-status, .import-loading-splash"));
+  const large = await run(page, bridge, largest, kLines, true);
+  for (const [name, figures] of [[`${kAnchorLines} lines (anchor)`, small], [`${kLines} lines (1 MiB)`, large]]) {
+    console.log(
+      `${name}: longest frame before the overlay ${figures.frameMs} ms, review painted ${figures.previewMs} ms after the click, ` +
+        `first key ${figures.keyMs} ms; key handled ${figures.afterWriteMs} ms after the write's answer`,
+    );
+  }
+  if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
+  failOver([
+    large.keyMs >= kKeyLimitMs && `the review's first key took ${large.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
+    large.frameMs > kFrameLimitMs && `a frame before the overlay took ${large.frameMs} ms, the limit is ${kFrameLimitMs} ms`,
+    large.afterWriteMs >= kAfterWriteLimitMs &&
+      `the key after the write was handled ${large.afterWriteMs} ms after its answer, the limit is ${kAfterWriteLimitMs} ms`,
+  ]);
+} finally {
+  await browser?.close();
+  await bridge?.stop();
+  rmSync(folder, { recursive: true, force: true });
+}

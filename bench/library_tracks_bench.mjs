@@ -1,0 +1,132 @@
+// Benchmark: the track panel of a very long playlist in headless chromium,
+// served by vaskel-dev-bridge. A real-schema library of 100,000 tracks and
+// 5,000 playlists, whose first playlist holds about 25,000 shown tracks and
+// the next one 20 (the anchor). For each, the median of five selections:
+// from the click on it in the tree to the frame that shows its rows, then,
+// for an arrow key pressed at once, from the key's time stamp to the frame
+// after the page handled it; and the memory of the page's renderer process
+// with the playlist shown. Beside them, the backend's own part: the same
+// load_playlist_tracks run by vaskel-invoke (a whole process). Fails when
+// the long playlist takes more than 200 ms to show, its next key more than
+// 50 ms, or the renderer 300 MB.
+//
+//   node bench/library_tracks_bench.mjs [BUILD-DIR]
+//
+// Needs a built tree (vaskel-dev-bridge, bench/vaskel-make-synthetic-library),
+// the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+import { failOver, keyTimer, makeSyntheticLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+
+const repo = resolve(import.meta.dirname, "..");
+const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
+
+const kTracks = 100_000;
+const kPlaylists = 5_000;
+// Every 50th track of the library is not available and not shown.
+const kLongest = 25_510;
+// The other 4,749 playlists hold 20 entries each.
+const kEntries = kLongest + 4_749 * 20;
+const kRuns = 5;
+const kShowLimitMs = 200;
+const kKeyLimitMs = 50;
+const kMemoryLimitMb = 300;
+
+// The resident memory of the largest renderer process of the browser whose
+// profile is `profile`: the page's.
+function rendererMb(profile) {
+  let largest = 0;
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (!command.includes("--type=renderer") || !command.includes(profile)) continue;
+      const resident = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (resident) largest = Math.max(largest, Number(resident[1]) / 1024);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return Math.round(largest);
+}
+
+// Milliseconds that vaskel-invoke takes to load the tracks of `playlistId`.
+function invokeMs(playlistId) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(join(buildDir, "vaskel-invoke"), ["load_playlist_tracks", JSON.stringify({ root, playlistId })], {
+    encoding: "utf8",
+    maxBuffer: 1 << 28,
+  });
+  if (run.status !== 0) throw new Error(`vaskel-invoke failed: ${run.stderr}`);
+  return Math.round(Number(process.hrtime.bigint() - start) / 1e6);
+}
+
+// Shows the `nth` playlist of the tree (from 0) and times it and the next
+// key; answers the times and the number of tracks the panel counts.
+async function show(page, nth, profile) {
+  const shown = (nth) => {
+    const selected = document.querySelectorAll(".tree-select")[nth];
+    const heading = document.querySelector(".track-panel-heading h1");
+    return (
+      heading?.textContent === selected?.querySelector("span")?.textContent &&
+      document.querySelector(".global-status") === null &&
+      document.querySelector(".track-table .track-row:not(.track-header)") !== null
+    );
+  };
+  const showMs = await timeToPaint(page, () => page.locator(".tree-select").nth(nth).click(), shown, nth);
+  const keyMs = await keyTimer(page, () => page.keyboard.press("ArrowDown"));
+  const tracks = await page.locator(".track-panel-heading small").textContent();
+  const id = await page.evaluate((nth) => document.querySelectorAll(".tree-select")[nth].closest("[id^=tree-item-]")?.id.slice("tree-item-".length), nth);
+  return { showMs, keyMs, tracks, memoryMb: rendererMb(profile), invokeMs: invokeMs(Number(id)) };
+}
+
+const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
+const root = join(folder, "drive");
+let bridge;
+let browser;
+try {
+  console.log(`making a library of ${kTracks} tracks and ${kPlaylists} playlists, ${kLongest} entries in one…`);
+  makeSyntheticLibrary(buildDir, root, kTracks, kPlaylists, kEntries, kLongest);
+  bridge = await startBridge(buildDir, root, folder);
+  browser = await openPage(folder, bridge.url, "sk");
+  const { page, errors } = browser;
+  await openLibrary(page);
+  await page.locator(".tree-item").first().locator(".tree-toggle").click();
+
+  // The median of a few runs, each playlist in turn, as the machine's load
+  // moves a single one by tens of milliseconds. The first child of the
+  // first folder is the long playlist, the second the short one.
+  const runs = { long: [], short: [] };
+  for (let run = 0; run < kRuns; run += 1) {
+    runs.long.push(await show(page, 1, join(folder, "profile")));
+    runs.short.push(await show(page, 2, join(folder, "profile")));
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+  const summary = (list) => ({
+    showMs: median(list.map((r) => r.showMs)),
+    keyMs: median(list.map((r) => r.keyMs)),
+    memoryMb: Math.max(...list.map((r) => r.memoryMb)),
+    invokeMs: median(list.map((r) => r.invokeMs)),
+    tracks: list[0].tracks,
+  });
+  const long = summary(runs.long);
+  const short = summary(runs.short);
+  for (const [name, figures] of [["long", long], ["short", short]]) {
+    console.log(
+      `${name} playlist (${figures.tracks}): shown ${figures.showMs} ms after the click, next key ${figures.keyMs} ms, ` +
+        `renderer at most ${figures.memoryMb} MB; vaskel-invoke load_playlist_tracks ${figures.invokeMs} ms`,
+    );
+  }
+  if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
+  failOver([
+    long.showMs > kShowLimitMs && `shown in ${long.showMs} ms, the limit is ${kShowLimitMs} ms`,
+    long.keyMs > kKeyLimitMs && `the next key took ${long.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
+    long.memoryMb > kMemoryLimitMb && `the renderer took ${long.memoryMb} MB, the limit is ${kMemoryLimitMb} MB`,
+  ]);
+} finally {
+  await browser?.close();
+  await bridge?.stop();
+  rmSync(folder, { recursive: true, force: true });
+}
