@@ -27,14 +27,15 @@ namespace {
 using detail::PendingRecord;
 
 // Records pass from the helpers to the settling thread in chunks of up to
-// so many rows or bytes of texts, whichever comes first: the threads meet
-// once per chunk. The chunks read ahead hold at most kBytesInFlight
-// between them, and one row more: long texts make few chunks of few rows
-// rather than hold much of the library in memory, however many threads
-// read ahead.
-constexpr std::size_t kRowsPerChunk = 1024;
-constexpr std::size_t kBytesPerChunk = std::size_t{1} << 20;
-constexpr std::size_t kBytesInFlight = std::size_t{8} << 20;
+// so many rows or bytes of values and texts, whichever comes first: the
+// threads meet once per chunk. The chunks read ahead hold at most
+// kBytesInFlight between them, and one row more: long texts make few
+// chunks of few rows rather than hold much of the library in memory,
+// however many threads read ahead. Small chunks keep every helper busy
+// within that bound.
+constexpr std::size_t kRowsPerChunk = 256;
+constexpr std::size_t kBytesPerChunk = std::size_t{256} << 10;
+constexpr std::size_t kBytesInFlight = std::size_t{4} << 20;
 // Chunks begun beyond the one being settled, per thread: enough to keep
 // every helper busy while the statement steps on.
 constexpr std::size_t kChunksPerThread = 2;
@@ -84,7 +85,8 @@ struct CatalogRun {
   std::string library_uuid;
   std::uint64_t expected = 0;
   std::shared_ptr<CatalogTexts> texts = std::make_shared<CatalogTexts>();  // the kept tracks'
-  TextNumbers path_texts;                             // every distinct path text met
+  // Every distinct path text met, which the kept tracks view.
+  std::shared_ptr<TextNumbers> path_texts = std::make_shared<TextNumbers>();
   NumberedFiles text_files;                            // the audio file of each, by its number
   TrackCatalog catalog;                                // its tracks in the table's order until sorted
   std::vector<detail::NullKeys> null_keys;             // of each track
@@ -147,7 +149,7 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
     case PendingRecord::Kind::Unavailable: ++run.catalog.excluded_unavailable; return {};
     case PendingRecord::Kind::Local: break;
   }
-  if (run.text_files.file(record.text_number).empty()) {
+  if (!run.text_files.has_file(record.text_number)) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
@@ -223,6 +225,7 @@ class ChunkReader {
       if (record.kind != PendingRecord::Kind::Local) continue;
       const auto [number, added] = path_texts_.add(record.path);
       record.text_number = number;
+      record.path = path_texts_.text(number);  // outlives the row
       if (added) chunk.new_texts.push_back(i);
     }
   }
@@ -239,7 +242,7 @@ class ChunkReader {
 void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
   for (const std::size_t record : chunk.new_texts) {
     const std::optional<std::string> file = files.resolve(chunk.records[record].path);
-    chunk.files.add(file ? std::string_view(*file) : std::string_view());
+    chunk.files.add(chunk.records[record].path, file ? std::string_view(*file) : std::string_view());
   }
 }
 
@@ -296,7 +299,7 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
   auto statement = Statement::prepare(connection, catalog_in_table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   BytesInFlight in_flight(kBytesInFlight);
-  ChunkReader reader(*statement, run.path_texts, in_flight);
+  ChunkReader reader(*statement, *run.path_texts, in_flight);
   // One helper steps; the others number and check the files, and classify
   // whatever rows wait. With one helper only, a checker shares its core
   // with the stepper, which waits whenever the checks fall behind.
@@ -355,7 +358,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
   run.null_keys.reserve(run.expected);
-  run.path_texts.reserve(run.expected);
+  run.path_texts->reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);
@@ -366,6 +369,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   if (auto read = read_records(run, connection); !read) return std::move(read).error();
   run.catalog.eligible_tracks = run.catalog.tracks.size();
+  run.texts->hold(run.path_texts);
   run.catalog.resolved_files = ResolvedFiles(std::move(run.path_texts), std::move(run.text_files));
   return std::move(run.catalog);
 }
