@@ -1,13 +1,12 @@
 #include "playlist/entry_chain.hpp"
 
 #include "library/playlist_order.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
 
 namespace vaskel::playlist {
 
 namespace {
-
-constexpr std::string_view kEntityLinksSql = "SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1";
-constexpr std::string_view kRootLinksSql = "SELECT id, nextListId FROM Playlist WHERE parentListId = 0";
 
 // Every (id, next) row `statement` gives.
 Result<std::vector<ChainLink>> read_links(library::Statement& statement) {
@@ -27,14 +26,14 @@ Result<std::vector<ChainLink>> read_links(library::Statement& statement) {
 }  // namespace
 
 Result<std::vector<ChainLink>> read_entity_links(const library::Connection& connection, std::int64_t list_id) {
-  auto statement = library::Statement::prepare(connection, kEntityLinksSql);
+  auto statement = library::Statement::prepare(connection, library::kEntityLinksSql);
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, list_id); !bound) return std::move(bound).error();
   return read_links(*statement);
 }
 
 Result<std::vector<ChainLink>> read_root_playlist_links(const library::Connection& connection) {
-  auto statement = library::Statement::prepare(connection, kRootLinksSql);
+  auto statement = library::Statement::prepare(connection, library::kRootLinksSql);
   if (!statement) return std::move(statement).error();
   return read_links(*statement);
 }
