@@ -61,6 +61,19 @@ std::string described(const Verdict& verdict) {
 
 std::string verdict_on(const fs::path& root) { return described(inspected(root)); }
 
+std::string unwritable_warning(const std::string& reason) {
+  return "m.db cannot be written: " + reason + "." + kConsequence;
+}
+
+// What the schema alone makes of the library under `root`, with the
+// warning that it cannot be written for `reason` after the others.
+Verdict unwritable_verdict(const fs::path& root, const std::string& reason) {
+  Verdict verdict = inspected(root);
+  verdict.editable = false;
+  verdict.warnings.push_back(unwritable_warning(reason));
+  return verdict;
+}
+
 // What the writer answers on the bench's library found under `root`.
 std::string write_into(WriterBench& bench, const fs::path& root) {
   auto request = bench.request("Friday", {bench.aerodynamic_pick()});
@@ -132,7 +145,7 @@ TEST(WriteAccess, AFolderOrFileThisUserMayNotWriteMakesTheLibraryReadOnly) {
       Verdict expected = inspected(library.root());
       if (c.reason) {
         expected.editable = false;
-        expected.warnings.push_back("m.db cannot be written: " + *c.reason + "." + kConsequence);
+        expected.warnings.push_back(unwritable_warning(*c.reason));
       }
       open_to_others(library.root());
       set_modes(library, c);
@@ -153,7 +166,7 @@ TEST(WriteAccess, TheWriterRefusesALibraryThisUserMayNotWriteWithTheInspectionsT
     set_modes(bench.library(), c);
     const auto answer = as_a_user(bench.library().root(), [&] { return write_into(bench, bench.library().root()); });
     if (!answer) GTEST_SKIP() << "no user to drop to who can reach the temporary folder";
-    EXPECT_EQ(*answer, c.reason ? "m.db cannot be written: " + *c.reason + "." + kConsequence : "written");
+    EXPECT_EQ(*answer, c.reason ? unwritable_warning(*c.reason) : "written");
   }
 }
 
@@ -197,9 +210,7 @@ TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
       SCOPED_TRACE(std::string(testing::schema_version_text(schema)) + ", " + c.name);
       testing::EngineLibrary library(schema);
       library.close();
-      Verdict expected = inspected(library.root());
-      expected.editable = false;
-      expected.warnings.push_back("m.db cannot be written: " + c.reason + "." + kConsequence);
+      const Verdict expected = unwritable_verdict(library.root(), c.reason);
       open_to_others(library.root());
       fs::permissions(library.database_folder(), fs::perms::all);
       fs::permissions(library.main_database(), fs::perms::all);
@@ -219,7 +230,7 @@ TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
     const auto answer =
         seen(c.as_a_user, bench.library().root(), [&] { return write_into(bench, bench.library().root()); });
     if (!answer) GTEST_SKIP() << "no user to drop to who can reach the temporary folder";
-    EXPECT_EQ(*answer, "m.db cannot be written: " + c.reason + "." + kConsequence);
+    EXPECT_EQ(*answer, unwritable_warning(c.reason));
   }
 }
 
@@ -278,14 +289,11 @@ TEST(WriteAccess, AnImmutableOrAppendOnlyMarkMakesTheLibraryReadOnly) {
        "removed"},
   };
   for (const auto& c : cases) {
-    const std::string warning = "m.db cannot be written: " + c.reason + "." + kConsequence;
     for (const EngineSchema schema : {EngineSchema::V2_21_2, EngineSchema::V3_0_1, EngineSchema::V3_0_2}) {
       SCOPED_TRACE(std::string(testing::schema_version_text(schema)) + ", " + c.name);
       testing::EngineLibrary library(schema);
       library.close();
-      Verdict expected = inspected(library.root());
-      expected.editable = false;
-      expected.warnings.push_back(warning);
+      const Verdict expected = unwritable_verdict(library.root(), c.reason);
       InodeFlag flag(c.on_the_folder ? library.database_folder() : library.main_database(), c.flag);
       if (!flag.set()) GTEST_SKIP() << "this process or file system cannot mark files immutable or append-only";
       EXPECT_EQ(verdict_on(library.root()), described(expected));
@@ -296,7 +304,7 @@ TEST(WriteAccess, AnImmutableOrAppendOnlyMarkMakesTheLibraryReadOnly) {
     const std::string before = testing::read_file_bytes(bench.library().main_database());
     InodeFlag flag(c.on_the_folder ? bench.library().database_folder() : bench.library().main_database(), c.flag);
     if (!flag.set()) GTEST_SKIP() << "this process or file system cannot mark files immutable or append-only";
-    EXPECT_EQ(write_into(bench, bench.library().root()), warning);
+    EXPECT_EQ(write_into(bench, bench.library().root()), unwritable_warning(c.reason));
     EXPECT_EQ(testing::read_file_bytes(bench.library().main_database()), before);
     EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
   }
