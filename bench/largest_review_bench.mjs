@@ -56,17 +56,25 @@ function listOf(lines, bytes) {
 }
 
 // Before the page's own scripts: the time at which each answer of a
-// playlist write reaches the page, as the bridge's stream delivers it.
+// playlist write reaches the page, as the bridge delivers it: an event of
+// its stream, or a long message's body.
 function watchWrites() {
+  const isWrite = (text) => text.slice(0, 400).includes('"requestedCount"');
   const Original = window.EventSource;
   window.__writeAnsweredAt = null;
   window.EventSource = class extends Original {
     constructor(...args) {
       super(...args);
       this.addEventListener("message", (event) => {
-        if (event.data.includes('"requestedCount"')) window.__writeAnsweredAt = performance.now();
+        if (isWrite(event.data)) window.__writeAnsweredAt = performance.now();
       });
     }
+  };
+  const text = Response.prototype.text;
+  Response.prototype.text = async function () {
+    const body = await text.call(this);
+    if (isWrite(body)) window.__writeAnsweredAt = performance.now();
+    return body;
   };
 }
 
