@@ -18,6 +18,17 @@ export function makeSyntheticLibrary(buildDir, root, ...sizes) {
   if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
 }
 
+// Makes a small real-schema library at `root` with the build's fixture
+// tool from its `spec` (tests/tools/make_fixture_library.cpp).
+export function makeFixtureLibrary(buildDir, root, spec) {
+  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
+    input: JSON.stringify(spec),
+    encoding: "utf8",
+    maxBuffer: 1 << 26,
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
+
 // Starts the build's vaskel-dev-bridge on `root` with per-user folders under
 // `home`; resolves with its origin and a stop function. The page checks for
 // updates as it starts: the stub answers offline, so no benchmark reaches
