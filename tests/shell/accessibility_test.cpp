@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +15,7 @@
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
 #include "shell/product_assets.hpp"
+#include "shell/session_bus.hpp"
 #include "support/engine_library.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -26,32 +24,12 @@ namespace vaskel::shell {
 namespace {
 
 using nlohmann::json;
+using testing::own_session_bus;
 using testing::run_in_page;
 using testing::turn_main_loop_until;
 
 // The folder that the folder picker answers: the library the test made.
 std::string g_picked_root;
-
-// Starts a session bus for the rest of the process, once, before GTK reads
-// its address; false when it could not.
-bool own_session_bus() {
-  static const bool started = [] {
-    FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-    if (daemon == nullptr) return false;
-    char address[512] = {};
-    char pid[32] = {};
-    const bool read = std::fgets(address, sizeof address, daemon) != nullptr &&
-                      std::fgets(pid, sizeof pid, daemon) != nullptr;
-    if (pclose(daemon) != 0 || !read) return false;
-    std::string text = address;
-    text.erase(text.find_last_not_of('\n') + 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
-    static const pid_t daemon_pid = static_cast<pid_t>(std::atol(pid));
-    std::atexit([] { kill(daemon_pid, SIGTERM); });
-    return true;
-  }();
-  return started;
-}
 
 // One accessible as the reader prints it.
 struct Accessible {
