@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_table.hpp"
+#include "matching/track_list_file.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
 #include "shell/product_assets.hpp"
+#include "shell/screen_reader.hpp"
 #include "shell/session_bus.hpp"
 #include "support/engine_library.hpp"
 #include "support/scoped_environment.hpp"
@@ -30,6 +34,9 @@ using testing::turn_main_loop_until;
 
 // The folder that the folder picker answers: the library the test made.
 std::string g_picked_root;
+
+// The TXT list that the list picker answers.
+std::filesystem::path g_picked_list;
 
 // One accessible as the reader prints it.
 struct Accessible {
@@ -130,6 +137,15 @@ class AccessibilityTest : public ::testing::Test {
       if (command.name == "pick_engine_media") {
         command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
       }
+      if (command.name == "pick_track_list_file") {
+        command.run = [](app::Arguments&) -> app::Answer {
+          auto file = matching::describe_track_list_file(g_picked_list);
+          if (!file) return std::move(file).error();
+          OrderedJson described;
+          to_json(described, *file);
+          return described;
+        };
+      }
     }
     window_.emplace(*context_, table_);
     testing::LoadWatcher loads(window_->view());
@@ -215,6 +231,69 @@ TEST_F(AccessibilityTest, ThePlaylistTreeReachesAtSpiAsATreeOfItems) {
   EXPECT_TRUE(item("Archive").has("expandable")) << item("Archive").states;
   EXPECT_FALSE(item("Archive").has("expanded")) << item("Archive").states;
   EXPECT_FALSE(item("Warmup").has("expandable")) << item("Warmup").states;
+}
+
+// The wizard's heading stays one element while its text follows the step;
+// a screen reader that hears it take the focus, when the review arrives
+// and at the step after it, must hear the title the step shows, not the
+// one it showed when the reader first asked for its name.
+TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  library.add_playlist("Warmup");
+  library.close();
+  g_picked_list = folders_.path() / "list.txt";
+  std::ofstream(g_picked_list) << "Nobody - Missing\nSomebody - Else\n";
+  ASSERT_NO_FATAL_FAILURE(open_library(library));
+  const testing::ScreenReader reader(VASKEL_ACCESSIBLE_EVENTS);
+
+  // The heading focus heard from `since` on, its name against the page's.
+  const auto heard_heading = [&](std::size_t since) {
+    std::string heard;
+    const bool found = turn_main_loop_until(
+        [&] {
+          for (std::size_t i = since; i < reader.heard().size(); ++i) {
+            if (reader.heard()[i].role == "heading") {
+              heard = reader.heard()[i].name;
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(found) << "the reader heard no heading take the focus";
+    return heard;
+  };
+  const auto shown_heading = [&] {
+    return page("return document.activeElement.matches('.wizard h2') ? document.activeElement.textContent : null;");
+  };
+
+  page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
+  page(R"(
+    const input = document.querySelector('.name-step input');
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'Friday');
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    document.querySelectorAll('.wizard-footer .button')[1].click();
+    return null;
+  )");
+  ASSERT_TRUE(page_until("document.querySelector('.source-tabs') !== null"));
+  page("document.querySelectorAll('.source-tabs button')[1].click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.wizard-footer .button.primary')?.disabled === false"));
+
+  std::size_t since = reader.heard().size();
+  page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.import-section') !== null && "
+                         "document.activeElement?.matches('.wizard h2') === true"));
+  const json review = shown_heading();
+  EXPECT_EQ(heard_heading(since), review.get<std::string>());
+
+  since = reader.heard().size();
+  page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.backup-options') !== null && "
+                         "document.activeElement?.matches('.wizard h2') === true"));
+  const json backup = shown_heading();
+  EXPECT_NE(backup, review);
+  EXPECT_EQ(heard_heading(since), backup.get<std::string>());
 }
 
 }  // namespace
