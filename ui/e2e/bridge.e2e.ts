@@ -60,7 +60,11 @@ it("takes long messages as bodies of their own, in the order they were sent", as
     const bodies = performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/__ipc/message/"));
     return { seen, bodies: bodies.length };
   });
-  expect(outcome).toEqual({ seen: ["event true", "emit answered", "echo true"], bodies: 2 });
+  // The two commands go up as requests of their own, in no set order; what
+  // one command sends down comes in the order it was sent.
+  expect(outcome.bodies).toBe(2);
+  expect(outcome.seen.filter((seen) => seen !== "echo true")).toEqual(["event true", "emit answered"]);
+  expect(outcome.seen).toContain("echo true");
   expect(browser.problems).toEqual([]);
 });
 
