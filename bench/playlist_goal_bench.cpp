@@ -47,6 +47,7 @@
 #include "library/read_only.hpp"
 #include "library/single_row.hpp"
 #include "support/busy_load.hpp"
+#include "support/host_load.hpp"
 #include "support/goal_library.hpp"
 #include "support/invoke_runs.hpp"
 #include "support/preview_runs.hpp"

@@ -115,7 +115,7 @@ Result<void> write_playlist(const fs::path& root, const fs::path& database, cons
 }
 
 Result<void> plant_deep_chain(const fs::path& database) {
-  auto editing = playlist::open_database_for_editing(database);
+  auto editing = playlist::open_database_for_editing(library::OpenedAs(database));
   if (!editing) return std::move(editing).error();
   // Engine DJ's own triggers would take hours over this insert.
   sqlite3_db_config(editing->handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);

@@ -8,6 +8,9 @@ install(TARGETS vaskel vaskel-invoke RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 set(vaskel_desktop_dir ${PROJECT_BINARY_DIR}/desktop)
 configure_file(desktop/desktop-entry.desktop.in
                ${vaskel_desktop_dir}/${VASKEL_DESKTOP_ID}.desktop @ONLY)
+if(VASKEL_HOMEPAGE)  # Package.cmake's
+  set(VASKEL_METAINFO_HOMEPAGE "  <url type=\"homepage\">${VASKEL_HOMEPAGE}</url>")
+endif()
 configure_file(desktop/metainfo.xml.in
                ${vaskel_desktop_dir}/${VASKEL_DESKTOP_ID}.metainfo.xml @ONLY)
 install(FILES ${vaskel_desktop_dir}/${VASKEL_DESKTOP_ID}.desktop

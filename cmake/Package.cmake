@@ -29,9 +29,20 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VASKEL_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VASKEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VASKEL_PRODUCT_WEBSITE})
+# A site under the names reserved for examples, as the default setting is,
+# can never be reached: the package and its metainfo name a homepage only
+# once a real one is set.
+if(VASKEL_PRODUCT_WEBSITE MATCHES "^https://[^/:]*\\.example([/:]|$)")
+  set(VASKEL_HOMEPAGE "")
+else()
+  set(VASKEL_HOMEPAGE ${VASKEL_PRODUCT_WEBSITE})
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VASKEL_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Web addresses open through xdg-open, which no linked library names.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
+set(CPACK_VASKEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_VASKEL_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog)  # Documents.cmake's
 include(CPack)

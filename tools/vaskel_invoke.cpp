@@ -4,7 +4,8 @@
 //   vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]... [--media-root DIR]...
 //
 // Prints the resolved answer as compact JSON on stdout and exits 0, or the
-// rejection (a JSON string) and exits 1; exits 2 on a usage error. Channel
+// rejection (a JSON string) and exits 1; exits 2 on a usage error. --help
+// prints the usage and runs nothing. Channel
 // arguments ({"__vaskelChannel": "<any id>"}) print each message as one
 // JSON line on stderr, as do application events. Native dialogs take the
 // --dialog-answer paths in order and are cancelled once none is left.
@@ -121,11 +122,23 @@ class ToolHost final : public app::Host {
   app::TaskPool pool_{2};  // last: joined before the rest goes away
 };
 
+constexpr const char* kUsage =
+    "usage: vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]... [--media-root DIR]...\n";
+
 int usage(const std::string& problem) {
-  std::cerr << "vaskel-invoke: " << problem << "\n"
-            << "usage: vaskel-invoke COMMAND [JSON-ARGS] [--dialog-answer PATH]... "
-               "[--media-root DIR]...\n";
+  std::cerr << "vaskel-invoke: " << problem << "\n" << kUsage;
   return 2;
+}
+
+int help() {
+  std::cout << kUsage
+            << "Runs one command of Vaskel's window with JSON-ARGS, one JSON object, and prints\n"
+               "its answer as JSON; progress messages and events go to the error output.\n"
+               "  --dialog-answer PATH  the answer of the next file or folder dialog, in order\n"
+               "  --media-root DIR      a folder that drive detection reports as a drive\n"
+               "Exits 0 when the command answered, 1 when it refused, 2 on a usage error.\n"
+               "See vaskel-invoke(1).\n";
+  return 0;
 }
 
 }  // namespace
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return help();
     if (arg == "--dialog-answer") {
       if (i + 1 >= argc) return usage("--dialog-answer needs a path");
       host.scripted_dialogs().add_answer(std::filesystem::path(argv[++i]));

@@ -65,13 +65,15 @@ std::uint64_t make_audio(const fs::path& root, std::uint64_t megabytes) {
 
 }  // namespace
 
-Run run_program(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output) {
-  const EndedRun ended = run_program_to_its_end(argv, folder, output);
+Run run_program(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output,
+                const fs::path& errors) {
+  const EndedRun ended = run_program_to_its_end(argv, folder, output, errors);
   if (ended.exit_status != 0) throw std::runtime_error("failed: " + argv[0]);
   return ended.run;
 }
 
-EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output) {
+EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& output,
+                                const fs::path& errors) {
   ::sync();
   std::fflush(stdout);  // else the child would write our pending output again
   const auto started = std::chrono::steady_clock::now();
@@ -83,6 +85,7 @@ EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const fs::
     args.push_back(nullptr);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     if (std::freopen(output.c_str(), "w", stdout) == nullptr) ::_exit(126);
+    if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr) ::_exit(126);
     ::execvp(args[0], args.data());
     ::_exit(127);
   }

@@ -34,10 +34,11 @@ struct Run {
 
 // Runs `argv` in `folder` as a child process, its standard output written
 // to `output` (thrown away unless told: answers and listings are not part
-// of the measure), after a sync (earlier runs' dirty pages are not this
-// run's work). Throws when it does not exit with 0.
+// of the measure) and its error output to `errors` (this process's unless
+// told), after a sync (earlier runs' dirty pages are not this run's work).
+// Throws when it does not exit with 0.
 Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                const std::filesystem::path& output = "/dev/null");
+                const std::filesystem::path& output = "/dev/null", const std::filesystem::path& errors = {});
 
 // A run that may fail, and how it ended: its exit status, or -1 when it did
 // not exit.
@@ -48,7 +49,8 @@ struct EndedRun {
 
 // The same, whatever the child's exit status.
 EndedRun run_program_to_its_end(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                                const std::filesystem::path& output = "/dev/null");
+                                const std::filesystem::path& output = "/dev/null",
+                                const std::filesystem::path& errors = {});
 
 // Makes, in a child process, `root` with "Engine Library/Database2/m.db" of
 // `tracks` tracks (with tracks / 20 playlists and tracks * 3 entries) and

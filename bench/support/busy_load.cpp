@@ -4,9 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <string>
-
 namespace vaskel::bench {
 
 BusyLoad::BusyLoad(int processes) {
@@ -23,13 +20,6 @@ BusyLoad::BusyLoad(int processes) {
 BusyLoad::~BusyLoad() {
   for (const pid_t child : children_) ::kill(child, SIGKILL);
   for (const pid_t child : children_) ::waitpid(child, nullptr, 0);
-}
-
-int runnable_tasks() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string one, five, fifteen, tasks;
-  loadavg >> one >> five >> fifteen >> tasks;
-  return std::stoi(tasks.substr(0, tasks.find('/')));
 }
 
 }  // namespace vaskel::bench

@@ -19,7 +19,4 @@ class BusyLoad {
   std::vector<pid_t> children_;
 };
 
-// The tasks runnable on the machine now (from /proc/loadavg).
-int runnable_tasks();
-
 }  // namespace vaskel::bench

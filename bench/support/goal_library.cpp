@@ -25,12 +25,13 @@ struct RemovedAfter {
 
 }  // namespace
 
-int with_goal_library(const std::optional<fs::path>& given, const std::function<int(const fs::path&)>& body) {
+int with_goal_library(const std::optional<fs::path>& given, const std::function<int(const fs::path&)>& body,
+                      std::int64_t tracks) {
   if (given) return body(*given);
   const RemovedAfter made{make_work_folder("vaskel-bench")};
   const fs::path& root = made.folder;
   SyntheticLibrarySize size;
-  size.tracks = kGoalLibraryTracks;
+  size.tracks = tracks;
   size.track_files = true;
   size.hot_cues = true;
   size.few_artists = true;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "matching/detail/code_points.hpp"
+#include "matching/detail/similarity_formulas.hpp"
 #include "matching/text_normalization.hpp"
 
 namespace vaskel::testing {
@@ -108,22 +111,41 @@ std::string file_name(Random& random, const std::string& artist, const std::stri
   }
 }
 
+// A collection's title: one to four of its words, many with a version or
+// another artist's remix.
+std::string collection_title(Random& random, const std::vector<std::string>& artists) {
+  std::string title;
+  for (std::size_t i = 0, count = 1 + random.below(4); i < count; ++i) {
+    if (i > 0) title += ' ';
+    title += random.pick(kCollectionTitleWords);
+  }
+  switch (random.below(6)) {
+    case 0: return title + " (Extended Mix)";
+    case 1: return title + " (Original Mix)";
+    case 2: return title + " (" + random.pick(artists) + " Remix)";
+    default: return title;
+  }
+}
+
 // The generated texts are kept in one store that every track of the catalog
 // holds, as the catalog's own tracks hold theirs.
 CatalogTrack make_track(Random& random, library::CatalogTexts& texts, const std::vector<std::string>& artists,
-                        const std::vector<std::string>& title_words, std::size_t index, bool odd) {
+                        const std::vector<std::string>& title_words, std::size_t index, const CatalogShape& shape) {
+  const bool odd = shape.odd_texts;
   CatalogTrack track;
   track.database_uuid = texts.share("db-" + std::to_string(random.below(3)));
   track.origin_track_id = static_cast<std::int64_t>(index + 1);
   const std::string& artist = random.pick(artists);
-  std::string title = phrase(random, title_words, 4);
-  if (random.chance(0.3)) title += filled(random.pick(kDecorations), random.pick(artists));
+  std::string title = shape.collection ? collection_title(random, artists) : phrase(random, title_words, 4);
+  if (!shape.collection && random.chance(0.3)) title += filled(random.pick(kDecorations), random.pick(artists));
   if (odd && random.chance(0.02)) title = random.chance(0.5) ? "" : "?!";
   const std::string filename = file_name(random, artist, title);
   const std::string stored_name = filename.find_first_not_of(' ') == std::string::npos
                                       ? artist + " - " + title + std::string(random.pick(kNoise)) + ".mp3"
                                       : filename;
-  std::string path = random.chance(0.2) ? "C:\\Music\\" + stored_name : "Music/" + artist + "/" + stored_name;
+  std::string path = shape.collection        ? "Music/" + stored_name
+                     : random.chance(0.2)    ? "C:\\Music\\" + stored_name
+                                             : "Music/" + artist + "/" + stored_name;
   if (odd && random.chance(0.02)) path = random.chance(0.5) ? "" : "Music/";
   track.artist = texts.share(artist);
   track.title = texts.keep(title);
@@ -274,6 +296,82 @@ std::string junk_line(Random& random) {
   return random.chance(0.6) ? word() + " - " + title : title;
 }
 
+// `text` with `edits` of its ASCII letters, at distinct places, replaced by
+// a letter that is none of its own: the normal form keeps its length, and
+// its edit distance to the old one is `edits` at most (all letters when
+// there are fewer).
+std::string with_letters_changed(Random& random, std::string text, std::size_t edits) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::isalpha(static_cast<unsigned char>(text[i]))) letters.push_back(i);
+  }
+  for (std::size_t n = std::min(edits, letters.size()); n > 0; --n) {
+    const std::size_t pick = random.below(letters.size());
+    char& letter = text[letters[pick]];
+    letter = std::islower(static_cast<unsigned char>(letter)) ? 'q' : 'X';
+    letters.erase(letters.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  return text;
+}
+
+constexpr std::array<double, 4> kThresholds = {0.55, 0.70, 0.90, 0.92};
+
+// `text` changed by as many letters as put the character score of its
+// normal form (by `normal`) at one of the thresholds, or one letter either
+// side of it.
+template <class Normal>
+std::string at_threshold_edge(Random& random, const std::string& text, Normal normal) {
+  const std::size_t length = matching::detail::code_point_count(normal(text));
+  if (length == 0) return text;
+  const double threshold = random.pick(kThresholds);
+  const auto edge = matching::detail::largest_distance_reaching(threshold, length);
+  const std::ptrdiff_t edits = std::max<std::ptrdiff_t>(1, edge + static_cast<std::ptrdiff_t>(random.below(3)) - 1);
+  return with_letters_changed(random, text, static_cast<std::size_t>(edits));
+}
+
+std::string threshold_edge_line(Random& random, const CatalogTrack& track) {
+  const std::string artist = track.artist.empty() ? "Someone" : std::string(track.artist);
+  std::string title = without_separators(std::string(track.title));
+  const auto artist_form = [](const std::string& text) { return matching::normalize_artist(text); };
+  const auto title_form = [](const std::string& text) { return matching::normalize_text(text); };
+  switch (random.below(4)) {
+    case 0: return at_threshold_edge(random, artist, artist_form) + " - " + title;
+    case 1: return artist + " - " + at_threshold_edge(random, title, title_form);
+    case 2: return at_threshold_edge(random, artist, artist_form) + " - " + at_threshold_edge(random, title, title_form);
+    default: return at_threshold_edge(random, title, title_form);
+  }
+}
+
+// The words of `text` with one added (from `pool`), dropped or changed.
+std::string with_word_changed(Random& random, const std::string& text, std::span<const std::string_view> pool) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string other(pool[random.below(pool.size())]);
+  const std::size_t at = random.below(words.size() + 1);
+  switch (words.empty() ? 0 : random.below(3)) {
+    case 0: words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), other); break;
+    case 1: words.erase(words.begin() + static_cast<std::ptrdiff_t>(std::min(at, words.size() - 1))); break;
+    default: words[std::min(at, words.size() - 1)] = other; break;
+  }
+  std::string out;
+  for (const std::string& word : words) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+std::string word_edge_line(Random& random, const CatalogTrack& track, std::span<const std::string_view> artist_words) {
+  const std::string artist = track.artist.empty() ? "Someone" : std::string(track.artist);
+  const std::string title = without_separators(std::string(track.title));
+  switch (random.below(3)) {
+    case 0: return with_word_changed(random, artist, artist_words) + " - " + title;
+    case 1: return artist + " - " + with_word_changed(random, title, kCollectionTitleWords);
+    default: return with_word_changed(random, title, kCollectionTitleWords);
+  }
+}
+
 std::string exact_key(std::string_view artist, std::string_view title) {
   return matching::normalize_artist(artist) + '\n' + matching::normalize_text(title);
 }
@@ -307,7 +405,7 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
   std::vector<CatalogTrack> catalog;
   catalog.reserve(shape.tracks);
   for (std::size_t i = 0; i < shape.tracks; ++i) {
-    catalog.push_back(make_track(random, *texts, artists, title_words, i, shape.odd_texts));
+    catalog.push_back(make_track(random, *texts, artists, title_words, i, shape));
     catalog.back().texts = {texts};
     // The same song in another file: equal tags, so the preferences and the
     // paths decide between them.
@@ -359,7 +457,15 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
   Random random(seed);
   const ExactKeys exact(catalog);
   const double total = mix.exact + mix.fuzzy_with_artist + mix.without_artist + mix.free_form + mix.mixed_forms +
-                       mix.junk + mix.blank;
+                       mix.junk + mix.threshold_edges + mix.word_edges + mix.blank;
+  // Words of the catalog's artists, for the word edges.
+  std::vector<std::string> artist_words;
+  for (std::size_t i = 0; i < std::min<std::size_t>(catalog.size(), 200); ++i) {
+    const std::string form = matching::normalize_artist(catalog[i].artist);
+    for (std::string_view word : matching::detail::normal_words(form)) artist_words.emplace_back(word);
+  }
+  if (artist_words.empty()) artist_words.emplace_back("someone");
+  const std::vector<std::string_view> artist_word_views(artist_words.begin(), artist_words.end());
   std::string text;
   std::string earlier;
   for (std::size_t i = 0; i < lines; ++i) {
@@ -389,12 +495,39 @@ std::string generate_track_list(std::uint64_t seed, std::span<const CatalogTrack
       line = mixed_form_line(random, catalog, track);
     } else if ((roll -= mix.junk) < 0) {
       line = junk_line(random);
+    } else if ((roll -= mix.threshold_edges) < 0) {
+      line = threshold_edge_line(random, track);
+    } else if ((roll -= mix.word_edges) < 0) {
+      line = word_edge_line(random, track, artist_word_views);
     }
     if (!line.empty()) earlier = line;
     text += line;
     text += random.chance(0.2) ? "\r\n" : "\n";
   }
   return text;
+}
+
+std::string generate_long_lines(std::uint64_t seed, std::span<const CatalogTrack> catalog, std::size_t bytes) {
+  Random random(seed);
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < std::min<std::size_t>(catalog.size(), 500); ++i) {
+    const std::string title = matching::normalize_text(catalog[random.below(catalog.size())].title);
+    for (std::string_view word : matching::detail::normal_words(title)) words.emplace_back(word);
+  }
+  if (words.empty()) words.emplace_back("Track");
+  const auto artist = [&]() -> std::string {
+    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist;
+    return name.empty() ? "Various" : std::string(name);
+  };
+  std::unordered_set<std::string> seen;
+  std::string text;
+  for (;;) {
+    std::string line = artist() + " & " + artist() + " - " + random.pick(words);
+    for (std::size_t i = 10 + random.below(5); i > 0; --i) line += " " + random.pick(words);
+    line += " (" + artist() + " Remix)\n";
+    if (text.size() + line.size() > bytes) return text;
+    if (seen.insert(line).second) text += line;
+  }
 }
 
 }  // namespace vaskel::testing

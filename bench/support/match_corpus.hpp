@@ -5,14 +5,28 @@
 // or in the mixed forms users write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/catalog_track.hpp"
 
 namespace vaskel::testing {
+
+// The title words of an electronic-music collection: versions, label
+// compilations and a few dozen common words, which nearly every title
+// shares with many others.
+inline constexpr std::array<std::string_view, 50> kCollectionTitleWords = {
+    "Original", "Extended", "Mix",      "Remix",    "Edit",     "Dub",     "Vocal",   "Club",
+    "Radio",    "Instrumental", "Vol",  "Presents", "Sessions", "Essentials", "Records", "Love",
+    "Night",    "Dance",    "Deep",     "House",    "Sun",      "Heart",   "Feel",    "Time",
+    "Life",     "Light",    "Dream",    "Fire",     "Music",    "Soul",    "Rhythm",  "Bass",
+    "Groove",   "Summer",   "Paradise", "Ocean",    "Star",     "Moon",    "City",    "Sky",
+    "Wild",     "Free",     "Body",     "Control",  "Forever",  "Together", "Higher", "Dark",
+    "Energy",   "Anthem"};
 
 struct CatalogShape {
   std::size_t tracks = 200;
@@ -20,6 +34,10 @@ struct CatalogShape {
   std::size_t title_words = 40;    // made-up title words beside the fixed ones
   std::size_t artist_words = 30;   // made-up artist words
   bool odd_texts = true;           // empty tags, punctuation-only names, shared keys
+  // Titles of one to four of kCollectionTitleWords, many with a version or
+  // another artist's remix, every file in one folder: the shape of an
+  // electronic-music collection. Otherwise titles of the made-up words.
+  bool collection = false;
 };
 
 std::vector<library::CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShape& shape);
@@ -33,6 +51,12 @@ struct LineMix {
   double blank = 0.1;
   double mixed_forms = 0;         // a track as users write it: accents, feat., versions, typos, reversed
   double junk = 0;                // words that no track uses, with or without an artist
+  // A track's artist or title (or both, or the title alone) with as many
+  // letters changed as put its character score at 0.55, 0.70, 0.90 or 0.92,
+  // or one change more or fewer.
+  double threshold_edges = 0;
+  // A track's artist or title with a word added, dropped or changed.
+  double word_edges = 0;
 };
 
 // Lines most of which end ambiguous or find nothing (about 70 % against
@@ -41,6 +65,12 @@ LineMix mostly_unsure_lines();
 
 std::string generate_track_list(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
                                 std::size_t lines, const LineMix& mix);
+
+// Distinct long lines of the catalog's artists and words, as a DJ's notes
+// or a pasted tracklist hold them: "A1 & A2 - Title (A3 Remix)" with about a
+// dozen words more, as many as `bytes` bytes hold.
+std::string generate_long_lines(std::uint64_t seed, std::span<const library::CatalogTrack> catalog,
+                                std::size_t bytes);
 
 // Up to `count` tracks of `catalog` whose artist and title, normalised, no
 // other track shares, spread evenly over it: asked "Artist - Title", each

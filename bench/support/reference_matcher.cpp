@@ -49,14 +49,24 @@ std::vector<Candidate> fuzzy_search(std::span<const CatalogTrack> tracks,
                                     const std::vector<std::optional<matching::detail::FileNamePair>>& pairs,
                                     const std::optional<std::string>& artist, const std::string& title) {
   std::map<TrackKey, Candidate> best;
-  std::map<std::string, double> artist_cache;
-  const auto cached_artist = [&](std::string_view stored) {
-    const auto found = artist_cache.find(std::string(stored));
-    if (found != artist_cache.end()) return found->second;
-    const double similarity = artist_similarity(*artist, stored);
-    artist_cache.emplace(std::string(stored), similarity);
+  // Each score is a function of its two texts alone: one computed per
+  // stored text serves every track that has it.
+  using Cache = std::map<std::string, double, std::less<>>;
+  const auto cached = [](Cache& cache, std::string_view stored, const auto& score) {
+    const auto found = cache.find(stored);
+    if (found != cache.end()) return found->second;
+    const double similarity = score(stored);
+    cache.emplace(std::string(stored), similarity);
     return similarity;
   };
+  Cache artist_cache, title_cache;
+  const auto cached_artist = [&](std::string_view stored) {
+    return cached(artist_cache, stored, [&](std::string_view text) { return artist_similarity(*artist, text); });
+  };
+  const auto cached_title = [&](std::string_view stored) {
+    return cached(title_cache, stored, [&](std::string_view text) { return title_score(title, text); });
+  };
+  const std::string normal_artist = artist ? normalize_artist(*artist) : std::string();
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const CatalogTrack& track = tracks[i];
     const auto& pair = pairs[i];
@@ -67,15 +77,15 @@ std::vector<Candidate> fuzzy_search(std::span<const CatalogTrack> tracks,
       f = pair ? cached_artist(pair->artist) : 0.0;
     }
     if (a < 0.55 && f < 0.55) continue;
-    const double t = title_score(title, track.title);
+    const double t = cached_title(track.title);
     if (admitted(a, t)) keep_best(best, {track, a, t});
     if (!pair) continue;
-    const double ca = artist ? char_similarity(normalize_artist(*artist), normalize_artist(pair->artist)) : 1.0;
+    const double ca = artist ? char_similarity(normal_artist, normalize_artist(pair->artist)) : 1.0;
     const double ct = char_similarity(title, pair->title);
     if (ca >= 0.92 && ct >= 0.92) {
       keep_best(best, {track, ca, ct});
     } else {
-      const double ft = title_score(title, pair->title);
+      const double ft = cached_title(pair->title);
       if (admitted(f, ft)) keep_best(best, {track, f, ft});
     }
   }

@@ -13,6 +13,7 @@
 #include "library/connection.hpp"
 #include "library/locations.hpp"
 #include "library/read_only.hpp"
+#include "support/match_corpus.hpp"
 #include "support/quick_cues.hpp"
 
 namespace vaskel::bench {
@@ -116,20 +117,48 @@ std::string phrase(std::uint64_t seed, std::uint64_t pool, std::uint64_t most, s
   return text;
 }
 
+// One to `most` of the title words, picked by `seed`.
+std::string title_phrase(std::uint64_t seed, std::uint64_t most) {
+  std::uint64_t bits = mixed(seed ^ 0x5EED);
+  const std::uint64_t count = 1 + bits % most;
+  std::string text;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    bits = mixed(bits);
+    if (i > 0) text += ' ';
+    text += testing::kCollectionTitleWords[bits % testing::kCollectionTitleWords.size()];
+  }
+  return text;
+}
+
 // Texts as varied as a real collection's, so that a misspelt request meets
 // a handful of similar tracks rather than all of them: about 30,000
 // artists of one to three words from 25,000, titles of one to four words
-// from 8,000, some with a version.
+// from 8,000, some with a version. Or, with few artists, titles of one to
+// four of the title words, many with a version or another artist's remix.
 constexpr std::int64_t kTracksPerFavouriteArtist = 115;
+
+std::string few_artists_title(std::uint64_t n, std::uint64_t favourites) {
+  std::string title = title_phrase(n, 4);
+  if (n % 13 == 0) return title + " (Extended Mix)";
+  if (n % 7 == 0) return title + " (Original Mix)";
+  if (n % 5 == 0) return title + " (" + phrase((n / 5) % favourites, 20000, 3, 1u << 22) + " Remix)";
+  return title;
+}
 
 SyntheticTrack synthetic_track(std::int64_t i, const SyntheticLibrarySize& size) {
   const auto n = static_cast<std::uint64_t>(i);
   SyntheticTrack track;
   const auto favourites = static_cast<std::uint64_t>(std::max<std::int64_t>(1, size.tracks / kTracksPerFavouriteArtist));
   track.artist = size.few_artists ? phrase(n % favourites, 20000, 3, 1u << 22) : phrase(n % 30011, 25000, 3, 1u << 20);
-  const std::string_view version = i % 13 == 0 ? " (Extended Mix)" : i % 7 == 0 ? " (Original Mix)" : "";
-  track.title = phrase(n, 8000, 4, 1u << 21) + std::string(version);
-  track.file = fill_in("{} - {}.mp3", track.artist, i);
+  if (size.few_artists) {
+    track.title = few_artists_title(n, favourites);
+  } else {
+    const std::string_view version = i % 13 == 0 ? " (Extended Mix)" : i % 7 == 0 ? " (Original Mix)" : "";
+    track.title = phrase(n, 8000, 4, 1u << 21) + std::string(version);
+  }
+  // A copy counter keeps the names of equal tags apart in the one folder.
+  track.file = size.few_artists ? fill_in("{} - {} ({}).mp3", track.artist, track.title, i)
+                                : fill_in("{} - {}.mp3", track.artist, i);
   track.streaming = i % 97 == 0;
   const std::string folder = size.few_artists ? "../Music/" : "../Music/" + track.artist + "/";
   track.path = track.streaming ? fill_in("streaming/{}", i) : folder + track.file;

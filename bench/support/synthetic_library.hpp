@@ -11,8 +11,11 @@
 // playlist a run of distinct tracks. Chains are linked as Engine DJ links
 // them; the library inspects as sound and editable.
 //
-// Or, on request, few artists with many tracks each: about one artist per
-// 115 tracks (870 at 100,000), every file in the one Music folder.
+// Or, on request, the shape of an electronic-music collection: few artists
+// with many tracks each (about one artist per 115 tracks, 870 at 100,000),
+// titles of one to four words of a vocabulary of 50 ("Original Mix",
+// "Extended Mix", remixes, label compilations), every file in the one
+// Music folder and named after its tags.
 //
 // On request every local track gets a small file at its path (below
 // MEDIA-ROOT/Music), every 20th one a stem file, and every track an Engine
@@ -35,7 +38,7 @@ struct SyntheticLibrarySize {
   std::int64_t longest_playlist = 2'000;  // entries of the first playlist that holds any
   bool track_files = false;  // audio and stem files on disk
   bool hot_cues = false;     // PerformanceData.quickCues of every track
-  bool few_artists = false;  // about 115 tracks per artist, all files in one folder
+  bool few_artists = false;  // the collection's shape above
 };
 
 // Engine DJ's own 3.0.2 schema, as the tests carry it.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <functional>
+#include <optional>
 
 #include "backup/backup_manifest.hpp"
 #include "backup/database_verification.hpp"
@@ -10,6 +11,7 @@
 #include "backup/source_listing.hpp"
 #include "common/fill.hpp"
 #include "common/path_names.hpp"
+#include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
 #include "library/write_in_progress.hpp"
@@ -19,7 +21,6 @@
 namespace vaskel::backup {
 
 namespace fs = std::filesystem;
-using detail::PayloadEntry;
 
 namespace {
 
@@ -58,29 +59,54 @@ Result<std::string> payload_entry_name(const fs::path& file, const fs::path& bas
   return name;
 }
 
-Result<std::vector<PayloadEntry>> payload_entries(const BackupSourceFiles& listing, BackupMode mode) {
-  std::vector<PayloadEntry> entries;
-  entries.reserve(listing.files.size());
-  for (const fs::path& file : listing.files) {
-    auto name = payload_entry_name(file, listing.base_folder, mode);
-    if (!name) return std::move(name).error();
-    entries.push_back({file, std::move(name).value()});
-  }
-  return entries;
+// What the first walk of the source found, before anything is written: its
+// files (the walk fails without any), whether the library's databases are
+// among them (the walk never follows a link, so a linked library or
+// database folder, which the databases were checked through, is left out
+// of it), and the first name that no entry could take.
+struct SourceCheck {
+  bool holds_databases = false;
+  std::optional<Error> refused_name;
+};
+
+Result<SourceCheck> check_source(platform::FileSystem& files, const fs::path& root, BackupMode mode,
+                                 const fs::path& base, const fs::path& database_folder) {
+  SourceCheck check;
+  auto listed = for_each_backup_source_file(files, root, mode, [&](const fs::path& file) -> Result<void> {
+    check.holds_databases |= is_inside(file, database_folder) && library::is_db_file(file);
+    if (!check.refused_name) {
+      if (auto name = payload_entry_name(file, base, mode); !name) check.refused_name = std::move(name).error();
+    }
+    return {};
+  });
+  if (!listed) return std::move(listed).error();
+  return check;
 }
 
-// Whether a complete listing took the library's databases along: the walk
-// never follows a link, so a linked library or database folder (which the
-// databases were checked through) is left out of it.
-bool holds_databases(const std::vector<fs::path>& listed, const fs::path& database_folder) {
-  return std::any_of(listed.begin(), listed.end(),
-                     [&](const fs::path& file) { return is_inside(file, database_folder) && library::is_db_file(file); });
+// The payload, listed once more and copied file by file as it is met; the
+// manifest follows it, with the files and bytes copied.
+Result<void> write_archive(platform::FileSystem& files, int fd, const fs::path& root, BackupMode mode,
+                           const fs::path& base, BackupManifest& manifest) {
+  detail::ArchiveWriter writer(files, fd);
+  std::uint64_t total = 0;
+  auto listed = for_each_backup_source_file(files, root, mode, [&](const fs::path& file) -> Result<void> {
+    auto name = payload_entry_name(file, base, mode);
+    if (!name) return std::move(name).error();
+    const auto copied = writer.add_file(file, *name);
+    if (!copied) return copied.error();
+    total = saturating_add(total, *copied);
+    return {};
+  });
+  if (!listed) return std::move(listed).error();
+  manifest.file_count = *listed;
+  manifest.total_bytes = total;
+  return writer.finish(serialize_backup_manifest(manifest));
 }
 
 // Writes the archive under its temporary name, syncs it and its folder,
 // and renames it to `destination`; whatever fails, the temporary file goes.
 Result<void> write_and_publish(platform::FileSystem& files, const fs::path& folder, const fs::path& destination,
-                               const std::string& manifest, const std::vector<PayloadEntry>& entries) {
+                               const std::function<Result<void>(int fd)>& write) {
   const fs::path temporary = temporary_archive_path(folder, destination);
   // A leftover of an earlier run, or anything else of that name. The name is
   // looked at itself: a link there is removed, never written through.
@@ -92,7 +118,7 @@ Result<void> write_and_publish(platform::FileSystem& files, const fs::path& fold
   auto archive = platform::ReplacementFile::create(files, temporary);
   if (!archive) return fail(fill_in("Cannot create the backup file: {}", archive.error().text()));
 
-  if (auto written = detail::write_backup_archive(files, archive->fd(), manifest, entries); !written) return written;
+  if (auto written = write(archive->fd()); !written) return written;
   if (const auto finished = archive->finish(); !finished) {
     return fail(fill_in("Cannot finish the backup: {}", finished.error().text()));
   }
@@ -171,34 +197,30 @@ Result<BackupArchiveResult> create_backup_archive(const BackupEnvironment& envir
   if (!folder) return fail(fill_in("Cannot resolve backup destination: {}", folder.error().text()));
   if (is_inside(*folder, *canonical_root)) return fail("Save the backup outside the Engine DJ source.");
 
-  // What goes in, measured and named before anything is written.
-  auto listing = list_backup_source_files(files, *canonical_root, mode);
-  if (!listing) return std::move(listing).error();
-  if (mode == BackupMode::Complete && !holds_databases(listing->files, database_folder)) {
+  // What goes in, listed and named before anything is written; each file
+  // is measured as it is copied.
+  const fs::path base = *backup_base_folder(*canonical_root, mode);
+  auto check = check_source(files, *canonical_root, mode, base, database_folder);
+  if (!check) return std::move(check).error();
+  if (mode == BackupMode::Complete && !check->holds_databases) {
     return fail("A complete backup does not follow links, and the Engine Library folder or its Database2 folder is "
                 "one: the backup would hold no library. Back up the drive or folder the link leads to, or make a "
                 "database backup.");
   }
-  const auto total = total_file_size(files, listing->files);
-  if (!total) return total.error();
-  auto entries = payload_entries(*listing, mode);
-  if (!entries) return std::move(entries).error();
+  if (check->refused_name) return std::move(*check->refused_name);
 
   const std::string created_at = platform::rfc3339_text(environment.clock.now());
-  const BackupManifest manifest{.format = std::string(kManifestFormat),
-                                .format_version = kManifestFormatVersion,
-                                .application = std::string(kManifestApplication),
-                                .application_version = std::string(environment.application_version),
-                                .mode = mode,
-                                .created_at = created_at,
-                                .source = path_text(*canonical_root),
-                                .source_name = backup_source_name(*canonical_root),
-                                .file_count = listing->files.size(),
-                                .total_bytes = *total,
-                                .database_integrity = *integrity};
-  if (auto published = write_and_publish(files, *folder, destination_path, serialize_backup_manifest(manifest),
-                                         *entries);
-      !published) {
+  BackupManifest manifest{.format = std::string(kManifestFormat),
+                          .format_version = kManifestFormatVersion,
+                          .application = std::string(kManifestApplication),
+                          .application_version = std::string(environment.application_version),
+                          .mode = mode,
+                          .created_at = created_at,
+                          .source = path_text(*canonical_root),
+                          .source_name = backup_source_name(*canonical_root),
+                          .database_integrity = *integrity};
+  const auto write = [&](int fd) { return write_archive(files, fd, *canonical_root, mode, base, manifest); };
+  if (auto published = write_and_publish(files, *folder, destination_path, write); !published) {
     return std::move(published).error();
   }
   return BackupArchiveResult{.destination = destination,

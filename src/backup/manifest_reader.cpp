@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/backup_manifest.hpp"
+#include "common/bounded_json.hpp"
 #include "common/fill.hpp"
 #include "common/json_input_position.hpp"
 #include "common/json_reading.hpp"
@@ -41,9 +42,6 @@ constexpr std::array<std::string_view, 11> kFieldNames = {
 
 constexpr std::string_view kStructName = "struct BackupManifest";
 constexpr std::string_view kArrayLength = "struct BackupManifest with 11 elements";
-// Deeper nesting can only be inside skipped values; refusing it bounds the
-// work a hostile manifest can ask for.
-constexpr std::size_t kDepthLimit = 128;
 
 std::optional<Field> field_named(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
@@ -86,8 +84,10 @@ class ManifestHandler {
   bool string(std::string& value) { return scalar(json(std::move(value))); }
   bool binary(json::binary_t&) { return refuse("unexpected binary value"); }
 
+  // Deeper nesting can only be inside skipped values; refusing it bounds
+  // the work a hostile manifest can ask for.
   bool start_object(std::size_t) {
-    if (++depth_ > kDepthLimit) return refuse("recursion limit exceeded");
+    if (++depth_ > kJsonNestingLimit) return refuse("recursion limit exceeded");
     switch (place_) {
       case Place::Top: place_ = Place::Object; return true;
       case Place::Skipping: ++skip_depth_; return true;
@@ -125,7 +125,7 @@ class ManifestHandler {
   }
 
   bool start_array(std::size_t) {
-    if (++depth_ > kDepthLimit) return refuse("recursion limit exceeded");
+    if (++depth_ > kJsonNestingLimit) return refuse("recursion limit exceeded");
     switch (place_) {
       case Place::Top:
         place_ = Place::Array;

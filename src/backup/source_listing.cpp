@@ -8,7 +8,6 @@
 #include "common/file_io.hpp"
 #include "common/fill.hpp"
 #include "common/path_names.hpp"
-#include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "library/locations.hpp"
 
@@ -34,21 +33,6 @@ bool is_user_trash_name(std::string_view name) {
   return std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The regular files below `base`; an ignored entry is dropped, and an
-// ignored folder not even read.
-Result<std::vector<fs::path>> walk_regular_files(platform::FileSystem& files, const fs::path& base,
-                                                 const fs::path& root) {
-  std::vector<fs::path> found;
-  auto walked = detail::walk_tree(files, base, kReadFailure,
-                                  [&](const fs::path& path, const DirectoryEntry& entry) -> Result<bool> {
-                                    if (is_ignored_volume_entry(path, root)) return false;
-                                    if (entry.type == FileType::Regular) found.push_back(path);
-                                    return true;
-                                  });
-  if (!walked) return std::move(walked).error();
-  return found;
-}
-
 }  // namespace
 
 bool is_volume_entry(const fs::path& entry, const fs::path& volume_root) {
@@ -63,30 +47,30 @@ bool is_ignored_volume_entry(const fs::path& entry, const fs::path& volume_root)
          is_volume_entry(entry, volume_root);
 }
 
-Result<BackupSourceFiles> list_backup_source_files(platform::FileSystem& files, const fs::path& root,
-                                                   BackupMode mode) {
+std::optional<fs::path> backup_base_folder(const fs::path& root, BackupMode mode) {
   const auto library = library::resolve_library_root(root);
-  if (!library) return fail("The selected source no longer contains an Engine DJ library.");
-  const fs::path base = mode == BackupMode::Complete ? root : *library / library::kDatabaseFolderName;
-
-  auto found = walk_regular_files(files, base, root);
-  if (!found) return std::move(found).error();
-  std::vector<fs::path> paths = std::move(found).value();
-  // path's ordering compares component by component, each by its bytes.
-  std::sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  if (paths.empty()) return fail("The selected backup source contains no files.");
-  return BackupSourceFiles{base, std::move(paths)};
+  if (!library) return std::nullopt;
+  return mode == BackupMode::Complete ? root : *library / library::kDatabaseFolderName;
 }
 
-Result<std::uint64_t> total_file_size(platform::FileSystem& files, const std::vector<fs::path>& paths) {
-  std::uint64_t total = 0;
-  for (const fs::path& path : paths) {
-    const auto status = files.status(path);
-    if (!status) return fail(fill_in("Cannot inspect {}: {}", path_text(path), status.error().text()));
-    total = saturating_add(total, status->size);
-  }
-  return total;
+Result<std::uint64_t> for_each_backup_source_file(platform::FileSystem& files, const fs::path& root,
+                                                  BackupMode mode, const SourceFileVisitor& visit) {
+  const auto base = backup_base_folder(root, mode);
+  if (!base) return fail("The selected source no longer contains an Engine DJ library.");
+  std::uint64_t visited = 0;
+  auto walked = detail::walk_tree(
+      files, *base, kReadFailure,
+      [&](const fs::path& path, const DirectoryEntry& entry) -> Result<bool> {
+        if (is_ignored_volume_entry(path, root)) return false;
+        if (entry.type != FileType::Regular) return true;
+        ++visited;
+        if (auto visited_file = visit(path); !visited_file) return std::move(visited_file).error();
+        return true;
+      },
+      detail::ListingOrder::ByName);
+  if (!walked) return std::move(walked).error();
+  if (visited == 0) return fail("The selected backup source contains no files.");
+  return visited;
 }
 
 std::string backup_source_name(const fs::path& root) {

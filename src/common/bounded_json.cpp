@@ -12,7 +12,7 @@ Result<nlohmann::json> parse_bounded_json(std::string_view text) {
       [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
         const bool opens = event == nlohmann::json::parse_event_t::object_start ||
                            event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kJsonNestingLimit) too_deep = true;
+        if (opens && static_cast<std::size_t>(depth) >= kJsonNestingLimit) too_deep = true;
         return !too_deep;
       };
   nlohmann::json value;

@@ -3,6 +3,7 @@
 // level of nesting, so a deep enough text would end the process.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -11,11 +12,12 @@
 
 namespace vaskel {
 
-// Far more than any call, answer or event of this system nests.
-inline constexpr int kJsonNestingLimit = 64;
+// The one bound on nesting for JSON from outside, the page's calls and the
+// backup manifest alike: far more than any of them nests.
+inline constexpr std::size_t kJsonNestingLimit = 128;
 
 // The value of `text`. Fails with nlohmann's message when the text is not
-// JSON, and with "The JSON nests arrays and objects more than 64 levels
+// JSON, and with "The JSON nests arrays and objects more than 128 levels
 // deep." when it nests deeper than kJsonNestingLimit.
 Result<nlohmann::json> parse_bounded_json(std::string_view text);
 

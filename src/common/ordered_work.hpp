@@ -2,11 +2,13 @@
 // of the caller, who takes each unit in number order. Each unit is begun in
 // number order, one at a time (the place for what must happen in sequence,
 // such as stepping a statement or numbering what is new), then worked on in
-// parallel. At most `slots` units are begun beyond the one the caller
-// holds, each in one of `slots` places that are reused: a unit's buffers
-// serve a later unit once the caller has taken the next one. The caller
-// begins or works on the unit it waits for itself when no helper has yet,
-// and works on later units begun while a helper has its own.
+// parallel. Each unit has one of `slots` places, which are reused: a
+// unit's place and buffers serve a later unit once the caller asks for the
+// unit after it. So at most `slots` units are begun and not yet given up:
+// the one the caller holds, or else the one it takes next, and at most
+// `slots - 1` after it. The caller begins or works on the unit it waits
+// for itself when no helper has yet, and works on later units begun while
+// a helper has its own.
 #pragma once
 
 #include <algorithm>

@@ -15,6 +15,8 @@
 #include "library/detail/track_order.hpp"
 #include "library/single_row.hpp"
 #include "library/stems_index.hpp"
+#include "library/tables/information_table.hpp"
+#include "library/tables/track_table.hpp"
 #include "library/text_numbers.hpp"
 #include "library/track_file.hpp"
 
@@ -22,21 +24,18 @@ namespace vaskel::library {
 
 namespace {
 
-constexpr std::string_view kCountSql =
-    "SELECT COUNT(*) FROM Track WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL";
-constexpr std::string_view kLibraryUuidSql = "SELECT uuid FROM Information LIMIT 1";
-
 using detail::PendingRecord;
 
 // Records pass from the helpers to the settling thread in chunks of up to
-// so many rows or bytes of texts, whichever comes first: the threads meet
-// once per chunk. The chunks read ahead hold at most kBytesInFlight
-// between them, and one row more: long texts make few chunks of few rows
-// rather than hold much of the library in memory, however many threads
-// read ahead.
-constexpr std::size_t kRowsPerChunk = 1024;
-constexpr std::size_t kBytesPerChunk = std::size_t{1} << 20;
-constexpr std::size_t kBytesInFlight = std::size_t{8} << 20;
+// so many rows or bytes of values and texts, whichever comes first: the
+// threads meet once per chunk. The chunks read ahead hold at most
+// kBytesInFlight between them, and one row more: long texts make few
+// chunks of few rows rather than hold much of the library in memory,
+// however many threads read ahead. Small chunks keep every helper busy
+// within that bound.
+constexpr std::size_t kRowsPerChunk = 256;
+constexpr std::size_t kBytesPerChunk = std::size_t{256} << 10;
+constexpr std::size_t kBytesInFlight = std::size_t{4} << 20;
 // Chunks begun beyond the one being settled, per thread: enough to keep
 // every helper busy while the statement steps on.
 constexpr std::size_t kChunksPerThread = 2;
@@ -86,7 +85,8 @@ struct CatalogRun {
   std::string library_uuid;
   std::uint64_t expected = 0;
   std::shared_ptr<CatalogTexts> texts = std::make_shared<CatalogTexts>();  // the kept tracks'
-  TextNumbers path_texts;                             // every distinct path text met
+  // Every distinct path text met, which the kept tracks view.
+  std::shared_ptr<TextNumbers> path_texts = std::make_shared<TextNumbers>();
   NumberedFiles text_files;                            // the audio file of each, by its number
   TrackCatalog catalog;                                // its tracks in the table's order until sorted
   std::vector<detail::NullKeys> null_keys;             // of each track
@@ -138,17 +138,18 @@ void sort_tracks(CatalogRun& run) {
 Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
                            const detail::CatalogColumnNames& names, PendingRecord& record, std::uint64_t& records) {
   // A failure to step follows the last row read: no report of its own.
-  if (record.kind == PendingRecord::Kind::StepFailed) return std::move(record.error);
-  run.progress(ProgressStage::Scanning, records, run.expected);
-  ++records;
+  if (record.kind != PendingRecord::Kind::StepFailed) {
+    run.progress(ProgressStage::Scanning, records, run.expected);
+    ++records;
+  }
   switch (record.kind) {
-    case PendingRecord::Kind::StepFailed:
+    case PendingRecord::Kind::StepFailed: return std::move(record.error);
     case PendingRecord::Kind::Unreadable: note_failure(run, row, std::move(record.error)); return {};
     case PendingRecord::Kind::Streaming: ++run.catalog.excluded_streaming; return {};
     case PendingRecord::Kind::Unavailable: ++run.catalog.excluded_unavailable; return {};
     case PendingRecord::Kind::Local: break;
   }
-  if (run.text_files.file(record.text_number).empty()) {
+  if (!run.text_files.has_file(record.text_number)) {
     ++run.catalog.excluded_unavailable;
     return {};
   }
@@ -224,6 +225,7 @@ class ChunkReader {
       if (record.kind != PendingRecord::Kind::Local) continue;
       const auto [number, added] = path_texts_.add(record.path);
       record.text_number = number;
+      record.path = path_texts_.text(number);  // outlives the row
       if (added) chunk.new_texts.push_back(i);
     }
   }
@@ -240,7 +242,7 @@ class ChunkReader {
 void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
   for (const std::size_t record : chunk.new_texts) {
     const std::optional<std::string> file = files.resolve(chunk.records[record].path);
-    chunk.files.add(file ? std::string_view(*file) : std::string_view());
+    chunk.files.add(chunk.records[record].path, file ? std::string_view(*file) : std::string_view());
   }
 }
 
@@ -250,29 +252,54 @@ struct StopOnLeaving {
   ~StopOnLeaving() { in_flight.stop(); }
 };
 
-// The catalog statement without its order, and which of its ordering
-// columns are NULL: the table is read in its own order.
-std::string table_order_sql() {
-  const std::string_view sql = kCatalogSql;
-  const std::size_t from = sql.find("FROM Track");
-  const std::size_t order = sql.find("ORDER BY");
-  return std::string(sql.substr(0, from)) + ", " + std::string(detail::kNullKeysColumn) + " " +
-         std::string(sql.substr(from, order - from));
-}
-
 // The chunks are settled in order on this thread while the helpers step,
 // read and check the next ones; the kept tracks are sorted once all are
 // read. The catalog statement itself is compiled, never stepped, so that a
 // library it does not fit fails with its message.
+//
+// The read-ahead's threads, and what each waits for:
+//   - this one, the settling thread, takes the chunks from `chunks` in
+//     order, settles their records and gives their bytes back to
+//     `in_flight`. It waits only for the chunk it needs next, and only
+//     while another thread begins or checks that very chunk: when none
+//     does, it does so itself, down to reading its rows.
+//   - the stepper, `rows`' one helper, reads chunks (the only thread on
+//     the statement while it does) and classifies them. Before each chunk
+//     it waits for room in `in_flight`, and for a free place of `rows`: a
+//     chunk's place is free once the chunk after it is taken into the
+//     second stage.
+//   - the checkers, `chunks`' helpers, begin chunks by taking them from
+//     `rows` (waiting for the stepper, or reading and classifying one
+//     themselves) and numbering their path texts, and check their files.
+//     They wait for a place of `chunks`, which this thread gives up by
+//     asking for the next chunk, and, when they read a chunk themselves,
+//     for room.
+//   - the stems scan's helper (StemsScan) reads its folder once and waits
+//     for nothing; this thread waits for it at the first kept track.
+// None waits on itself, nor in a ring: a chunk is read only once every
+// chunk before it is read, and every place and byte is given up by a
+// thread that does not wait on the one that wants it. Bytes come back only
+// from this thread, which never waits for room: it reads a chunk only when
+// it needs that very one, all those before it settled and their bytes
+// given back. A reader that waits for room holds no bytes of its chunk,
+// and the chunks before it, which hold the bytes, pass through every stage
+// without it. With no helpers, every stage runs inside this thread's
+// take(), one chunk at a time.
+//
+// Leaving, whichever way: `stop_reading` goes first and wakes a reader
+// waiting for room for good, since no byte will come back; then `chunks`
+// joins its checkers, one of whom may wait in `rows`' take(), which
+// `rows`, joined after, still answers; `reader` and `in_flight` outlive
+// both.
 Result<void> read_records(CatalogRun& run, const Connection& connection) {
   if (auto ordered = Statement::prepare(connection, kCatalogSql); !ordered) {
     return fail(fill_in("Cannot read library tracks: {}", ordered.error().message));
   }
   run.collations = detail::catalog_order_collations(connection);
-  auto statement = Statement::prepare(connection, table_order_sql());
+  auto statement = Statement::prepare(connection, catalog_in_table_order_sql());
   if (!statement) return fail(fill_in("Cannot read library tracks: {}", statement.error().message));
   BytesInFlight in_flight(kBytesInFlight);
-  ChunkReader reader(*statement, run.path_texts, in_flight);
+  ChunkReader reader(*statement, *run.path_texts, in_flight);
   // One helper steps; the others number and check the files, and classify
   // whatever rows wait. With one helper only, a checker shares its core
   // with the stepper, which waits whenever the checks fall behind.
@@ -324,14 +351,14 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
                  .files = TrackFileResolver(std::move(*context)),
                  .stems = StemsScan(*library_folder)};
 
-  const auto expected = query_integer(connection, kCountSql);
+  const auto expected = query_integer(connection, kCatalogRecordCountSql);
   if (!expected) return expected.error();
   run.expected = static_cast<std::uint64_t>(*expected);
   // Most records are kept, with paths of their own: one allocation each
   // rather than repeated growth.
   run.catalog.tracks.reserve(run.expected);
   run.null_keys.reserve(run.expected);
-  run.path_texts.reserve(run.expected);
+  run.path_texts->reserve(run.expected);
   progress(ProgressStage::Scanning, 0, run.expected);
 
   auto uuid_statement = Statement::prepare(connection, kLibraryUuidSql);
@@ -342,6 +369,7 @@ Result<TrackCatalog> load_catalog_tracks(const Connection& connection, const Pro
 
   if (auto read = read_records(run, connection); !read) return std::move(read).error();
   run.catalog.eligible_tracks = run.catalog.tracks.size();
+  run.texts->hold(run.path_texts);
   run.catalog.resolved_files = ResolvedFiles(std::move(run.path_texts), std::move(run.text_files));
   return std::move(run.catalog);
 }

@@ -9,6 +9,7 @@
 #include "common/result.hpp"
 #include "library/catalog_track.hpp"
 #include "library/connection.hpp"
+#include "library/tables/track_table.hpp"
 
 namespace vaskel::library {
 
@@ -17,26 +18,12 @@ inline constexpr std::string_view kNoCurrentLibraryPathMessage =
 inline constexpr std::string_view kInvalidEngineLibraryPathMessage = "Invalid Engine library path.";
 inline constexpr std::string_view kNoMediaRootMessage = "Cannot resolve media root.";
 
-// The one statement that reads the catalog. Ordered on the raw columns (NULL
-// first, binary collation), so that the matcher meets the tracks in a
-// stable order. The loader compiles it as it stands but reads its rows in
-// the table's order and puts them in this one itself, which a large
-// library reads in a third of the time.
-inline constexpr std::string_view kCatalogSql =
-    "SELECT Track.id, originDatabaseUuid, originTrackId,\n"
-    "        COALESCE(artist,''), COALESCE(title,filename,''), COALESCE(filename,''), "
-    "COALESCE(album,''),\n"
-    "        COALESCE(path,''), PerformanceData.quickCues, COALESCE(streamingSource,''), "
-    "COALESCE(uri,''), COALESCE(isAvailable,0), Track.timeLastPlayed\n"
-    "        FROM Track LEFT JOIN PerformanceData ON PerformanceData.trackId=Track.id\n"
-    "        WHERE originDatabaseUuid IS NOT NULL AND originTrackId IS NOT NULL\n"
-    "        ORDER BY Track.artist,Track.title,Track.path,Track.originTrackId";
-
-// Reads the catalog in one pass over `connection` (a read-only connection
-// to the main database "Engine Library/Database2/m.db"). A record counts
-// when it has an origin identity; it is kept when it is no streaming track,
-// is marked available (isAvailable 1) and its audio file exists inside the
-// media root. Each distinct path text is resolved once.
+// Reads the catalog, the rows of the catalog statement (kCatalogSql), in
+// one pass over `connection` (a read-only connection to the main database
+// "Engine Library/Database2/m.db"). A record counts when it has an origin
+// identity; it is kept when it is no streaming track, is marked available
+// (isAvailable 1) and its audio file exists inside the media root. Each
+// distinct path text is resolved once.
 //
 // Reports ("preparing", 0, 0), then ("scanning", 0, expected records), one
 // ("scanning", records so far, expected) before each record is read (in

@@ -2,28 +2,33 @@
 // tracks can view them: six strings of their own made a track about 390
 // bytes, most of it string objects and the allocator's headers, and the
 // artist, the album and the library's uuid are the same for many tracks.
+// The path texts, numbered while the catalog is read, are held here too
+// once it is read: the tracks view them there.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
+#include <utility>
+
+#include "library/text_blocks.hpp"
+#include "library/text_numbers.hpp"
 
 namespace vaskel::library {
 
 class CatalogTexts {
  public:
   // A copy of the text, valid while this lives.
-  std::string_view keep(std::string_view text);
+  std::string_view keep(std::string_view text) { return blocks_.view(blocks_.add(text)); }
   // The same, with one copy for all equal texts shared this way.
   std::string_view share(std::string_view text);
+  // Texts viewed as this: they live as long.
+  void hold(std::shared_ptr<const TextNumbers> texts) { held_ = std::move(texts); }
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;  // in the last block
-  std::size_t left_ = 0;
+  TextBlocks blocks_;
   std::unordered_set<std::string_view> shared_;
+  std::shared_ptr<const TextNumbers> held_;
 };
 
 // Keeps alive the texts that a track views, in whatever copy of the track:

@@ -40,6 +40,8 @@ class DatabaseFile {
   // the name as every connection's open does. Fails as check_database_file
   // does, without opening anything, or with the system's message.
   static Result<DatabaseFile> open(const OpenedAs& file);
+  // The same for a plain path, through SQLite's default file system.
+  static Result<DatabaseFile> open(const std::filesystem::path& file) { return open(OpenedAs(file)); }
 
   // The first 100 bytes; none when the file is shorter or cannot be read.
   std::optional<DatabaseHeader> header() const;

@@ -9,6 +9,9 @@
 #include "library/locations.hpp"
 #include "library/schema_version.hpp"
 #include "library/single_row.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
+#include "library/tables/track_table.hpp"
 
 namespace vaskel::library {
 
@@ -80,9 +83,9 @@ DatabaseInfo inspect_database(const fs::path& path, const BusyBudget& budget) {
   info.user_version = query_pragma_int(*connection, "PRAGMA user_version");
   info.application_id = query_pragma_int(*connection, "PRAGMA application_id");
   info.schema_version = read_schema_version(*connection);
-  info.track_count = count_if_table_exists(*connection, "Track");
-  info.playlist_count = count_if_table_exists(*connection, "Playlist");
-  info.playlist_entry_count = count_if_table_exists(*connection, "PlaylistEntity");
+  info.track_count = count_if_table_exists(*connection, kTrackTable);
+  info.playlist_count = count_if_table_exists(*connection, kPlaylistTable);
+  info.playlist_entry_count = count_if_table_exists(*connection, kPlaylistEntityTable);
   info.history_count = count_if_table_exists(*connection, "Historylist");
   return info;
 }

@@ -1,16 +1,14 @@
 #include "library/playlist_ancestry.hpp"
 
-#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "library/tables/playlist_table.hpp"
 
 namespace vaskel::library {
 
 namespace {
 
-constexpr std::string_view kParentLinksSql = "SELECT id, parentListId FROM Playlist";
-
-constexpr std::int64_t kTopLevel = 0;  // the parentListId of a top-level playlist
 // Levels of playlists not yet known: one on the walk being made, whose
 // level waits for those above it; one whose parents never reach the top.
 constexpr std::int64_t kOnWalk = 0;
@@ -57,7 +55,7 @@ PlaylistAncestry judge_playlist_ancestry(std::span<const ParentLink> links) {
 }
 
 Result<PlaylistAncestry> read_playlist_ancestry(const Connection& connection) {
-  auto statement = Statement::prepare(connection, kParentLinksSql);
+  auto statement = Statement::prepare(connection, kPlaylistParentLinksSql);
   if (!statement) return std::move(statement).error();
   std::vector<ParentLink> links;
   for (;;) {

@@ -12,14 +12,13 @@
 #include "library/detail/available_tracks.hpp"
 #include "library/locations.hpp"
 #include "library/playlist_order.hpp"
+#include "library/tables/playlist_table.hpp"
 
 namespace vaskel::library {
 
 namespace {
 
 constexpr std::string_view kStructureError = "Cannot read playlist structure: {}";
-
-constexpr std::int64_t kTopLevel = 0;  // parentListId of a top-level playlist
 
 struct PlaylistRow {
   std::int64_t id = 0;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <string_view>
 
 #include "common/result.hpp"
 #include "library/connection.hpp"
@@ -12,27 +11,7 @@
 
 namespace vaskel::library {
 
-// Every playlist with the number of its entries whose track is available;
-// the row order carries no meaning. One pass over Engine DJ's index of the
-// entries counts, per listId, those whose (trackId, databaseUuid) is an
-// available track's identity, asked of available_track
-// (detail/available_tracks.hpp); each playlist then sums the counts of the
-// listIds equal to its id, which keeps entries whose listIds differ in kind
-// but equal the id (as 5 and '5' do on an untyped column) together: the
-// counts are those of the per-entry question, asking Track for every entry
-// whether its track is available, which takes three B-tree searches per
-// entry and several times as long on a large library.
-inline constexpr std::string_view kPlaylistBrowserSql =
-    "WITH counts(listId, entries) AS (\n"
-    "    SELECT listId, COUNT(*) FROM PlaylistEntity\n"
-    "    WHERE available_track(trackId, databaseUuid)\n"
-    "    GROUP BY listId\n"
-    "    )\n"
-    "    SELECT p.id, COALESCE(p.title, 'Untitled'), p.parentListId, p.isPersisted, p.nextListId,\n"
-    "    COALESCE((SELECT SUM(entries) FROM counts WHERE counts.listId = p.id), 0)\n"
-    "    FROM Playlist p";
-
-// The browser's statement on `connection`, once the available tracks are
+// The browser's statement (kPlaylistBrowserSql) on `connection`, once the available tracks are
 // read and available_track is defined on it; SQLite's message when Track
 // cannot be read or the statement cannot be prepared.
 Result<Statement> prepare_playlist_browser_statement(const Connection& connection);

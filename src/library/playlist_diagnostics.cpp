@@ -5,65 +5,13 @@
 
 #include "library/playlist_order.hpp"
 #include "library/single_row.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
+#include "library/tables/track_table.hpp"
 
 namespace vaskel::library {
 
 namespace {
-
-constexpr std::string_view kRootPlaylistsSql = "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0";
-
-constexpr std::string_view kEmptyPlaylistsSql =
-    "SELECT COUNT(*)\n"
-    "    FROM Playlist p\n"
-    "    WHERE NOT EXISTS (SELECT 1 FROM PlaylistEntity e WHERE e.listId = p.id)\n"
-    "    AND NOT EXISTS (SELECT 1 FROM Playlist c WHERE c.parentListId = p.id)";
-
-constexpr std::string_view kLinkedTrackEntriesSql =
-    "SELECT COUNT(*)\n"
-    "    FROM PlaylistEntity e\n"
-    "    JOIN Track t\n"
-    "    ON t.originDatabaseUuid = e.databaseUuid\n"
-    "    AND t.originTrackId = e.trackId";
-
-constexpr std::string_view kOrphanParentsSql =
-    "SELECT COUNT(*)\n"
-    "    FROM Playlist p\n"
-    "    LEFT JOIN Playlist parent ON parent.id = p.parentListId\n"
-    "    WHERE p.parentListId <> 0 AND parent.id IS NULL";
-
-constexpr std::string_view kOrphanNextPlaylistsSql =
-    "SELECT COUNT(*)\n"
-    "    FROM Playlist p\n"
-    "    LEFT JOIN Playlist next ON next.id = p.nextListId\n"
-    "    WHERE p.nextListId <> 0\n"
-    "    AND (next.id IS NULL OR next.parentListId <> p.parentListId)";
-
-constexpr std::string_view kOrphanEntriesSql =
-    "SELECT COUNT(*)\n"
-    "    FROM PlaylistEntity e\n"
-    "    LEFT JOIN Playlist p ON p.id = e.listId\n"
-    "    WHERE p.id IS NULL";
-
-constexpr std::string_view kOrphanNextEntriesSql =
-    "SELECT COUNT(*)\n"
-    "    FROM PlaylistEntity e\n"
-    "    LEFT JOIN PlaylistEntity next ON next.id = e.nextEntityId\n"
-    "    WHERE e.nextEntityId <> 0\n"
-    "    AND (next.id IS NULL OR next.listId <> e.listId)";
-
-constexpr std::string_view kRecentPlaylistsSql =
-    "SELECT\n"
-    "    p.id,\n"
-    "    p.title,\n"
-    "    p.parentListId,\n"
-    "    (SELECT COUNT(*) FROM PlaylistEntity e WHERE e.listId = p.id),\n"
-    "    (SELECT COUNT(*) FROM Playlist c WHERE c.parentListId = p.id),\n"
-    "    p.lastEditTime,\n"
-    "    p.isPersisted,\n"
-    "    p.isExplicitlyExported\n"
-    "FROM Playlist p\n"
-    "ORDER BY COALESCE(p.lastEditTime, '') DESC, p.id DESC\n"
-    "LIMIT 20";
 
 std::int64_t saturating_difference(std::int64_t a, std::int64_t b) {
   std::int64_t difference = 0;
@@ -144,7 +92,7 @@ ConsistencyReading read_playlist_diagnostics(const Connection& connection) {
   // The three tables must exist. One that is missing leaves nothing to
   // check; one whose lookup fails leaves the library unchecked, which is
   // not consistent.
-  constexpr std::array<std::string_view, 3> kTables = {"Playlist", "PlaylistEntity", "Track"};
+  constexpr std::array<std::string_view, 3> kTables = {kPlaylistTable, kPlaylistEntityTable, kTrackTable};
   std::array<std::int64_t, 3> rows{};
   for (std::size_t i = 0; i < kTables.size(); ++i) {
     auto count = table_row_count(connection, kTables[i]);
@@ -166,15 +114,15 @@ ConsistencyReading read_playlist_diagnostics(const Connection& connection) {
   };
 
   PlaylistDiagnostics diagnostics;
-  diagnostics.root_playlist_count = query_count(connection, kRootPlaylistsSql);
-  diagnostics.empty_playlist_count = query_count(connection, kEmptyPlaylistsSql);
-  diagnostics.linked_track_entry_count = query_count(connection, kLinkedTrackEntriesSql);
+  diagnostics.root_playlist_count = query_count(connection, kCountRootPlaylistsSql);
+  diagnostics.empty_playlist_count = query_count(connection, kCountEmptyPlaylistsSql);
+  diagnostics.linked_track_entry_count = query_count(connection, kCountLinkedTrackEntriesSql);
   diagnostics.unresolved_track_entry_count =
       saturating_difference(entry_rows, diagnostics.linked_track_entry_count);
-  diagnostics.orphan_parent_count = deciding_count(kOrphanParentsSql);
-  diagnostics.orphan_next_playlist_count = deciding_count(kOrphanNextPlaylistsSql);
-  diagnostics.orphan_playlist_entry_count = deciding_count(kOrphanEntriesSql);
-  diagnostics.orphan_next_entry_count = deciding_count(kOrphanNextEntriesSql);
+  diagnostics.orphan_parent_count = deciding_count(kCountOrphanParentsSql);
+  diagnostics.orphan_next_playlist_count = deciding_count(kCountOrphanNextPlaylistsSql);
+  diagnostics.orphan_playlist_entry_count = deciding_count(kCountOrphanEntriesSql);
+  diagnostics.orphan_next_entry_count = deciding_count(kCountOrphanNextEntriesSql);
   if (playlist_rows > 0) {
     auto ancestry = read_playlist_ancestry(connection);
     if (ancestry) {

@@ -10,29 +10,18 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "common/chain_link.hpp"
 #include "library/connection.hpp"
+#include "library/tables/chain_table.hpp"
 
 namespace vaskel::library {
 
 // The members of every list of one table, keyed by the group value
 // (parentListId or listId), each list in the order the rows were read.
 using ChainGroups = std::unordered_map<std::int64_t, std::vector<ChainLink>>;
-
-// Where one kind of list is stored. Only the two constants below exist: the
-// names go into SQL text verbatim, so they must never come from outside.
-struct ChainTable {
-  std::string_view table;
-  std::string_view group_column;
-  std::string_view next_column;
-};
-
-inline constexpr ChainTable kPlaylistChains = {"Playlist", "parentListId", "nextListId"};
-inline constexpr ChainTable kEntryChains = {"PlaylistEntity", "listId", "nextEntityId"};
 
 // The number of broken lists stored in `chains`. Never fails: a statement
 // that cannot be prepared counts as 1, and so does a read that stops on an

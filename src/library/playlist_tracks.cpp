@@ -9,27 +9,12 @@
 #include "library/locations.hpp"
 #include "library/playlist_order.hpp"
 #include "library/single_row.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
 
 namespace vaskel::library {
 
 namespace {
-
-constexpr std::string_view kPlaylistExistsSql = "SELECT COUNT(*) FROM Playlist WHERE id = ?1";
-
-// Every entry of one playlist, each joined to its available tracks. The join
-// is by the origin pair, never by Track.id; an entry whose track is missing
-// or not available comes back once with the found flag 0: it is not listed,
-// but it keeps its place in the chain. The row order carries no meaning.
-constexpr std::string_view kPlaylistTracksSql =
-    "SELECT e.id, e.nextEntityId, e.databaseUuid, e.trackId,\n"
-    "    t.artist, t.title, t.album, t.path, t.length,\n"
-    "    CASE WHEN t.id IS NULL THEN 0 ELSE 1 END\n"
-    "    FROM PlaylistEntity e\n"
-    "    LEFT JOIN Track t\n"
-    "    ON t.originDatabaseUuid = e.databaseUuid\n"
-    "    AND t.originTrackId = e.trackId\n"
-    "    AND t.isAvailable = 1\n"
-    "    WHERE e.listId = ?1";
 
 constexpr std::string_view kResolveError = "Cannot resolve the selected playlist: {}";
 constexpr std::string_view kGoneMessage = "The selected playlist no longer exists.";

@@ -49,8 +49,11 @@ std::string immutable_uri(const fs::path& absolute) {
   return uri;
 }
 
-Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, bool beside_editing,
-                                   bool* refused) {
+// The fresh reader beside the editing connection takes SQLite's locks
+// whatever the journal mode; any other reader's mode is the file's.
+enum class Reader { Ordinary, BesideEditing };
+
+Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budget, Reader reader, bool* refused) {
   const fs::path& path = file.name;
   auto absolute = database_open_path(path);
   if (!absolute) return std::move(absolute).error();
@@ -60,7 +63,7 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
   }
   if (auto checked = check_database_file(*absolute); !checked) return std::move(checked).error();
   const ReadOnlyMode mode =
-      beside_editing ? ReadOnlyMode::Locking : detail::read_only_mode(OpenedAs(*absolute, file.vfs));
+      reader == Reader::BesideEditing ? ReadOnlyMode::Locking : detail::read_only_mode(OpenedAs(*absolute, file.vfs));
 
   // Immutable reading takes no lock and trusts the file not to change, so
   // it is kept for the databases whose side files a locking open would
@@ -116,11 +119,15 @@ Result<fs::path> database_open_path(const fs::path& path) {
 }
 
 Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget, bool* refused) {
-  return named_failure(open_connection(file, budget, false, refused), file.name);
+  return named_failure(open_connection(file, budget, Reader::Ordinary, refused), file.name);
+}
+
+Result<Connection> open_read_only(const fs::path& file, const BusyBudget& budget, bool* refused) {
+  return open_read_only(OpenedAs(file), budget, refused);
 }
 
 Result<Connection> open_read_only_beside_editing(const OpenedAs& file, const BusyBudget& budget) {
-  return named_failure(open_connection(file, budget, true, nullptr), file.name);
+  return named_failure(open_connection(file, budget, Reader::BesideEditing, nullptr), file.name);
 }
 
 }  // namespace vaskel::library

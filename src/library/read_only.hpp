@@ -14,10 +14,13 @@
 
 namespace vaskel::library {
 
-// Far above what the largest sound library asks of one reader (the
-// catalog of 100,000 tracks runs about 6 million steps, so a million
-// tracks about 60 million), reached by an endless statement within about
-// half a minute (some 30 million steps a second).
+// Far above what the largest reader asks of one connection: the media
+// inspection's consistency checks, which follow every playlist entry to
+// its track, its playlist and the next entry, run about fifty steps an
+// entry, some 15 million on a library of 300,000 entries (where the
+// catalog of its 100,000 tracks runs about 5 million), so that a library
+// of 20 million entries would still be read. An endless statement reaches
+// it within about half a minute.
 inline constexpr std::uint64_t kReadStepLimit = 1'000'000'000;
 
 // The longest text or blob a reader takes, stored or computed. Engine DJ's
@@ -60,6 +63,9 @@ inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 // handle open on failure. The side files looked at are those beside the
 // name `file` gives, opened through its SQLite file system.
 Result<Connection> open_read_only(const OpenedAs& file, const BusyBudget& budget = BusyBudget(),
+                                  bool* refused = nullptr);
+// The same for a plain path, opened by SQLite's default file system.
+Result<Connection> open_read_only(const std::filesystem::path& file, const BusyBudget& budget = BusyBudget(),
                                   bool* refused = nullptr);
 
 // The fresh reader that checks a write after its commit while the editing

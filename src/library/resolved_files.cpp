@@ -2,25 +2,50 @@
 
 namespace vaskel::library {
 
-void NumberedFiles::add(std::string_view file) {
-  bytes_.append(file);
-  begin_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+namespace {
+
+// Where a relative text's '\' is read as '/', the name after either.
+std::string_view last_part(std::string_view path_text) {
+  return path_text.substr(path_text.find_last_of("/\\") + 1);
+}
+
+}  // namespace
+
+void NumberedFiles::add(std::string_view path_text, std::string_view file) {
+  File& kept = files_.emplace_back();
+  if (file.empty()) return;
+  const std::size_t name = file.rfind('/') + 1;
+  kept.folder = folders_.add(file.substr(0, name)).first;
+  if (file.substr(name) != last_part(path_text)) kept.name = names_.add(file.substr(name)).first;
 }
 
 void NumberedFiles::append(const NumberedFiles& other) {
-  const auto base = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.append(other.bytes_);
-  for (std::size_t end = 1; end < other.begin_.size(); ++end) begin_.push_back(base + other.begin_[end]);
+  for (const File& file : other.files_) {
+    File& kept = files_.emplace_back();
+    if (file.folder == kNone) continue;
+    kept.folder = folders_.add(other.folders_.text(file.folder)).first;
+    if (file.name != kNone) kept.name = names_.add(other.names_.text(file.name)).first;
+  }
 }
 
 void NumberedFiles::clear() {
-  bytes_.clear();
-  begin_.resize(1);
+  files_.clear();
+  folders_ = TextNumbers();
+  names_ = TextNumbers();
 }
 
 void NumberedFiles::shrink_to_fit() {
-  bytes_.shrink_to_fit();
-  begin_.shrink_to_fit();
+  files_.shrink_to_fit();
+  folders_.shrink_to_fit();
+  names_.shrink_to_fit();
+}
+
+std::string NumberedFiles::file(std::uint32_t number, std::string_view path_text) const {
+  const File& file = files_[number];
+  if (file.folder == kNone) return {};
+  std::string joined(folders_.text(file.folder));
+  joined += file.name == kNone ? last_part(path_text) : names_.text(file.name);
+  return joined;
 }
 
 ResolvedFiles::ResolvedFiles(std::initializer_list<std::pair<std::string, std::string>> pairs) {
@@ -29,29 +54,31 @@ ResolvedFiles::ResolvedFiles(std::initializer_list<std::pair<std::string, std::s
 
 // Kept for the rest of the preview while the matcher's tables are made:
 // what growing left over goes back first.
-ResolvedFiles::ResolvedFiles(TextNumbers texts, NumberedFiles files) : texts_(std::move(texts)), files_(std::move(files)) {
-  texts_.shrink_to_fit();
+ResolvedFiles::ResolvedFiles(std::shared_ptr<TextNumbers> texts, NumberedFiles files)
+    : texts_(std::move(texts)), files_(std::move(files)) {
+  texts_->shrink_to_fit();
   files_.shrink_to_fit();
-  for (std::uint32_t number = 0; number < files_.size(); ++number) pairs_ += !files_.file(number).empty();
+  for (std::uint32_t number = 0; number < files_.size(); ++number) pairs_ += files_.has_file(number);
 }
 
 void ResolvedFiles::emplace(std::string_view path_text, std::string_view file) {
-  if (file.empty() || !texts_.add(path_text).second) return;
-  files_.add(file);
+  if (file.empty() || !texts_->add(path_text).second) return;
+  files_.add(path_text, file);
   ++pairs_;
 }
 
-std::optional<std::string_view> ResolvedFiles::find(std::string_view path_text) const {
-  const auto number = texts_.find(path_text);
-  if (!number || files_.file(*number).empty()) return std::nullopt;
-  return files_.file(*number);
+std::optional<std::string> ResolvedFiles::find(std::string_view path_text) const {
+  const auto number = texts_->find(path_text);
+  if (!number || !files_.has_file(*number)) return std::nullopt;
+  return files_.file(*number, path_text);
 }
 
 bool ResolvedFiles::operator==(const ResolvedFiles& other) const {
   if (size() != other.size()) return false;
-  for (std::uint32_t number = 0; number < texts_.size(); ++number) {
-    const std::string_view file = files_.file(number);
-    if (!file.empty() && other.find(texts_.text(number)) != file) return false;
+  for (std::uint32_t number = 0; number < texts_->size(); ++number) {
+    if (!files_.has_file(number)) continue;
+    const std::string_view text = texts_->text(number);
+    if (other.find(text) != files_.file(number, text)) return false;
   }
   return true;
 }

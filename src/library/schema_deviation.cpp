@@ -9,6 +9,10 @@
 #include "common/text.hpp"
 #include "library/engine_schema.hpp"
 #include "library/folded_sql.hpp"
+#include "library/tables/information_table.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
+#include "library/tables/track_table.hpp"
 
 namespace vaskel::library {
 
@@ -30,7 +34,8 @@ constexpr std::string_view kActingForeignKey =
 // The tables whose rows a write changes, or Engine's triggers change or
 // read along: a foreign key on one of them that acts changes another
 // table's rows inside the write.
-constexpr std::array<std::string_view, 4> kTablesOfTheWrite = {"Information", "Track", "Playlist", "PlaylistEntity"};
+constexpr std::array<std::string_view, 4> kTablesOfTheWrite = {kInformationTable, kTrackTable, kPlaylistTable,
+                                                               kPlaylistEntityTable};
 
 // Each reference of a foreign key: the table it names, and its actions.
 constexpr std::string_view kForeignKeysSql = "SELECT \"table\", on_update, on_delete FROM pragma_foreign_key_list(?1)";

@@ -1,16 +1,9 @@
 #include "library/schema_version.hpp"
 
 #include "library/single_row.hpp"
+#include "library/tables/information_table.hpp"
 
 namespace vaskel::library {
-
-namespace {
-
-constexpr std::string_view kSchemaVersionSql =
-    "SELECT schemaVersionMajor, schemaVersionMinor, schemaVersionPatch\n"
-    "    FROM Information LIMIT 1";
-
-}  // namespace
 
 std::optional<std::string> read_schema_version(const Connection& connection) {
   auto statement = Statement::prepare(connection, kSchemaVersionSql);

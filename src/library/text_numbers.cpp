@@ -5,17 +5,12 @@
 namespace vaskel::library {
 
 void TextNumbers::reserve(std::size_t texts) {
-  begin_.reserve(texts + 1);
+  places_.reserve(texts);
   std::size_t slots = 16;
   while (slots < 2 * texts) slots *= 2;
   if (slots <= slots_.size()) return;
   slots_.assign(slots, kEmpty);
   for (std::uint32_t number = 0; number < size(); ++number) slots_[slot_for(text(number))] = number;
-}
-
-void TextNumbers::shrink_to_fit() {
-  bytes_.shrink_to_fit();
-  begin_.shrink_to_fit();
 }
 
 std::size_t TextNumbers::slot_for(std::string_view wanted) const {
@@ -31,8 +26,7 @@ std::pair<std::uint32_t, bool> TextNumbers::add(std::string_view wanted) {
   if (slots_[slot] != kEmpty) return {slots_[slot], false};
   const auto number = static_cast<std::uint32_t>(size());
   slots_[slot] = number;
-  bytes_.append(wanted);
-  begin_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  places_.push_back(bytes_.add(wanted));
   return {number, true};
 }
 

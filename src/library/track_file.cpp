@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -57,47 +58,62 @@ bool lies_inside(std::string_view canonical, std::string_view canonical_folder) 
          canonical[canonical_folder.size()] == '/';
 }
 
-// A regular file itself (not a link to one) of at least one byte that
-// opens for reading, as the descriptor tells: the path may have been
-// swapped for a FIFO, a device or a link since it was looked at, and the
-// open must neither wait for a writer nor follow the link.
-bool opens_as_non_empty_regular_file(const std::string& file) {
-  const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-  if (!fd.valid()) return false;
+enum class Opening { Regular, Link, Refused };
+
+// Whether the file is a regular file itself of at least one byte that
+// opens for reading, as the descriptor tells, or a link: the path may have
+// been swapped for a FIFO, a device or a link since it was looked at, and
+// the open must neither wait for a writer nor follow the link.
+Opening open_without_following(const std::string& file) {
+  const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (opened < 0) return errno == ELOOP ? Opening::Link : Opening::Refused;
+  const platform::UniqueFd fd(opened);
   struct stat status {};
-  return ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  const bool regular = ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  return regular ? Opening::Regular : Opening::Refused;
 }
 
 // The steps after canonicalisation.
 std::optional<std::string> check_canonical_audio_file(std::optional<std::string> candidate,
                                                       const fs::path& media_root) {
   if (!candidate || !has_audio_extension(*candidate)) return std::nullopt;
-  if (!lies_inside(*candidate, media_root.native()) || !opens_as_non_empty_regular_file(*candidate)) {
+  if (!lies_inside(*candidate, media_root.native()) || open_without_following(*candidate) != Opening::Regular) {
     return std::nullopt;
   }
   return candidate;
 }
 
-std::optional<std::string> canonical_candidate(const std::string& candidate) { return canonical_form(candidate); }
-
-// canonical(folder/name) is canonical(folder)/name unless name is a link,
-// which the file's own metadata tells.
+// The checks of check_canonical_audio_file on folder/name, with the
+// folder's canonical form known: canonical(folder/name) is
+// canonical(folder)/name unless name is a link, and the one open that
+// checks the file, which follows no link, tells whether it is one. Only a
+// link, or a name that the extension or the media root would refuse unless
+// it were one, is looked at again: a file that is no link costs one walk of
+// its path.
 template <class CanonicalFolder>
-std::optional<std::string> canonical_candidate(const std::string& candidate, CanonicalFolder&& canonical_folder) {
+std::optional<std::string> check_in_canonical_folder(const std::string& candidate, CanonicalFolder&& canonical_folder,
+                                                     const fs::path& media_root) {
   const std::size_t slash = candidate.rfind('/');
   const std::string_view name = std::string_view(candidate).substr(slash + 1);
   if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
-    return canonical_candidate(candidate);
+    return check_canonical_audio_file(canonical_form(candidate), media_root);
   }
   const std::optional<std::string>& folder =
       canonical_folder(candidate.substr(0, std::max<std::size_t>(slash, 1)));
   if (!folder) return std::nullopt;
   std::string file = *folder + (folder->ends_with('/') ? "" : "/");
   file += name;
-  const auto status = link_status(file);
-  if (!status) return std::nullopt;
-  if (S_ISLNK(status->st_mode)) return canonical_candidate(file);
-  return file;
+  bool link = false;
+  if (has_audio_extension(file) && lies_inside(file, media_root.native())) {
+    const Opening opening = open_without_following(file);
+    if (opening == Opening::Regular) return file;
+    link = opening == Opening::Link;
+  } else {
+    const auto status = link_status(file);
+    link = status && S_ISLNK(status->st_mode);
+  }
+  if (!link) return std::nullopt;
+  return check_canonical_audio_file(canonical_form(file), media_root);
 }
 
 std::string joined(const fs::path& folder, std::string_view relative) {
@@ -128,13 +144,12 @@ std::vector<std::string> candidates_of(const TrackFileContext& context, std::str
   return {joined(context.library_folder, relative), joined(context.media_root, relative)};
 }
 
-template <class Canonicalize>
+// The first candidate that `check` accepts.
+template <class Check>
 std::optional<std::string> first_audio_file(const TrackFileContext& context, std::string_view path_text,
-                                            Canonicalize&& canonicalize) {
+                                            Check&& check) {
   for (const std::string& candidate : candidates_of(context, path_text)) {
-    if (auto found = check_canonical_audio_file(canonicalize(candidate), context.media_root)) {
-      return found;
-    }
+    if (auto found = check(candidate)) return found;
   }
   return std::nullopt;
 }
@@ -155,13 +170,13 @@ std::optional<TrackFileContext> resolve_media_root(const fs::path& library_folde
 }
 
 std::optional<fs::path> check_audio_file(const fs::path& candidate, const fs::path& media_root) {
-  return as_path(check_canonical_audio_file(canonical_candidate(candidate.native()), media_root));
+  return as_path(check_canonical_audio_file(canonical_form(candidate.native()), media_root));
 }
 
 std::optional<fs::path> resolve_track_path(const TrackFileContext& context,
                                            std::string_view path_text) {
-  return as_path(first_audio_file(context, path_text, [](const std::string& candidate) {
-    return canonical_candidate(candidate);
+  return as_path(first_audio_file(context, path_text, [&](const std::string& candidate) {
+    return check_canonical_audio_file(canonical_form(candidate), context.media_root);
   }));
 }
 
@@ -211,9 +226,9 @@ std::optional<std::string> TrackFileResolver::find_canonical_folder(const std::s
 
 std::optional<std::string> TrackFileResolver::resolve(std::string_view path_text) {
   return first_audio_file(context_, path_text, [this](const std::string& candidate) {
-    return canonical_candidate(candidate, [this](const std::string& joined) -> const std::optional<std::string>& {
-      return canonical_folder(joined);
-    });
+    return check_in_canonical_folder(
+        candidate, [this](const std::string& joined) -> const std::optional<std::string>& { return canonical_folder(joined); },
+        context_.media_root);
   });
 }
 

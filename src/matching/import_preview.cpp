@@ -41,13 +41,13 @@ Result<ImportPreviewBuild> build_import_preview(const library::Connection& conne
                                                 const std::filesystem::path& txt_path,
                                                 const MatchPreferences& preferences,
                                                 std::span<const TrackSelection> locked_tracks,
-                                                const ProgressSink& sink) {
+                                                const ProgressSink& sink, WriterTracks writer_tracks) {
   sink(ProgressStage::Preparing, 0, 0);
   auto text = read_track_list_text(txt_path);
   if (!text) return std::move(text).error();
   auto catalog = library::load_catalog_tracks(connection, sink);
   if (!catalog) return std::move(catalog).error();
-  auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink);
+  auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink, writer_tracks);
   if (!rows) return std::move(rows).error();
   // The catalog has resolved every path it kept; the stage reuses them.
   if (auto attached = attach_catalog_metadata(connection, *rows, &catalog->resolved_files, sink);

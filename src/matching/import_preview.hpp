@@ -37,7 +37,8 @@ ImportSummary import_summary(const library::TrackCatalog& catalog);
 struct ImportPreviewBuild {
   std::string file_name;  // the list's last path component, or "tracks.txt"
   // One per non-empty line, in the matcher's order, with the planned and
-  // candidate catalog tracks that the playlist writer plans from.
+  // (unless left) candidate catalog tracks that the playlist writer plans
+  // from.
   std::vector<PreviewLine> rows;
   ImportSummary summary;
   bool operator==(const ImportPreviewBuild&) const = default;
@@ -70,12 +71,14 @@ std::string import_preview_json(ImportPreview preview);
 // Fails with the first failing stage's message, unchanged, in this order:
 // the list cannot be read or decoded (nothing of the catalog is read then),
 // the catalog cannot be loaded, a locked selection no longer fits its line,
-// the metadata stage cannot find the library's folders.
+// the metadata stage cannot find the library's folders. The rows carry the
+// candidates' catalog tracks unless `writer_tracks` leaves them.
 Result<ImportPreviewBuild> build_import_preview(const library::Connection& connection,
                                                 const std::filesystem::path& txt_path,
                                                 const MatchPreferences& preferences,
                                                 std::span<const TrackSelection> locked_tracks,
-                                                const ProgressSink& sink);
+                                                const ProgressSink& sink,
+                                                WriterTracks writer_tracks = WriterTracks::Kept);
 
 // The counts over the rows; the rows become the results, their catalog
 // tracks dropped.

@@ -95,6 +95,12 @@ struct PreviewLine {
   bool operator==(const PreviewLine&) const = default;
 };
 
+// Whether the rows carry the candidates' catalog tracks, which only the
+// playlist writer reads: a preview's rows leave them, which at a million
+// tracks took as much as the rest of the rows. The planned track is kept
+// either way.
+enum class WriterTracks { Kept, Left };
+
 // Drops what only the playlist writer reads (the planned track and the
 // candidates' catalog tracks), once the row is settled.
 void drop_writer_fields(PreviewLine& line);

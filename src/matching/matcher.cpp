@@ -40,23 +40,24 @@ struct LineUnit {
 // still free, else its first free candidate.
 std::optional<TrackKey> reserved_track(const PreviewLine& row,
                                        std::span<const TrackSelection> locked_tracks) {
-  if (row.candidate_catalog_tracks.empty()) return std::nullopt;
+  if (row.candidate_tracks.empty()) return std::nullopt;
   const auto lock = std::find_if(locked_tracks.begin(), locked_tracks.end(), [&](const TrackSelection& s) {
     return s.line_number == row.line_number;
   });
   if (lock != locked_tracks.end()) {
     const TrackKey locked{lock->database_uuid, lock->origin_track_id};
-    for (const library::CatalogTrack& track : row.candidate_catalog_tracks) {
+    for (const CandidateTrack& track : row.candidate_tracks) {
       if (track.key() == locked) return locked;
     }
   }
-  return row.candidate_catalog_tracks.front().key();
+  return row.candidate_tracks.front().key();
 }
 
 // After all lines: each ambiguous row, in line order, loses the candidates
-// that are planned for any row or reserved by an earlier one (kept aside as
-// its taken tracks), and reserves one of the rest; a row left without
-// candidates becomes a duplicate.
+// that are planned for any row or reserved by an earlier one (their
+// catalog tracks, where the row has them, kept aside as its taken tracks),
+// and reserves one of the rest; a row left without candidates becomes a
+// duplicate.
 void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSelection> locked_tracks) {
   PlannedKeys taken;
   for (const PreviewLine& row : rows) {
@@ -64,23 +65,27 @@ void reserve_candidates(std::vector<PreviewLine>& rows, std::span<const TrackSel
   }
   for (PreviewLine& row : rows) {
     if (row.status != LineStatus::Ambiguous) continue;
-    // The two lists run in parallel, so one test removes from both.
+    // The lists run in parallel where the row has both, so one test
+    // removes from both.
+    const bool copies = !row.candidate_catalog_tracks.empty();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < row.candidate_catalog_tracks.size(); ++i) {
-      if (taken.contains(row.candidate_catalog_tracks[i].key())) {
-        row.taken_catalog_tracks.push_back(std::move(row.candidate_catalog_tracks[i]));
+    for (std::size_t i = 0; i < row.candidate_tracks.size(); ++i) {
+      if (taken.contains(row.candidate_tracks[i].key())) {
+        if (copies) row.taken_catalog_tracks.push_back(std::move(row.candidate_catalog_tracks[i]));
         continue;
       }
       if (kept != i) {
-        row.candidate_catalog_tracks[kept] = std::move(row.candidate_catalog_tracks[i]);
+        if (copies) row.candidate_catalog_tracks[kept] = std::move(row.candidate_catalog_tracks[i]);
         row.candidate_tracks[kept] = std::move(row.candidate_tracks[i]);
       }
       ++kept;
     }
     // Every line of a long list of one request lands here: its row keeps
     // no room for the candidates it lost.
-    row.candidate_catalog_tracks.resize(kept);
-    row.candidate_catalog_tracks.shrink_to_fit();
+    if (copies) {
+      row.candidate_catalog_tracks.resize(kept);
+      row.candidate_catalog_tracks.shrink_to_fit();
+    }
     row.candidate_tracks.resize(kept);
     row.candidate_tracks.shrink_to_fit();
     if (const std::optional<TrackKey> reserved = reserved_track(row, locked_tracks)) {
@@ -99,17 +104,21 @@ Result<std::vector<PreviewLine>> match_track_list(std::span<const library::Catal
                                                   std::string_view text,
                                                   const MatchPreferences& preferences,
                                                   std::span<const TrackSelection> locked_tracks,
-                                                  const ProgressSink& sink) {
-  return detail::match_track_list_on(usable_cores(), tracks, text, preferences, locked_tracks, sink);
+                                                  const ProgressSink& sink, WriterTracks writer_tracks) {
+  return detail::match_track_list_on(usable_cores(), tracks, text, preferences, locked_tracks, sink,
+                                     writer_tracks);
 }
 
-Result<std::vector<PreviewLine>> detail::match_track_list_on(
-    std::size_t workers, std::span<const library::CatalogTrack> tracks, std::string_view text,
-    const MatchPreferences& preferences, std::span<const TrackSelection> locked_tracks,
-    const ProgressSink& sink) {
-  sink(ProgressStage::Indexing, 0, 0);
+namespace detail {
+namespace {
+
+// Every line's row, in line order, before the reservation pass.
+Result<std::vector<PreviewLine>> matched_rows(std::size_t workers, std::span<const library::CatalogTrack> tracks,
+                                              std::span<const NumberedLine> lines,
+                                              const MatchPreferences& preferences,
+                                              std::span<const TrackSelection> locked_tracks,
+                                              const ProgressSink& sink, WriterTracks writer_tracks) {
   MatchCatalog catalog(tracks, workers);
-  const std::vector<NumberedLine> lines = numbered_track_lines(text);
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
 
@@ -138,7 +147,7 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       try {
         const LineQuery query = query_line(catalog, lines[line]);
         if (query.needs_fuzzy_search()) scratch = scratches[worker].get();
-        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
+        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch, writer_tracks));
       } catch (...) {
         unit.failure = std::current_exception();
         return;
@@ -180,8 +189,25 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
       rows.push_back(std::move(row));
     }
   }
-  reserve_candidates(rows, locked_tracks);
-  sink(ProgressStage::Matching, rows.size(), total);
+  return rows;
+}
+
+}  // namespace
+}  // namespace detail
+
+Result<std::vector<PreviewLine>> detail::match_track_list_on(
+    std::size_t workers, std::span<const library::CatalogTrack> tracks, std::string_view text,
+    const MatchPreferences& preferences, std::span<const TrackSelection> locked_tracks,
+    const ProgressSink& sink, WriterTracks writer_tracks) {
+  sink(ProgressStage::Indexing, 0, 0);
+  const std::vector<NumberedLine> lines = numbered_track_lines(text);
+  Result<std::vector<PreviewLine>> rows =
+      matched_rows(workers, tracks, lines, preferences, locked_tracks, sink, writer_tracks);
+  if (!rows) return rows;
+  // Once the catalog's index is gone: the rows' shrunk candidate lists
+  // then take the room it left rather than fresh pages above the peak.
+  reserve_candidates(*rows, locked_tracks);
+  sink(ProgressStage::Matching, rows->size(), lines.size());
   return rows;
 }
 

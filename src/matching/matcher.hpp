@@ -26,7 +26,8 @@ Result<std::vector<PreviewLine>> match_track_list(std::span<const library::Catal
                                                   std::string_view text,
                                                   const MatchPreferences& preferences,
                                                   std::span<const TrackSelection> locked_tracks,
-                                                  const ProgressSink& sink);
+                                                  const ProgressSink& sink,
+                                                  WriterTracks writer_tracks = WriterTracks::Kept);
 
 namespace detail {
 
@@ -36,7 +37,8 @@ Result<std::vector<PreviewLine>> match_track_list_on(std::size_t workers,
                                                      std::string_view text,
                                                      const MatchPreferences& preferences,
                                                      std::span<const TrackSelection> locked_tracks,
-                                                     const ProgressSink& sink);
+                                                     const ProgressSink& sink,
+                                                     WriterTracks writer_tracks = WriterTracks::Kept);
 
 }  // namespace detail
 

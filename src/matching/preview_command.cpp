@@ -23,7 +23,9 @@ Result<ImportPreview> run_import_preview(const std::filesystem::path& root,
   // What earlier work freed goes back first, so that a preview's peak is
   // its own and not its own over the leftovers of the one before.
   platform::return_free_memory();
-  auto build = build_import_preview(*connection, txt_path, preferences, locked_tracks, reporter.sink());
+  // The answer drops the rows' catalog tracks: they are not made.
+  auto build = build_import_preview(*connection, txt_path, preferences, locked_tracks, reporter.sink(),
+                                    WriterTracks::Left);
   if (!build) return std::move(build).error();
   reporter.report_progress(ProgressStage::Results, 0, 0);
   ImportPreview preview = import_preview(std::move(build).value());

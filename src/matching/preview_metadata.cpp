@@ -36,8 +36,6 @@ std::vector<std::string> preview_paths(std::span<const PreviewLine> rows) {
   return paths;
 }
 
-std::uint64_t count_preview_paths(std::span<const PreviewLine> rows) { return preview_paths(rows).size(); }
-
 Result<std::uint64_t> attach_catalog_metadata(const library::Connection& connection,
                                               std::vector<PreviewLine>& rows,
                                               const library::ResolvedFiles* resolved_files,

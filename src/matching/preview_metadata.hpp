@@ -19,7 +19,6 @@ namespace vaskel::matching {
 // empty text counts as one), in the order the rows show them first; the
 // rows' catalog copies are not counted.
 std::vector<std::string> preview_paths(std::span<const PreviewLine> rows);
-std::uint64_t count_preview_paths(std::span<const PreviewLine> rows);
 
 // Sets soundSwitch and soundSwitchAvailable of each row's matched track and
 // candidates, reading each distinct path text once (the catalog's resolved

@@ -103,6 +103,13 @@ OsResult<UniqueFd> FaultyFileSystem::open_file(const fs::path& path, OpenMode mo
   return fd;
 }
 
+OsResult<RegularFile> FaultyFileSystem::open_regular_file(const fs::path& path) {
+  if (const int error = intercept(FileOperation::OpenFile, path)) return OsError{error};
+  auto file = real_.open_regular_file(path);
+  if (file) open_files_[file->fd.get()] = path;
+  return file;
+}
+
 OsResult<std::size_t> FaultyFileSystem::read(int fd, std::span<std::byte> buffer) {
   if (const int error = intercept(FileOperation::Read, opened_as(fd))) return OsError{error};
   return real_.read(fd, buffer);

@@ -27,7 +27,7 @@ enum class FileOperation {
   RemoveAll,
   OpenDirectory,
   ReadDirectory,  // one next() of a reader; its path is the folder's
-  OpenFile,
+  OpenFile,       // open_file and open_regular_file alike
   Read,           // the path the file was opened by
   WriteAt,        // the path the file was opened by
   Sync,           // the path the file was opened by
@@ -63,6 +63,7 @@ class FaultyFileSystem final : public FileSystem {
   OsResult<void> remove_all(const std::filesystem::path& path) override;
   OsResult<std::unique_ptr<DirectoryReader>> open_directory(const std::filesystem::path& path) override;
   OsResult<UniqueFd> open_file(const std::filesystem::path& path, OpenMode mode) override;
+  OsResult<RegularFile> open_regular_file(const std::filesystem::path& path) override;
   OsResult<std::size_t> read(int fd, std::span<std::byte> buffer) override;
   OsResult<void> write_at(int fd, std::uint64_t offset, std::span<const std::byte> bytes) override;
   OsResult<void> sync(int fd) override;

@@ -162,16 +162,9 @@ OsResult<UniqueFd> SystemFileSystem::open_file(const fs::path& path, OpenMode mo
   if (names_no_file(path)) return OsError{ENOENT};
   switch (mode) {
     case OpenMode::ReadRegular: {
-      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-      if (!fd.valid()) return last_error();
-      struct stat info {};
-      if (::fstat(fd.get(), &info) != 0) return last_error();
-      if (S_ISDIR(info.st_mode)) return OsError{EISDIR};
-      if (!S_ISREG(info.st_mode)) return OsError{EINVAL};
-      // Regular files never block; the flag only served the open.
-      const int flags = ::fcntl(fd.get(), F_GETFL);
-      if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return last_error();
-      return fd;
+      auto file = open_regular_file(path);
+      if (!file) return file.error();
+      return std::move(file->fd);
     }
     case OpenMode::CreateExclusive: {
       UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -180,6 +173,20 @@ OsResult<UniqueFd> SystemFileSystem::open_file(const fs::path& path, OpenMode mo
     }
   }
   return OsError{EINVAL};
+}
+
+OsResult<RegularFile> SystemFileSystem::open_regular_file(const fs::path& path) {
+  if (names_no_file(path)) return OsError{ENOENT};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return last_error();
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return OsError{EISDIR};
+  if (!S_ISREG(info.st_mode)) return OsError{EINVAL};
+  // Regular files never block; the flag only served the open.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return last_error();
+  return RegularFile{std::move(fd), static_cast<std::uint64_t>(info.st_size)};
 }
 
 OsResult<std::size_t> SystemFileSystem::read(int fd, std::span<std::byte> buffer) {

@@ -53,6 +53,12 @@ enum class OpenMode {
   CreateExclusive,
 };
 
+// A file opened for reading, with its size as the open measured it.
+struct RegularFile {
+  UniqueFd fd;
+  std::uint64_t size = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,6 +86,10 @@ class FileSystem {
   virtual OsResult<void> remove_all(const std::filesystem::path& path) = 0;
   virtual OsResult<std::unique_ptr<DirectoryReader>> open_directory(const std::filesystem::path& path) = 0;
   virtual OsResult<UniqueFd> open_file(const std::filesystem::path& path, OpenMode mode) = 0;
+  // open_file with OpenMode::ReadRegular, and the size the open's own
+  // check of the file found: a file copied whole is measured once, by the
+  // descriptor it is read through.
+  virtual OsResult<RegularFile> open_regular_file(const std::filesystem::path& path) = 0;
   // Up to buffer.size() bytes from the file's position; 0 at its end.
   virtual OsResult<std::size_t> read(int fd, std::span<std::byte> buffer) = 0;
   // All of `bytes` at `offset` (pwrite, repeated until done).
@@ -106,6 +116,7 @@ class SystemFileSystem final : public FileSystem {
   OsResult<void> remove_all(const std::filesystem::path& path) override;
   OsResult<std::unique_ptr<DirectoryReader>> open_directory(const std::filesystem::path& path) override;
   OsResult<UniqueFd> open_file(const std::filesystem::path& path, OpenMode mode) override;
+  OsResult<RegularFile> open_regular_file(const std::filesystem::path& path) override;
   OsResult<std::size_t> read(int fd, std::span<std::byte> buffer) override;
   OsResult<void> write_at(int fd, std::uint64_t offset, std::span<const std::byte> bytes) override;
   OsResult<void> sync(int fd) override;

@@ -10,10 +10,11 @@
 
 namespace vaskel::playlist {
 
-// Opens the existing file `database` names (the main database the locator
-// found, or its name in the held folder, with the file system that goes
-// through it) with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended
-// result codes, never creating it and never reading the path as a URI; makes
+// Opens the existing file `database` names (in the write, its name in the
+// held folder, with the file system that goes through it: a plain path
+// does not convert, so that the library's path is never opened unasked)
+// with SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX and extended result
+// codes, never creating it and never reading the path as a URI; makes
 // its waits for a held database draw on `budget` and switches foreign-key
 // enforcement on. No other pragma changes, and no transaction is started.
 // In WAL mode the connection makes the "-wal" and "-shm" SQLite needs, and

@@ -1,17 +1,12 @@
 #include "playlist/entry_chain.hpp"
 
 #include "library/playlist_order.hpp"
+#include "library/tables/playlist_entity_table.hpp"
 
 namespace vaskel::playlist {
 
-namespace {
-
-constexpr std::string_view kEntityLinksSql = "SELECT id, nextEntityId FROM PlaylistEntity WHERE listId = ?1";
-
-}  // namespace
-
 Result<std::vector<ChainLink>> read_entity_links(const library::Connection& connection, std::int64_t list_id) {
-  auto statement = library::Statement::prepare(connection, kEntityLinksSql);
+  auto statement = library::Statement::prepare(connection, library::kEntityLinksSql);
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, list_id); !bound) return std::move(bound).error();
   std::vector<ChainLink> links;

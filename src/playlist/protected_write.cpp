@@ -15,6 +15,9 @@
 #include "library/single_row.hpp"
 #include "library/streaming_track.hpp"
 #include "library/table_objects.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
+#include "library/tables/track_table.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
 #include "playlist/editing_verdict_check.hpp"
@@ -35,20 +38,6 @@ using library::Connection;
 using library::SqlParameter;
 using library::Statement;
 
-constexpr std::string_view kCountRootTitleSql =
-    "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0 AND title = ?1 COLLATE NOCASE";
-constexpr std::string_view kTrackLocationSql =
-    "SELECT COALESCE(path,''),COALESCE(streamingSource,''),COALESCE(uri,''),COALESCE(isAvailable,0) "
-    "FROM Track WHERE originDatabaseUuid=?1 AND originTrackId=?2";
-constexpr std::string_view kInsertEntitySql =
-    "INSERT INTO PlaylistEntity (listId, trackId, databaseUuid, nextEntityId, membershipReference) "
-    "VALUES (?1, ?2, ?3, 0, 0)";
-constexpr std::string_view kLinkEntitySql =
-    "UPDATE PlaylistEntity SET nextEntityId = ?1 WHERE id = ?2 AND listId = ?3 AND nextEntityId = 0";
-constexpr std::string_view kCountEntitiesSql = "SELECT COUNT(*) FROM PlaylistEntity WHERE listId = ?1";
-constexpr std::string_view kRootPlaylistFlagsSql =
-    "SELECT isPersisted, isExplicitlyExported, nextListId FROM Playlist WHERE id = ?1 AND parentListId = 0";
-
 constexpr std::string_view kMovedAfterCommitMessage =
     "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
     "could not be checked again. Open the library again to see where it is now.";
@@ -65,22 +54,26 @@ constexpr std::string_view kChangedDatabaseMessage =
     "The m.db file changed after the library was checked: {} No changes were committed.";
 
 Result<std::int64_t> count_root_playlists_with_title(const Connection& connection, std::string_view name) {
-  auto statement = Statement::prepare(connection, kCountRootTitleSql);
+  auto statement = Statement::prepare(connection, library::kCountRootPlaylistsWithTitleSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_integer_by_text(*statement, name);
 }
 
 Result<std::int64_t> count_playlist_entities(const Connection& connection, std::int64_t list_id) {
-  auto statement = Statement::prepare(connection, kCountEntitiesSql);
+  auto statement = Statement::prepare(connection, library::kCountEntitiesSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_integer_by_id(*statement, list_id);
 }
 
 Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& connection, std::int64_t id) {
-  auto statement = Statement::prepare(connection, kRootPlaylistFlagsSql);
+  auto statement = Statement::prepare(connection, library::kRootPlaylistFlagsSql);
   if (!statement) return std::move(statement).error();
   return library::query_row_root_playlist_flags(*statement, id);
 }
+
+// Whether the file being written is proved the one the inspection read, as
+// it read it.
+enum class FileSinceInspection { Unchanged, MayHaveChanged };
 
 // The gates' facts about the database once more, on the file this
 // connection holds and under the write lock, so that nothing changes them
@@ -92,7 +85,7 @@ Result<library::RootPlaylistFlags> lookup_root_playlist_flags(const Connection& 
 // they judged. Integrity is checked once the playlist is written, before
 // the commit; the companion files were checked just before the connection
 // was opened.
-Result<void> recheck_editing_verdict(const Connection& connection, bool unchanged_since_inspection) {
+Result<void> recheck_editing_verdict(const Connection& connection, FileSinceInspection file) {
   if (auto tables = library::check_read_objects(connection); !tables) {
     return fail(fill_in(kChangedDatabaseMessage, tables.error().message));
   }
@@ -106,7 +99,7 @@ Result<void> recheck_editing_verdict(const Connection& connection, bool unchange
   if (library::is_editable_schema_version(facts.schema_version)) {
     facts.schema_deviation = library::find_schema_deviation(connection);
   }
-  if (!unchanged_since_inspection) {
+  if (file == FileSinceInspection::MayHaveChanged) {
     const library::ConsistencyReading reading = library::read_playlist_diagnostics(connection);
     facts.consistent = reading.consistent;
     facts.parent_cycle = reading.ancestry.cycle;
@@ -124,7 +117,7 @@ Result<void> recheck_editing_verdict(const Connection& connection, bool unchange
 // on the disk.
 Result<void> check_planned_tracks(const Connection& connection, const fs::path& library_folder,
                                   std::span<const PlannedEntry> entries) {
-  auto lookup = Statement::prepare(connection, kTrackLocationSql);
+  auto lookup = Statement::prepare(connection, library::kTrackLocationSql);
   if (!lookup) return fail(std::string(kTrackGoneMessage));
   for (const PlannedEntry& entry : entries) {
     const library::CatalogTrack& track = entry.track;
@@ -152,7 +145,7 @@ Result<std::int64_t> write_entries(const Connection& connection, std::int64_t li
   const auto add_failure = [](const PlannedEntry& entry, const Error& error) {
     return fail(fill_in("Cannot add “{}” to the playlist: {}", entry.track.title, error.message));
   };
-  auto insert = Statement::prepare(connection, kInsertEntitySql);
+  auto insert = Statement::prepare(connection, library::kInsertEntitySql);
   if (!insert) return add_failure(entries.front(), insert.error());
   std::optional<Statement> link;
   std::optional<std::int64_t> previous;
@@ -165,7 +158,7 @@ Result<std::int64_t> write_entries(const Connection& connection, std::int64_t li
     const std::int64_t id = connection.last_insert_row_id();
     if (previous) {
       if (!link) {
-        auto prepared = Statement::prepare(connection, kLinkEntitySql);
+        auto prepared = Statement::prepare(connection, library::kLinkEntitySql);
         if (!prepared) return fail(fill_in("Cannot preserve playlist track order: {}", prepared.error().message));
         link.emplace(std::move(prepared).value());
       }
@@ -223,13 +216,16 @@ Result<std::string> read_committed(const Connection& reader, const PlaylistWrite
   return std::move(integrity).value();
 }
 
+// Whether the editing connection is still open after the commit.
+enum class EditingConnection { Open, Closed };
+
 // The committed playlist as another connection sees it, on the file that
 // was written: the one the held folder names before the reader opens and
 // after its reads, whatever the library's path names by now. While the
 // editing connection is open (in WAL mode this reader then goes through
 // its "-shm") the reader closes first. Returns the integrity text.
 Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t list_id,
-                                        const library::BusyBudget& budget, bool beside_editing) {
+                                        const library::BusyBudget& budget, EditingConnection editing) {
   const FileIdentity& written = write.inspected.identity();
   const auto still_written = [&] { return write.location.named_in_folder() == written; };
   const auto not_checked = [&] {
@@ -239,8 +235,8 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
   if (!still_written()) return not_checked();
   Result<std::string> checked = [&]() -> Result<std::string> {
     const library::OpenedAs held = write.location.held_name();
-    auto reader = beside_editing ? library::open_read_only_beside_editing(held, budget)
-                                 : library::open_read_only(held, budget);
+    auto reader = editing == EditingConnection::Open ? library::open_read_only_beside_editing(held, budget)
+                                                     : library::open_read_only(held, budget);
     if (!reader) return std::move(reader).error();
     return read_committed(*reader, write, list_id);
   }();
@@ -255,8 +251,10 @@ Result<std::int64_t> write_inside_transaction(const Connection& connection, cons
   // The file being written is the one the gates inspected, and still one
   // they would let edit.
   if (auto held = write.inspected.confirm_held_by(connection); !held) return std::move(held).error();
-  if (auto editable = recheck_editing_verdict(connection, write.inspected.unchanged_since_inspection(connection));
-      !editable) {
+  const FileSinceInspection file = write.inspected.unchanged_since_inspection(connection)
+                                       ? FileSinceInspection::Unchanged
+                                       : FileSinceInspection::MayHaveChanged;
+  if (auto editable = recheck_editing_verdict(connection, file); !editable) {
     return std::move(editable).error();
   }
 
@@ -353,7 +351,8 @@ Result<WrittenPlaylist> write_planned_playlist(Connection editing, const Playlis
   // writes from here on holds its own commits alone. The editing
   // connection stays open, outside any transaction, while the fresh reader
   // looks, unless it is closed already; the reader closes first.
-  auto integrity = verify_after_commit(write, *committed, environment.busy_budget, editing.handle() != nullptr);
+  const EditingConnection still = editing.handle() != nullptr ? EditingConnection::Open : EditingConnection::Closed;
+  auto integrity = verify_after_commit(write, *committed, environment.busy_budget, still);
   if (!integrity) return std::move(integrity).error();
   editing = Connection(nullptr);
   return WrittenPlaylist{*committed, std::move(integrity).value()};

@@ -7,27 +7,15 @@
 
 #include "common/fill.hpp"
 #include "library/single_row.hpp"
+#include "library/tables/playlist_table.hpp"
 #include "playlist/guarded_update.hpp"
 
 namespace vaskel::playlist {
 
 namespace {
 
-constexpr std::string_view kCountRootsSql = "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0";
-constexpr std::string_view kRootTailsSql =
-    "SELECT id FROM Playlist WHERE parentListId = 0 AND nextListId = 0";
-constexpr std::string_view kCountNegativeLinksSql =
-    "SELECT COUNT(*) FROM Playlist WHERE parentListId = 0 AND nextListId < 0";
-constexpr std::string_view kReserveTailSql =
-    "UPDATE Playlist SET nextListId = ?1 WHERE id = ?2 AND parentListId = 0 AND nextListId = 0";
-constexpr std::string_view kInsertPlaylistSql =
-    "INSERT INTO Playlist (title, parentListId, isPersisted, nextListId, lastEditTime, isExplicitlyExported) "
-    "VALUES (?1, 0, 1, 0, ?2, 1)";
-constexpr std::string_view kLinkTailSql =
-    "UPDATE Playlist SET nextListId = ?1 WHERE id = ?2 AND parentListId = 0 AND nextListId = ?3";
-
 Result<std::vector<std::int64_t>> read_root_tails(const library::Connection& connection) {
-  auto statement = library::Statement::prepare(connection, kRootTailsSql);
+  auto statement = library::Statement::prepare(connection, library::kRootTailsSql);
   if (!statement) return std::move(statement).error();
   std::vector<std::int64_t> tails;
   for (;;) {
@@ -50,7 +38,7 @@ Result<void> update_once(const library::Connection& connection, std::string_view
 
 Result<std::int64_t> insert_playlist(const library::Connection& connection, std::string_view title,
                                      std::string_view last_edit_time) {
-  auto statement = library::Statement::prepare(connection, kInsertPlaylistSql);
+  auto statement = library::Statement::prepare(connection, library::kInsertRootPlaylistSql);
   if (!statement) return std::move(statement).error();
   const std::array<library::SqlParameter, 2> parameters = {std::string(title), std::string(last_edit_time)};
   if (auto ran = library::execute_with_parameters(*statement, parameters); !ran) return std::move(ran).error();
@@ -64,7 +52,7 @@ std::int64_t reserved_tail_link(std::int64_t tail_id) { return -1 - tail_id; }
 Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection& connection,
                                                        std::string_view title, std::string_view last_edit_time) {
   // The chain as it stands: how many top-level playlists, and which ends it.
-  auto roots = library::query_integer(connection, kCountRootsSql);
+  auto roots = library::query_integer(connection, library::kCountRootPlaylistsSql);
   if (!roots) return fail(fill_in("Cannot inspect the root playlist chain: {}", roots.error().message));
   auto tails = read_root_tails(connection);
   if (!tails) return fail(fill_in("Cannot inspect the root playlist tail: {}", tails.error().message));
@@ -83,7 +71,7 @@ Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection
   // A negative link is the mark of an unfinished append; the reservation
   // below must be the only one.
   const std::int64_t tail = tails->front();
-  auto negative = library::query_integer(connection, kCountNegativeLinksSql);
+  auto negative = library::query_integer(connection, library::kCountNegativeRootLinksSql);
   if (!negative) return fail(fill_in("Cannot reserve a protected playlist link: {}", negative.error().message));
   if (*negative != 0) {
     return fail("The root playlist chain contains an unsupported negative link. No changes were made.");
@@ -93,7 +81,7 @@ Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection
   // ending the chain, then link the reserved tail to it.
   const std::int64_t reservation = reserved_tail_link(tail);
   const std::array<library::SqlParameter, 2> reserve = {reservation, tail};
-  if (auto reserved = update_once(connection, kReserveTailSql, reserve,
+  if (auto reserved = update_once(connection, library::kReserveRootTailSql, reserve,
                                   {"Cannot prepare the root playlist tail: {}",
                                    "The root playlist tail changed during the protected transaction."});
       !reserved) {
@@ -102,7 +90,7 @@ Result<AppendedPlaylist> append_playlist_to_root_chain(const library::Connection
   auto created = insert_playlist(connection, title, last_edit_time);
   if (!created) return fail(fill_in("Cannot create the visible playlist: {}", created.error().message));
   const std::array<library::SqlParameter, 3> link = {*created, tail, reservation};
-  if (auto linked = update_once(connection, kLinkTailSql, link,
+  if (auto linked = update_once(connection, library::kLinkRootTailSql, link,
                                 {"Cannot append the new playlist to the root chain: {}",
                                  "Could not safely append the new playlist to the root chain."});
       !linked) {

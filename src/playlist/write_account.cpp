@@ -6,6 +6,8 @@
 
 #include "common/fill.hpp"
 #include "library/single_row.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
 
 namespace vaskel::playlist {
 
@@ -13,16 +15,12 @@ namespace {
 
 using library::Statement;
 
-constexpr std::string_view kTitleSql = "SELECT title FROM Playlist WHERE id = ?1";
-constexpr std::string_view kEntriesSql =
-    "SELECT trackId, databaseUuid FROM PlaylistEntity WHERE listId = ?1 ORDER BY id";
-
 std::int64_t total_changes(const library::Connection& connection) {
   return sqlite3_total_changes64(connection.handle());
 }
 
 Result<bool> title_reads_back(const library::Connection& connection, const WrittenRows& written) {
-  auto statement = Statement::prepare(connection, kTitleSql);
+  auto statement = Statement::prepare(connection, library::kPlaylistTitleSql);
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, written.playlist_id); !bound) return std::move(bound).error();
   auto row = statement->step();
@@ -34,7 +32,7 @@ Result<bool> title_reads_back(const library::Connection& connection, const Writt
 }
 
 Result<bool> entries_read_back(const library::Connection& connection, const WrittenRows& written) {
-  auto statement = Statement::prepare(connection, kEntriesSql);
+  auto statement = Statement::prepare(connection, library::kListEntriesSql);
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, written.playlist_id); !bound) return std::move(bound).error();
   for (const PlannedEntry& entry : written.entries) {

@@ -50,7 +50,7 @@ Result<WriteLocation> WriteLocation::open(const fs::path& database, const Inspec
 }
 
 library::OpenedAs WriteLocation::held_name() const {
-  return {kOwnDescriptors / std::to_string(folder_.get()) / database_.filename(), held_folder_vfs()};
+  return library::OpenedAs(kOwnDescriptors / std::to_string(folder_.get()) / database_.filename(), held_folder_vfs());
 }
 
 std::optional<FileIdentity> WriteLocation::named_in_folder() const {

@@ -1,4 +1,5 @@
 #include "app/page_wire.hpp"
+#include "common/bounded_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,12 @@ TEST(ReadPageCall, DropsTextWithoutAnIdToAnswer) {
 // Copying or writing a value recurses once per level, so a call nested
 // deeper than the bound is dropped before any of it is built.
 TEST(ReadPageCall, DropsACallNestedTooDeep) {
-  const auto call_nesting = [](int depth) {
+  const auto call_nesting = [](std::size_t depth) {
     return R"({"id":1,"cmd":"x","args":{"a":)" + std::string(depth - 2, '[') +
            std::string(depth - 2, ']') + "}}";
   };
-  EXPECT_TRUE(read_page_call(call_nesting(64)).has_value());
-  EXPECT_FALSE(read_page_call(call_nesting(65)).has_value());
+  EXPECT_TRUE(read_page_call(call_nesting(kJsonNestingLimit)).has_value());
+  EXPECT_FALSE(read_page_call(call_nesting(kJsonNestingLimit + 1)).has_value());
   EXPECT_FALSE(read_page_call(call_nesting(200'000)).has_value());
 }
 

@@ -262,14 +262,6 @@ TEST(BackupArchive, RefusesBeforeWritingAnything) {
          return "Cannot read backup source: IO error for operation on " + (b.library.root() / "Music").string() +
                 ": Permission denied (os error 13)";
        }},
-      {"a file that cannot be measured",
-       [](ArchiveBench& b) {
-         b.files.add({.operation = FileOperation::Status, .path = b.library.main_database(), .error = EIO});
-       },
-       drive_root, usual_destination, BackupMode::Database,
-       [](ArchiveBench& b) {
-         return "Cannot inspect " + b.library.main_database().string() + ": Input/output error (os error 5)";
-       }},
   });
 }
 
@@ -311,6 +303,7 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
                    .occurrence = occurrence, .error = error});
     };
   };
+  const auto main_db = [](ArchiveBench& b) { return b.library.main_database(); };
   // Databases are read through SQLite's file layer, not the file system's.
   const auto notes = [](ArchiveBench& b) { return b.library.root() / "Engine Library" / "notes.txt"; };
   const auto music = [](ArchiveBench& b) { return b.library.root() / "Music" / "a.mp3"; };
@@ -326,19 +319,37 @@ TEST(BackupArchive, RemovesTheUnfinishedArchiveAndKeepsThePreviousOneWhenWriting
        usual_destination, BackupMode::Complete, named("Cannot read {}: Permission denied (os error 13)", music)},
       {"a file that cannot be read", fault(FileOperation::Read, music, EIO), drive_root, usual_destination,
        BackupMode::Complete, named("Cannot copy {} into the backup: Input/output error (os error 5)", music)},
-      // The first measurement is the total size; the second starts the entry.
-      {"a file gone since it was measured", fault(FileOperation::Status, music, ENOENT, 2), drive_root,
-       usual_destination, BackupMode::Complete,
+      // A file is measured by the descriptor it is read through: one that
+      // cannot be opened is looked at once more, to tell why.
+      {"a file that cannot be measured",
+       [&](ArchiveBench& b) {
+         b.library.write_file("Engine Library/notes.txt", "notes");
+         fault(FileOperation::OpenFile, notes, EIO)(b);
+         fault(FileOperation::Status, notes, EIO)(b);
+       },
+       drive_root, usual_destination, BackupMode::Complete,
+       named("Cannot inspect {}: Input/output error (os error 5)", notes)},
+      {"a file gone since it was listed",
+       [&](ArchiveBench& b) {
+         fault(FileOperation::OpenFile, music, ENOENT)(b);
+         fault(FileOperation::Status, music, ENOENT)(b);
+       },
+       drive_root, usual_destination, BackupMode::Complete,
        named("Cannot inspect {}: No such file or directory (os error 2)", music)},
       {"the first failure in list order",
        [&](ArchiveBench& b) {
          b.library.write_file("Engine Library/notes.txt", "notes");
          fault(FileOperation::OpenFile, notes, EACCES)(b);
-         fault(FileOperation::Status, music, ENOENT, 2)(b);
+         fault(FileOperation::OpenFile, music, ENOENT)(b);
+         fault(FileOperation::Status, music, ENOENT)(b);
        },
        drive_root, usual_destination, BackupMode::Complete,
        named("Cannot read {}: Permission denied (os error 13)", notes)},
+      // The payload comes first, each file's header and bytes in one write.
       {"the archive cannot be written", fault(FileOperation::WriteAt, temporary, ENOSPC), drive_root,
+       usual_destination, BackupMode::Database,
+       named("Cannot copy {} into the backup: No space left on device (os error 28)", main_db)},
+      {"the manifest cannot be written", fault(FileOperation::WriteAt, temporary, ENOSPC, 2), drive_root,
        usual_destination, BackupMode::Database,
        text("Cannot write the backup manifest: No space left on device (os error 28)")},
       {"the archive cannot be synced", fault(FileOperation::Sync, temporary, EIO), drive_root, usual_destination,

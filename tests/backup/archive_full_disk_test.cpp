@@ -36,8 +36,10 @@ TEST(BackupArchiveOnAFullDisk, AnswersWhatWasBeingWrittenAndLeavesThePreviousArc
   ASSERT_EQ(archive_within(bench, probe, RLIM_INFINITY), "ok");
   const std::uint64_t size = fs::file_size(probe);
   const auto entries = testing::read_central_directory(probe);
+  ASSERT_EQ(entries.front().name, "backup-manifest.json");
   ASSERT_EQ(entries.back().name, "payload/Music/big.bin");
   const std::uint64_t big_header = entries.back().local_offset;
+  const std::uint64_t manifest_header = entries.front().local_offset;  // after the payload
   fs::remove(probe);
 
   testing::make_tree(bench.out.path(), {"set.vaskel-backup=77"});
@@ -47,9 +49,11 @@ TEST(BackupArchiveOnAFullDisk, AnswersWhatWasBeingWrittenAndLeavesThePreviousArc
     rlim_t limit;
     std::string message;
   } cases[] = {
-      {200, "Cannot write the backup manifest: File too large (os error 27)"},
-      {big_header + 10, "Cannot add " + big.string() + " to the backup: File too large (os error 27)"},
+      {200, "Cannot copy " + bench.library.main_database().string() +
+                " into the backup: File too large (os error 27)"},
+      {big_header + 10, "Cannot copy " + big.string() + " into the backup: File too large (os error 27)"},
       {size - (3 << 19), "Cannot copy " + big.string() + " into the backup: File too large (os error 27)"},
+      {manifest_header + 10, "Cannot write the backup manifest: File too large (os error 27)"},
       {size - 10, "Cannot finish the backup: File too large (os error 27)"},
   };
   for (const auto& c : cases) {

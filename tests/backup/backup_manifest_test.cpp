@@ -1,4 +1,5 @@
 #include "backup/backup_manifest.hpp"
+#include "common/bounded_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,8 @@ TEST(BackupManifest, RefusesWithTheReadersReasonAndWhereItStands) {
        "trailing characters"},
       {serialize_backup_manifest(sample_manifest()) + " {}", "trailing characters"},
       {serialize_backup_manifest(sample_manifest()) + "x", "trailing characters"},
-      {R"({"comment": )" + std::string(128, '[') + std::string(128, ']') + "}", "recursion limit exceeded"},
+      {R"({"comment": )" + std::string(kJsonNestingLimit, '[') + std::string(kJsonNestingLimit, ']') + "}",
+       "recursion limit exceeded"},
       {"\xEF\xBB\xBF" + serialize_backup_manifest(sample_manifest()), "expected value"},
       {R"({"format": })", "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
       {"", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
@@ -142,8 +144,9 @@ TEST(BackupManifest, RefusesWithTheReadersReasonAndWhereItStands) {
     ASSERT_TRUE(std::regex_match(manifest.error().message, parts, position)) << manifest.error().message;
     EXPECT_EQ(parts[1].str(), c.reason);
   }
-  // Nested 127 deep inside the manifest object is still within the limit.
-  const std::string deep = R"({"comment": )" + std::string(127, '[') + std::string(127, ']') + ", " +
+  // Nested as deep as the limit, the manifest object included, is still read.
+  const std::string deep = R"({"comment": )" + std::string(kJsonNestingLimit - 1, '[') +
+                           std::string(kJsonNestingLimit - 1, ']') + ", " +
                            edited([](ordered_json&) {}).substr(1);
   EXPECT_TRUE(parse_backup_manifest(deep).ok());
 }

@@ -23,11 +23,22 @@ using platform::SystemFileSystem;
 using testing::make_tree;
 using testing::TempDir;
 
-// The listed files relative to `base`, in list order.
-std::vector<std::string> relative_names(const BackupSourceFiles& listing) {
+// The listing as the archive meets it: its base folder, and the files
+// relative to it in the order visited.
+struct Listed {
+  fs::path base_folder;
   std::vector<std::string> names;
-  for (const fs::path& file : listing.files) names.push_back(file.lexically_relative(listing.base_folder).string());
-  return names;
+};
+
+Result<Listed> list_files(platform::FileSystem& files, const fs::path& root, BackupMode mode) {
+  Listed listed{backup_base_folder(root, mode).value_or(fs::path()), {}};
+  const auto count = for_each_backup_source_file(files, root, mode, [&](const fs::path& file) -> Result<void> {
+    listed.names.push_back(file.lexically_relative(listed.base_folder).string());
+    return {};
+  });
+  if (!count) return count.error();
+  EXPECT_EQ(*count, listed.names.size());
+  return listed;
 }
 
 bool opened_folder(const FaultyFileSystem& files, const fs::path& folder) {
@@ -46,10 +57,10 @@ TEST(BackupSourceListing, ListsTheDatabaseFolderInByteOrderInDatabaseMode) {
                          "E/Music/a.mp3"});
   for (const char* chosen : {"E", "E/Engine Library", "E/Engine Library/Database2"}) {
     SCOPED_TRACE(chosen);
-    const auto listing = list_backup_source_files(files, dir.path() / chosen, BackupMode::Database);
+    const auto listing = list_files(files, dir.path() / chosen, BackupMode::Database);
     ASSERT_TRUE(listing.ok()) << listing.error().message;
     EXPECT_EQ(listing->base_folder.lexically_normal(), (dir.path() / "E/Engine Library/Database2").lexically_normal());
-    EXPECT_EQ(relative_names(*listing),
+    EXPECT_EQ(listing->names,
               (std::vector<std::string>{"M2.db", "hm.db", "m.db", "m.db-wal", "sub/x.bin"}));
   }
 }
@@ -66,12 +77,12 @@ TEST(BackupSourceListing, WalksTheWholeRootInCompleteModeWithoutTheVolumesOwnEnt
   ASSERT_EQ(::mkfifo((root / "Music" / "pipe").c_str(), 0600), 0);
   SystemFileSystem real;
   FaultyFileSystem files(real);
-  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  const auto listing = list_files(files, root, BackupMode::Complete);
   ASSERT_TRUE(listing.ok()) << listing.error().message;
   EXPECT_EQ(listing->base_folder, root);
   // Every file of Database2 before any of Database2-old: whole components
   // compare, not the texts of the paths.
-  EXPECT_EQ(relative_names(*listing),
+  EXPECT_EQ(listing->names,
             (std::vector<std::string>{"$Recycle.Bin/kept.txt", "Engine Library/Database2/m.db",
                                       "Engine Library/Database2-old/m.db", "Music/.Trashes2",
                                       "Music/Artist/Track.mp3"}));
@@ -88,9 +99,9 @@ TEST(BackupSourceListing, NeverTestsTheBaseFolderItself) {
   const fs::path root = dir.path() / "System Volume Information";
   make_tree(root, {"Engine Library/Database2/m.db"});
   SystemFileSystem files;
-  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  const auto listing = list_files(files, root, BackupMode::Complete);
   ASSERT_TRUE(listing.ok());
-  EXPECT_EQ(relative_names(*listing), std::vector<std::string>{"Engine Library/Database2/m.db"});
+  EXPECT_EQ(listing->names, std::vector<std::string>{"Engine Library/Database2/m.db"});
 }
 
 TEST(BackupSourceListing, FailsAtTheFirstFolderItCannotReadAndWhenNothingIsLeft) {
@@ -130,7 +141,7 @@ TEST(BackupSourceListing, FailsAtTheFirstFolderItCannotReadAndWhenNothingIsLeft)
     SCOPED_TRACE(c.name);
     FaultyFileSystem files(real);
     if (c.fault.error != 0) files.add(c.fault);
-    const auto listing = list_backup_source_files(files, c.root, c.mode);
+    const auto listing = list_files(files, c.root, c.mode);
     ASSERT_FALSE(listing.ok());
     EXPECT_EQ(listing.error().message, c.message);
     if (c.message.starts_with("The selected source")) {
@@ -139,18 +150,25 @@ TEST(BackupSourceListing, FailsAtTheFirstFolderItCannotReadAndWhenNothingIsLeft)
   }
 }
 
-TEST(BackupSourceSize, SumsTheSizesOrNamesTheFileItCannotMeasure) {
+// The files come one at a time: the visitor's failure ends the walk at
+// once, and nothing of the rest is read.
+TEST(BackupSourceListing, EndsAtTheVisitorsFailure) {
   TempDir dir;
-  make_tree(dir.path(), {"a=3", "b=4000", "c -> b"});
+  const fs::path root = dir.path() / "E";
+  make_tree(root, {"Engine Library/Database2/m.db", "Music/a.mp3", "Music/b.mp3", "Other/c.mp3"});
   SystemFileSystem real;
   FaultyFileSystem files(real);
-  const std::vector<fs::path> paths = {dir.path() / "a", dir.path() / "b", dir.path() / "c"};
-  EXPECT_EQ(*total_file_size(files, paths), 8003u);  // the link counts as its target
-  files.add({.operation = FileOperation::Status, .path = dir.path() / "b", .error = EIO});
-  EXPECT_EQ(total_file_size(files, paths).error().message,
-            "Cannot inspect " + (dir.path() / "b").string() + ": Input/output error (os error 5)");
-  EXPECT_EQ(total_file_size(real, {dir.path() / "missing"}).error().message,
-            "Cannot inspect " + (dir.path() / "missing").string() + ": No such file or directory (os error 2)");
+  std::vector<fs::path> visited;
+  const auto visit = [&](const fs::path& file) -> Result<void> {
+    visited.push_back(file);
+    if (file.filename() == "a.mp3") return fail("refused");
+    return {};
+  };
+  const auto listed = for_each_backup_source_file(files, root, BackupMode::Complete, visit);
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error().message, "refused");
+  EXPECT_EQ(visited, (std::vector<fs::path>{root / "Engine Library/Database2/m.db", root / "Music/a.mp3"}));
+  EXPECT_FALSE(opened_folder(files, root / "Other"));
 }
 
 TEST(BackupSourceName, IsTheLastComponentFitForAFileName) {
@@ -218,9 +236,9 @@ TEST(BackupSourceListing, LeavesOutTheLinuxVolumeEntriesSoThatANormalUserCanList
   const std::vector<std::string> expected = {".Trash-/kept", ".trash/kept", "Engine Library/Database2/m.db",
                                              "Music/a.mp3", "Music/lost+found/kept.mp3"};
   SystemFileSystem files;
-  const auto listing = list_backup_source_files(files, root, BackupMode::Complete);
+  const auto listing = list_files(files, root, BackupMode::Complete);
   ASSERT_TRUE(listing.ok()) << listing.error().message;
-  EXPECT_EQ(relative_names(*listing), expected);
+  EXPECT_EQ(listing->names, expected);
 
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
@@ -232,10 +250,10 @@ TEST(BackupSourceListing, LeavesOutTheLinuxVolumeEntriesSoThatANormalUserCanList
     // The tree is there to read, only lost+found is not.
     if (::access(root.c_str(), R_OK | X_OK) != 0) return std::string("cannot reach the tree");
     if (::access((root / "lost+found").c_str(), R_OK) == 0) return std::string("lost+found is readable");
-    const auto as_user = list_backup_source_files(files, root, BackupMode::Complete);
+    const auto as_user = list_files(files, root, BackupMode::Complete);
     if (!as_user) return as_user.error().message;
     std::string names;
-    for (const std::string& name : relative_names(*as_user)) names += name + "\n";
+    for (const std::string& name : as_user->names) names += name + "\n";
     return names;
   });
   fs::permissions(root / "lost+found", fs::perms::owner_all);

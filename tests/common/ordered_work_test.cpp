@@ -25,8 +25,8 @@ struct Shape {
 constexpr Shape kShapes[] = {{0, 1}, {0, 3}, {1, 1}, {1, 2}, {3, 1}, {3, 4}, {7, 16}};
 
 // Units begun one at a time in number order, taken in that order whoever
-// worked on them, and never more begun than the places beyond the unit the
-// caller holds.
+// worked on them, and none begun more than `slots - 1` past the unit the
+// caller holds or asks for.
 TEST(OrderedWork, TakesEveryUnitInOrderWithinItsPlaces) {
   constexpr std::size_t kUnits = 500;
   for (const Shape shape : kShapes) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "library/read_only.hpp"
+#include "library/tables/playlist_entity_table.hpp"
+#include "library/tables/playlist_table.hpp"
 #include "support/engine_library.hpp"
 #include "support/fixture_files.hpp"
 

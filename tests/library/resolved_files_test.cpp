@@ -3,6 +3,7 @@
 // equality meaning the same pairs in any order.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,19 +51,38 @@ TEST(ResolvedFiles, AreEqualWithTheSamePairsInAnyOrder) {
 }
 
 // A catalog hands over every path text it met, numbered, with the file of
-// those that named one.
+// those that named one, found a chunk at a time: files named after their
+// text's last part or otherwise (a link, a file URL, a '\\' read as '/'),
+// in folders met in any chunk.
 TEST(ResolvedFiles, TakeOverNumberedTextsAndKeepOnlyThoseWithAFile) {
-  TextNumbers texts;
-  NumberedFiles files;
+  auto texts = std::make_shared<TextNumbers>();
+  NumberedFiles files, chunk;
+  const auto file_for = [](int i) {
+    switch (i % 5) {
+      case 1: return "/media/usb/Other " + std::to_string(i % 7) + "/track " + std::to_string(i) + ".mp3";
+      case 2: return "/media/usb/Music/target " + std::to_string(i) + ".mp3";
+      default: return file_of(i);
+    }
+  };
+  const auto text_for = [](int i) {
+    if (i % 5 == 3) return "file:///media/usb/Music/track%20" + std::to_string(i) + ".mp3";
+    if (i % 5 == 4) return "..\\Music\\track " + std::to_string(i) + ".mp3";
+    return text_of(i);
+  };
   for (int i = 0; i < 300; ++i) {
-    texts.add(text_of(i));
-    files.add(i % 3 == 0 ? std::string() : file_of(i));
+    texts->add(text_for(i));
+    chunk.add(text_for(i), i % 3 == 0 ? std::string() : file_for(i));
+    if (i % 17 == 16) {
+      files.append(chunk);
+      chunk.clear();
+    }
   }
-  const ResolvedFiles taken(std::move(texts), std::move(files));
+  files.append(chunk);
+  const ResolvedFiles taken(texts, std::move(files));
   ResolvedFiles expected;
   for (int i = 0; i < 300; ++i) {
-    if (i % 3 != 0) expected.emplace(text_of(i), file_of(i));
-    EXPECT_EQ(taken.find(text_of(i)), i % 3 == 0 ? std::nullopt : std::optional<std::string_view>(file_of(i)));
+    if (i % 3 != 0) expected.emplace(text_for(i), file_for(i));
+    EXPECT_EQ(taken.find(text_for(i)), i % 3 == 0 ? std::nullopt : std::optional<std::string>(file_for(i)));
   }
   EXPECT_EQ(taken.size(), 200u);
   EXPECT_EQ(taken, expected);

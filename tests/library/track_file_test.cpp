@@ -37,6 +37,11 @@ class TrackFileTest : public ::testing::Test {
         "drive/Music/noextension=10",
         "drive/Music/link-in.mp3 -> a.mp3",
         "drive/Music/link-out.mp3 -> ../../outside/a.mp3",
+        "drive/Music/link-named-text.txt -> a.mp3",
+        "drive/Music/dangling.mp3 -> missing.mp3",
+        "drive/Music/link-to-fifo.mp3 -> fifo.mp3",
+        "drive/Music/link-to-empty.mp3 -> empty.mp3",
+        "outside/link-back.mp3 -> ../drive/Music/a.mp3",
         "drive/Music2/behind-folder-link.mp3=10",
         "drive/Music2/deeper/below-folder-link.mp3=10",
         "outside/deeper/a.mp3=10",
@@ -103,6 +108,10 @@ TEST_F(TrackFileTest, PathTextsResolveToFilesInsideTheMediaRoot) {
       {"../Music/mixed.Flac", music / "mixed.Flac"},
       {"../Music/caps.AIFF", music / "caps.AIFF"},
       {"../Music/link-in.mp3", music / "a.mp3"},
+      // A link's own name and place do not count: where it leads does.
+      {"../Music/link-named-text.txt", music / "a.mp3"},
+      {(temp_.path() / "outside/link-back.mp3").string(), music / "a.mp3"},
+      {"../../outside/link-back.mp3", music / "a.mp3"},
       {"../Music/folder-link/behind-folder-link.mp3",
        fs::canonical(root() / "Music2/behind-folder-link.mp3")},
       // A link further up: the folders below it are where it points.
@@ -133,6 +142,9 @@ TEST_F(TrackFileTest, EverythingElseGivesNone) {
       "../../outside/a.mp3",
       "../../drive2/Music/a.mp3",
       "../Music/link-out.mp3",  // a link leading out
+      "../Music/dangling.mp3",
+      "../Music/link-to-fifo.mp3",
+      "../Music/link-to-empty.mp3",
       "../Music/folder-link-out/a.mp3",
       "../Music/folder-link-out/deeper/a.mp3",
       "../Music/a.mp3/a.mp3",  // a file taken for a folder

@@ -14,6 +14,9 @@ namespace {
 using testing::MatcherRun;
 
 constexpr std::uint64_t kSeedsPerCase = 6;
+// The matcher's levels: the artist gate, the pair level, the strong title
+// and the file name's sureness.
+constexpr double kThresholds[] = {0.55, 0.70, 0.90, 0.92};
 
 // Locks as the page would send them after a first preview: some candidates
 // of ambiguous rows, now and then one that names no candidate of its line.
@@ -33,7 +36,13 @@ std::vector<TrackSelection> locks_from(const std::vector<PreviewLine>& rows, std
 struct Compared {
   std::size_t rows = 0;
   std::size_t unsure = 0;  // ambiguous or not found
+  std::size_t near_thresholds = 0;  // candidates with a similarity just at or above one of the levels
 };
+
+bool is_near_a_threshold(double similarity) {
+  return std::any_of(std::begin(kThresholds), std::end(kThresholds),
+                     [&](double threshold) { return similarity >= threshold && similarity < threshold + 0.05; });
+}
 
 // The catalogs of most cases: as many artists as a fifth of the tracks.
 testing::CatalogShape varied_shape(std::mt19937_64& random) {
@@ -43,6 +52,24 @@ testing::CatalogShape varied_shape(std::mt19937_64& random) {
   shape.title_words = 5 + random() % 30;
   shape.artist_words = 5 + random() % 25;
   return shape;
+}
+
+// An electronic-music collection: few artists of about 115 tracks each,
+// titles of a few dozen shared words, every file in one folder.
+testing::CatalogShape collection_shape(std::mt19937_64& random) {
+  testing::CatalogShape shape;
+  shape.artists = 2 + random() % 2;
+  shape.tracks = shape.artists * 115;
+  shape.artist_words = 4 + random() % 6;
+  shape.collection = true;
+  return shape;
+}
+
+// Lines at the levels' edges, lines with words added, dropped or changed,
+// lines without an artist, beside the other kinds.
+testing::LineMix edge_lines() {
+  return {.exact = 0.1, .fuzzy_with_artist = 0.1, .without_artist = 0.1, .free_form = 0.05, .blank = 0.02,
+          .mixed_forms = 0.1, .threshold_edges = 0.4, .word_edges = 0.2};
 }
 
 // Few artists of many tracks each, as a collection of a few favourites.
@@ -58,13 +85,14 @@ testing::CatalogShape few_artists_shape(std::mt19937_64& random) {
 using ShapeOf = testing::CatalogShape (*)(std::mt19937_64&);
 
 // One seed's catalog and list, unlocked and locked, on one thread and on
-// several.
-Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeOf shape_of = varied_shape) {
+// several, and as a preview makes it, without the writer's tracks.
+Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeOf shape_of = varied_shape,
+                         std::size_t most_lines = 70) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 random(seed);
   const testing::CatalogShape shape = shape_of(random);
   const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, shape);
-  const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % 60, mix);
+  const std::string text = testing::generate_track_list(seed, catalog, 10 + random() % (most_lines - 9), mix);
   const MatchPreferences preferences{random() % 2 == 0, random() % 2 == 0};
 
   const MatcherRun unlocked = testing::run_matcher(0, catalog, text, preferences);
@@ -73,13 +101,19 @@ Compared compare_on_seed(std::uint64_t seed, const testing::LineMix& mix, ShapeO
   testing::expect_same_runs(unlocked, testing::run_matcher(1, catalog, text, preferences));
   const std::vector<TrackSelection> locks = locks_from(*unlocked.rows, random);
   const MatcherRun locked = testing::run_matcher(0, catalog, text, preferences, locks);
-  for (const std::size_t workers : {1u, 3u}) {
+  // On several threads as a preview makes it, without the writer's tracks.
+  for (const matching::WriterTracks tracks : {matching::WriterTracks::Kept, matching::WriterTracks::Left}) {
+    const std::size_t workers = tracks == matching::WriterTracks::Kept ? 1 : 3;
     SCOPED_TRACE("workers " + std::to_string(workers));
-    testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks));
+    testing::expect_same_runs(locked, testing::run_matcher(workers, catalog, text, preferences, locks, tracks), tracks);
   }
-  Compared compared{unlocked.rows->size(), 0};
+  Compared compared{unlocked.rows->size(), 0, 0};
   for (const PreviewLine& row : *unlocked.rows) {
     compared.unsure += row.status == LineStatus::Ambiguous || row.status == LineStatus::NotFound;
+    for (const CandidateTrack& candidate : row.candidate_tracks) {
+      compared.near_thresholds +=
+          is_near_a_threshold(candidate.artist_similarity) || is_near_a_threshold(candidate.title_similarity);
+    }
   }
   return compared;
 }
@@ -126,6 +160,39 @@ TEST_P(MatcherDifferential, GivesTheReferenceRowsOnFewArtistsOfManyTracks) {
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GT(compared.rows, 0u);
+}
+
+// A collection whose titles share most of their words, with lines at the
+// edges of the artist gate, the pair level, the strong title and the file
+// name's sureness, and lines whose words differ by one: where the bounds
+// that rule texts out come closest to the texts that count.
+TEST_P(MatcherDifferential, GivesTheReferenceRowsOnACollectionOfSharedWordsAtTheLevelsEdges) {
+  Compared compared;
+  for (std::uint64_t seed = 4000 + GetParam() * 2; seed < 4000 + (GetParam() + 1) * 2; ++seed) {
+    const Compared one = compare_on_seed(seed, edge_lines(), collection_shape, 40);
+    compared.rows += one.rows;
+    compared.near_thresholds += one.near_thresholds;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(compared.near_thresholds, 0u);
+}
+
+// Long lines of many words and two or three artists, among lines at the
+// levels' edges: every catalog form shares a word with them.
+TEST(MatcherDifferentialLongLines, GivesTheReferenceRowsOnACollection) {
+  for (std::uint64_t seed = 5000; seed < 5003; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    const std::vector<library::CatalogTrack> catalog = testing::generate_catalog(seed, collection_shape(random));
+    const std::string text =
+        testing::generate_long_lines(seed, catalog, 2500) + testing::generate_track_list(seed, catalog, 15, edge_lines());
+    const MatcherRun expected = testing::run_matcher(0, catalog, text);
+    ASSERT_TRUE(expected.rows.ok());
+    testing::expect_same_runs(expected, testing::run_matcher(2, catalog, text));
+    const std::vector<TrackSelection> locks = locks_from(*expected.rows, random);
+    const MatcherRun locked = testing::run_matcher(0, catalog, text, {true, true}, locks);
+    testing::expect_same_runs(locked, testing::run_matcher(2, catalog, text, {true, true}, locks));
+  }
 }
 
 // One worker's scratch through lists long enough that its marks and

@@ -338,6 +338,31 @@ TEST(Matcher, AdmissionThresholdsAreInclusive) {
       {"below file-name sureness",
        track(1, "Zzz", "Golden Horizon Meadowlaxx", "x/Alpha Beta Gamma Deltas XY - Golden Horizon Meadowlaxx.mp3"),
        "Alpha Beta Gamma Deltas - Golden Horizon Meadowlark", 1.0, 0.92},
+      // Word scores on a level, their character scores far below it: 7 of
+      // 10 and 10 words (2 x 7 / 20 = 0.7), 9 of 10 and 10 (0.9), 11 words
+      // of 20 (0.55).
+      {"word score at the pair level", track(1, "Artist", "a b c d e f g Hhhhhhhhhh Iiiiiiiiii Jjjjjjjjjj"),
+       "Artist - a b c d e f g Kkkkkkkkkk Llllllllll Mmmmmmmmmm", 1.0, 0.7},
+      {"word score below the pair level", track(1, "Artist", "a b c d e f g Hhhhhhhhhh Iiiiiiiiii Jjjjjjjjjj"),
+       "Artist - a b c d e f Nnnnnnnnnn Kkkkkkkkkk Llllllllll Mmmmmmmmmm", 0, 0},
+      {"word score at the strong title", track(1, "Abcdefghijkxxxxxxxxx", "a b c d e f g h i Jjjjjjjjjjjjjjjjjjjj"),
+       "Abcdefghijklmnopqrst - a b c d e f g h i Kkkkkkkkkkkkkkkkkkkk", 0.55, 0.9},
+      {"word score below the strong title", track(1, "Abcdefghijkxxxxxxxxx", "a b c d e f g h i Jjjjjjjjjjjjjjjjjjjj"),
+       "Abcdefghijklmnopqrst - a b c d e f g h Llllllll Kkkkkkkkkkkkkkkkkkkk", 0, 0},
+      {"word overlap at the gate",
+       track(1, "a b c d e f g h i j k Llllllllll Mmmmmmmmmm Nnnnnnnnnn Oooooooooo Pppppppppp Qqqqqqqqqq Rrrrrrrrrr "
+                "Ssssssssss Tttttttttt",
+             "Sunflowers"),
+       "a b c d e f g h i j k Uuuuuuuuuu Vvvvvvvvvv Wwwwwwwwww Xxxxxxxxxx Yyyyyyyyyy Zzzzzzzzzz Aaaaaaaaaa "
+       "Bbbbbbbbbb Cccccccccc - Sunflowers",
+       0.55, 1.0},
+      {"word overlap below the gate",
+       track(1, "a b c d e f g h i j k Llllllllll Mmmmmmmmmm Nnnnnnnnnn Oooooooooo Pppppppppp Qqqqqqqqqq Rrrrrrrrrr "
+                "Ssssssssss Tttttttttt",
+             "Sunflowers"),
+       "a b c d e f g h i j Dddddddddd Uuuuuuuuuu Vvvvvvvvvv Wwwwwwwwww Xxxxxxxxxx Yyyyyyyyyy Zzzzzzzzzz Aaaaaaaaaa "
+       "Bbbbbbbbbb Cccccccccc - Sunflowers",
+       0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

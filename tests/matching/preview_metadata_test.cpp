@@ -229,13 +229,13 @@ TEST(PreviewMetadata, AConnectionWithoutADatabaseFileHasNoLibraryPath) {
   EXPECT_TRUE(log.reports().empty());
 }
 
-TEST(PreviewMetadata, PathTextsAreCountedOnceAmongShownTracksOnly) {
+TEST(PreviewMetadata, PathTextsAreTakenOnceAmongShownTracksOnly) {
   std::vector<PreviewLine> rows = {row({track(1, "a"), track(2, "b")}, track(1, "a")),
                                    row({track(3, "b"), track(4, "")}), row({})};
   rows[2].candidate_catalog_tracks.push_back(track(5, "only a copy"));
   rows[2].planned_track = track(6, "planned only");
-  EXPECT_EQ(count_preview_paths(rows), 3u);
-  EXPECT_EQ(count_preview_paths({}), 0u);
+  EXPECT_EQ(preview_paths(rows), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_TRUE(preview_paths({}).empty());
 }
 
 }  // namespace

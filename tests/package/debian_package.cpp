@@ -87,23 +87,21 @@ std::string icon_folder(int size) {
 
 BuiltPackage* DebianPackage::built_ = nullptr;
 
-void DebianPackage::SetUpTestSuite() {
-  built_ = new BuiltPackage;
-  const fs::path out = built_->folder.path() / "out";
+std::string make_package(const fs::path& out, fs::path& deb) {
   const Ran cpack = run(quoted(VASKEL_CPACK_COMMAND) + " -G DEB --config " +
                         quoted(std::string(VASKEL_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
                         quoted(out.string()));
-  if (cpack.status != 0) {
-    built_->failure = "cpack failed:\n" + cpack.output;
-    return;
-  }
+  if (cpack.status != 0) return "cpack failed:\n" + cpack.output;
   for (const auto& entry : fs::directory_iterator(out)) {
-    if (entry.path().extension() == ".deb") built_->deb = entry.path();
+    if (entry.path().extension() == ".deb") deb = entry.path();
   }
-  if (built_->deb.empty()) {
-    built_->failure = "cpack made no .deb:\n" + cpack.output;
-    return;
-  }
+  return deb.empty() ? "cpack made no .deb:\n" + cpack.output : "";
+}
+
+void DebianPackage::SetUpTestSuite() {
+  built_ = new BuiltPackage;
+  built_->failure = make_package(built_->folder.path() / "out", built_->deb);
+  if (!built_->failure.empty()) return;
   built_->root = built_->folder.path() / "root";
   const Ran unpacked =
       run("dpkg -x " + quoted(built_->deb.string()) + " " + quoted(built_->root.string()));

@@ -34,6 +34,10 @@ std::vector<int> icon_sizes();
 std::filesystem::path built_icon(int size);
 std::string icon_folder(int size);  // below the unpacked root
 
+// Packages the build tree into `out` as scripts/package does, and sets
+// `deb` to the package made; the failure, or empty.
+std::string make_package(const std::filesystem::path& out, std::filesystem::path& deb);
+
 struct BuiltPackage {
   TempDir folder;
   std::filesystem::path deb;

@@ -112,6 +112,27 @@ TEST_F(DebianPackage, InstallsADesktopEntryAndMetainfoThatTheDesktopsValidatorsA
             std::string::npos);
 }
 
+// The validator with the network, as a packager runs it, fails a homepage
+// it cannot reach, and a name reserved for examples (the default site)
+// never resolves: such a site is named neither in the metainfo nor in the
+// control, a real one in both.
+TEST_F(DebianPackage, NamesTheProductWebsiteAsItsHomepageOnlyWhereItCanBeReached) {
+  const std::string website(app::kProductWebsite);
+  const bool reserved = std::regex_search(website, std::regex(R"(^https://[^/:]*\.example([/:]|$))"));
+  const std::string component = file_text(metainfo_file(root()));
+  const auto fields = control();
+  if (reserved) {
+    EXPECT_EQ(component.find("<url"), std::string::npos);
+    EXPECT_FALSE(fields.contains("Homepage"));
+    // With nothing to fetch, the networked check runs here too.
+    const Ran validated = run("appstreamcli validate " + quoted(metainfo_file(root()).string()));
+    EXPECT_EQ(validated.status, 0) << validated.output;
+  } else {
+    EXPECT_NE(component.find("<url type=\"homepage\">" + website + "</url>"), std::string::npos);
+    EXPECT_EQ(fields.at("Homepage"), website);
+  }
+}
+
 TEST_F(DebianPackage, SpeaksThePagesLanguagesInTheDesktopEntryAndTheMetainfo) {
   const auto fields = fields_of(file_text(entry_file(root())), '=');
   const std::string component = file_text(metainfo_file(root()));

@@ -51,13 +51,16 @@ std::set<std::string> license_names(const std::string& field) {
   return names;
 }
 
+// Nor the notes that the programs lack Debian's hardening (fortified libc
+// calls, relocations bound at start).
 TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
-  const Ran lintian = run("lintian --tag-display-limit 0 " + quoted(deb().string()));
+  const Ran lintian = run("lintian --display-info --tag-display-limit 0 " + quoted(deb().string()));
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   std::istringstream lines(lintian.output);
   std::string line;
   while (std::getline(lines, line)) {
     EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    EXPECT_FALSE(line.starts_with("I: ") && line.find(": hardening-") != std::string::npos) << line;
   }
 }
 

@@ -153,6 +153,55 @@ TEST_F(DebianPackage, InstallsTheSameFilesUnderAnyPrefix) {
   EXPECT_EQ(relative_files(prefix.path()), relative_files(root() / "usr"));
 }
 
+// Made again once the clock has moved on, the package is the same byte for
+// byte: every time in it is the commit's, none the clock's.
+TEST_F(DebianPackage, IsTheSameByteForByteWhenMadeAgainFromTheSameCommit) {
+  const auto first_made = fs::last_write_time(deb());
+  while (fs::file_time_type::clock::now() < first_made + std::chrono::seconds(2)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  TempDir again;
+  fs::path second;
+  ASSERT_EQ(make_package(again.path(), second), "");
+  EXPECT_EQ(second.filename(), deb().filename());
+  EXPECT_TRUE(file_text(second) == file_text(deb())) << "the two packagings differ";
+
+  // The times of the files, folders and control members, as seconds.
+  std::set<std::string> times;
+  for (const std::string part : {"--fsys-tarfile", "--ctrl-tarfile"}) {
+    const Ran listed = run("dpkg-deb " + part + " " + quoted(deb().string()) +
+                           " | TZ=UTC tar -tv --full-time");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    const std::regex time(R"( ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}) )");
+    for (auto it = std::sregex_iterator(listed.output.begin(), listed.output.end(), time);
+         it != std::sregex_iterator(); ++it) {
+      times.insert((*it)[1]);
+    }
+  }
+  const Ran commit = run("git -C " + quoted(VASKEL_SOURCE_DIR) + " log -1 --format=%ct");
+  if (commit.status == 0) {  // a checkout of git; other sources take the changelog's
+    const Ran commit_time = run("TZ=UTC date --date=@" + trimmed(commit.output) + " '+%F %T'");
+    EXPECT_EQ(times, std::set<std::string>{trimmed(commit_time.output)});
+  } else {
+    EXPECT_EQ(times.size(), 1u);
+  }
+}
+
+// No program names a folder of the machine that built it, not even in its
+// debug information before the package strips it.
+TEST_F(DebianPackage, ItsProgramsNameNoFolderOfTheBuild) {
+  for (const std::string program : {"vaskel", "vaskel-invoke"}) {
+    for (const fs::path& file :
+         {fs::path(VASKEL_BINARY_DIR) / program, root() / "usr/bin" / program}) {
+      SCOPED_TRACE(file);
+      const std::string bytes = file_text(file);
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes.find(VASKEL_SOURCE_DIR), std::string::npos);
+      EXPECT_EQ(bytes.find(VASKEL_BINARY_DIR), std::string::npos);
+    }
+  }
+}
+
 // Whether some file under `folder` holds `text`, in UTF-8 or UTF-16.
 bool some_file_holds(const fs::path& folder, const std::string& text) {
   std::string wide;

@@ -158,7 +158,7 @@ TEST(DriveChange, AWriteWhoseRootAnotherDriveCoversStopsAndLeavesNoJournalThere)
       // SQLite's own file system does, makes its journal on the drive that
       // covers the root once it writes.
       {
-        auto by_path = open_database_for_editing(drives.checked_database());
+        auto by_path = open_database_for_editing(library::OpenedAs(drives.checked_database()));
         if (!by_path) return "cannot open by path: " + by_path.error().message;
         const bool covered = drives.cover();
         auto began = library::execute(*by_path, "BEGIN IMMEDIATE");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "library/single_row.hpp"
 #include "support/engine_library.hpp"
@@ -15,11 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The editing connection opens what is named for it, as the write location
+// names the file in the held folder, never a plain path: a path names
+// whatever stands there by the time it is opened.
+template <class Name>
+concept OpensForEditing = requires(const Name& name) { open_database_for_editing(name); };
+static_assert(!std::is_convertible_v<fs::path, library::OpenedAs>);
+static_assert(!OpensForEditing<fs::path>);
+static_assert(!OpensForEditing<std::string>);
+static_assert(!OpensForEditing<const char*>);
+static_assert(OpensForEditing<library::OpenedAs>);
+
 TEST(EditingConnection, NeverCreatesADatabase) {
   const testing::TempDir dir;
   const fs::path missing = dir.path() / "Database2" / "m.db";
   fs::create_directories(missing.parent_path());
-  const auto opened = open_database_for_editing(missing);
+  const auto opened = open_database_for_editing(library::OpenedAs(missing));
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().message, "Cannot open m.db for editing: unable to open database file");
   EXPECT_TRUE(fs::is_empty(missing.parent_path()));
@@ -38,7 +50,7 @@ TEST(EditingConnection, RefusesAPathThatIsNoValidText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto opened = open_database_for_editing(c.path);
+    const auto opened = open_database_for_editing(library::OpenedAs(c.path));
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().message, c.message);
   }
@@ -47,7 +59,7 @@ TEST(EditingConnection, RefusesAPathThatIsNoValidText) {
 TEST(EditingConnection, SwitchesForeignKeysOnAndChangesNothingElse) {
   testing::EngineLibrary library(testing::EngineSchema::Minimal);
   library.close();
-  const auto opened = open_database_for_editing(library.main_database());
+  const auto opened = open_database_for_editing(library::OpenedAs(library.main_database()));
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   EXPECT_EQ(library::query_integer(*opened, "PRAGMA foreign_keys").value(), 1);
   auto journal = library::Statement::prepare(*opened, "PRAGMA journal_mode");
@@ -62,7 +74,7 @@ TEST(EditingConnection, WaitsForAHeldDatabaseOutOfTheCommandsBudget) {
   testing::EngineLibrary library(testing::EngineSchema::Minimal);
   library.db().exec("BEGIN EXCLUSIVE");
   const library::BusyBudget budget(std::chrono::milliseconds(300), [](std::chrono::nanoseconds time) { return time; });
-  const auto opened = open_database_for_editing(library.main_database(), budget);
+  const auto opened = open_database_for_editing(library::OpenedAs(library.main_database()), budget);
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   const auto begun = library::execute(*opened, "BEGIN IMMEDIATE");
   ASSERT_FALSE(begun.ok());

@@ -102,7 +102,7 @@ TEST(InspectedDatabaseFile, IsCalledUnchangedOnlyWhereItsHeaderProvesIt) {
     ASSERT_TRUE(inspected.ok()) << inspected.error().message;
     if (c.commit_after) library.db().exec(c.commit_after);
     library.close();
-    auto holder = open_database_for_editing(database);
+    auto holder = open_database_for_editing(library::OpenedAs(database));
     ASSERT_TRUE(holder.ok()) << holder.error().message;
     EXPECT_EQ(inspected->unchanged_since_inspection(*holder), c.unchanged);
   }
@@ -122,7 +122,7 @@ TEST(InspectedDatabaseFile, ConfirmsOnlyAConnectionHoldingThatFileInItsTransacti
 
     for (const bool same_file : {true, false}) {
       SCOPED_TRACE(same_file ? "the inspected file" : "a copy of it");
-      auto editing = open_database_for_editing(same_file ? database : copy);
+      auto editing = open_database_for_editing(library::OpenedAs(same_file ? database : copy));
       ASSERT_TRUE(editing.ok()) << editing.error().message;
       auto transaction = ProtectedTransaction::begin_immediate(*editing);
       ASSERT_TRUE(transaction.ok()) << transaction.error().message;

@@ -25,7 +25,7 @@ constexpr std::string_view kEditTime = "2025-03-07 21:05:09";
 // Appends "New" in a transaction of its own, committed when the append
 // succeeds.
 Result<AppendedPlaylist> append_committed(const EngineLibrary& library) {
-  auto connection = open_database_for_editing(library.main_database());
+  auto connection = open_database_for_editing(library::OpenedAs(library.main_database()));
   if (!connection) return std::move(connection).error();
   auto transaction = ProtectedTransaction::begin_immediate(*connection);
   if (!transaction) return std::move(transaction).error();
@@ -163,7 +163,7 @@ TEST(RootChainAppend, RefusesAChainItCannotTrust) {
       library.close();
       const std::string before = testing::dump_playlist_tables(library.main_database());
 
-      auto connection = open_database_for_editing(library.main_database());
+      auto connection = open_database_for_editing(library::OpenedAs(library.main_database()));
       ASSERT_TRUE(connection.ok());
       auto transaction = ProtectedTransaction::begin_immediate(*connection);
       ASSERT_TRUE(transaction.ok());

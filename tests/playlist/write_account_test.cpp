@@ -75,7 +75,7 @@ TEST(WriteAccount, HoldsExactlyWhenEveryRowChangedIsTheWritersAndReadsBackAsWrit
     library.close();
     std::vector<PlannedEntry> plan = {planned(one.first, one.second), planned(two.first, two.second)};
 
-    auto connection = open_database_for_editing(library.main_database());
+    auto connection = open_database_for_editing(library::OpenedAs(library.main_database()));
     ASSERT_TRUE(connection.ok()) << connection.error().message;
     auto transaction = ProtectedTransaction::begin_immediate(*connection);
     ASSERT_TRUE(transaction.ok()) << transaction.error().message;

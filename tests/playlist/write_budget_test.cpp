@@ -47,7 +47,7 @@ TEST(WriteBudget, InterruptsEngineDJsInsertTriggerOnATreeItCannotFinish) {
     library.close();
     const std::string before = testing::dump_playlist_tables(library.main_database());
     {
-      auto editing = open_database_for_editing(library.main_database());
+      auto editing = open_database_for_editing(library::OpenedAs(library.main_database()));
       ASSERT_TRUE(editing.ok()) << editing.error().message;
       auto transaction = ProtectedTransaction::begin_immediate(*editing);
       ASSERT_TRUE(transaction.ok()) << transaction.error().message;

@@ -80,7 +80,7 @@ TEST(WriteLocation, ConfirmsOnlyAJournalOpenBesideTheHeldFileWhileThePathNamesIt
       auto location = WriteLocation::open(database, *inspected);
       ASSERT_TRUE(location.ok()) << location.error().message;
       if (c.by_path) std::ofstream(linked.checked / (wal ? "m.db-wal" : "m.db-journal")) << "not SQLite's";
-      auto editing = c.by_path ? open_database_for_editing(linked.other / "m.db")
+      auto editing = c.by_path ? open_database_for_editing(library::OpenedAs(linked.other / "m.db"))
                                : open_database_for_editing(location->held_name());
       ASSERT_TRUE(editing.ok()) << editing.error().message;
       EXPECT_EQ(confirmed_after_a_change(*location, *editing,

@@ -2,13 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace vaskel::testing {
 
+namespace {
+
+// GTK names a window for the X tools (WM_NAME) in the locale's character
+// set, and leaves a title it cannot write there unnamed, so a test searching
+// for a Slovak title would not find it. Run from a shell without a UTF-8
+// locale, the test's own GTK takes a desktop session's character set; the
+// programs it starts keep the environment they are given.
+bool in_utf8_character_set() {
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+  return true;
+}
+
+}  // namespace
+
 bool gtk_ready() {
-  static const bool ready = gtk_init_check(nullptr, nullptr);
+  static const bool ready = in_utf8_character_set() && gtk_init_check(nullptr, nullptr);
   if (!ready && std::getenv("VASKEL_REQUIRE_DISPLAY") != nullptr) {
     ADD_FAILURE() << "GTK found no display, and VASKEL_REQUIRE_DISPLAY is set";
   }

@@ -77,18 +77,31 @@ TEST(VaskelInvoke, RefusesAUsageError) {
   EXPECT_EQ(invoke("x --dialog-answer").exit_code, 2);
 }
 
+// Help wherever it stands, and nothing else: a command beside it, which
+// would print its answer, is not run.
+TEST(VaskelInvoke, AnswersHelpWithItsUsage) {
+  for (const std::string arguments : {"--help", "-h", "detect_engine_media --help"}) {
+    SCOPED_TRACE(arguments);
+    const ToolRun run = invoke(arguments);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out.starts_with("usage: vaskel-invoke COMMAND [JSON-ARGS]")) << run.out;
+    EXPECT_NE(run.out.find("--media-root DIR"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST(VaskelInvoke, RefusesArgumentsNestedTooDeep) {
-  for (const int depth : {64, 50'000}) {
+  for (const int depth : {128, 50'000}) {
     SCOPED_TRACE(depth);
     const std::string args =
         R"({"text":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
     const ToolRun run = invoke("no_such_command " + quoted(args));
-    if (depth == 64) {
+    if (depth == 128) {
       EXPECT_EQ(run.exit_code, 1);  // read, then refused as an unknown command
       continue;
     }
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("JSON-ARGS is not JSON: The JSON nests arrays and objects more than 64 "
+    EXPECT_NE(run.err.find("JSON-ARGS is not JSON: The JSON nests arrays and objects more than 128 "
                            "levels deep."),
               std::string::npos)
         << run.err;

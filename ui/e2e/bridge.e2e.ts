@@ -169,7 +169,7 @@ it("refuses JSON nested too deep and keeps serving", async () => {
     body: `{"event":"vaskel://test-event","payload":${deep(100_000)}}`,
   });
   expect(emitted.status).toBe(400);
-  expect(await emitted.text()).toBe("The JSON nests arrays and objects more than 64 levels deep.");
+  expect(await emitted.text()).toBe("The JSON nests arrays and objects more than 128 levels deep.");
   // A call this deep is dropped like any text that is no call.
   const stream = await bridge.fetch("/__ipc/stream");
   const reader = stream.body!.getReader();

@@ -99,15 +99,39 @@ function playlistTitles(root: string, title: string): string[] {
 const sha256 = (path: string) => createHash("sha256").update(readFileSync(path)).digest("hex");
 
 // Elements of the wizard or an overlay that stick out of the window or of
-// their own box (clipped text), unless they scroll or end in an ellipsis.
-function layoutProblems() {
-  return page().evaluate(() => {
+// their own box (clipped text), unless they scroll or end in an ellipsis;
+// judged in `language` once its layout has settled: the page speaks it, the
+// fonts are loaded, no animation that ends is running, and two frames in a
+// row draw the judged elements at the same places and sizes.
+function layoutProblems(language: string) {
+  return page().evaluate(async (language) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const judged = () =>
+      [...document.querySelectorAll<HTMLElement>(".wizard *, .spotify-loading-splash *, .backup-splash *")].filter(
+        // A running bar moves inside its track and a turning ring around its
+        // icon on purpose.
+        (element) => element.offsetParent !== null && !element.closest("[role=progressbar], [aria-hidden=true]"),
+      );
+    const drawn = () =>
+      judged()
+        .map((element) => {
+          const box = element.getBoundingClientRect();
+          return [box.left, box.top, box.width, box.height, element.scrollWidth, element.textContent].join(" ");
+        })
+        .join("\n");
+    while (!document.documentElement.lang.startsWith(`${language}-`)) await frame();
+    await document.fonts.ready;
+    for (let before = "", now = drawn(); ; before = now, now = drawn()) {
+      const ending = document
+        .getAnimations()
+        .filter((animation) => animation.playState === "running" && animation.effect?.getComputedTiming().endTime !== Infinity);
+      await Promise.all(ending.map((animation) => animation.finished.catch(() => undefined)));
+      if (ending.length === 0 && now === before) break;
+      await frame();
+    }
+
     const problems: string[] = [];
-    const selector = ".wizard *, .spotify-loading-splash *, .backup-splash *";
-    for (const element of document.querySelectorAll<HTMLElement>(selector)) {
-      // A running bar moves inside its track and a turning ring around its
-      // icon on purpose.
-      if (element.offsetParent === null || element.closest("[role=progressbar], [aria-hidden=true]")) continue;
+    for (const element of judged()) {
       const box = element.getBoundingClientRect();
       const name = `${element.className} "${element.textContent?.trim().slice(0, 40)}"`;
       if (box.left < 0 || box.right > window.innerWidth + 0.5) problems.push(`outside the window: ${name}`);
@@ -118,7 +142,7 @@ function layoutProblems() {
       }
     }
     return problems;
-  });
+  }, language);
 }
 
 // The step as the user sees it, in Slovak and in English, back in Slovak.
@@ -127,8 +151,7 @@ async function shoot(name: string, again?: () => Promise<unknown>) {
   for (const language of ["sk", "en"]) {
     await page().selectOption(".language-switcher select", language, { force: true });
     await again?.();
-    await page().waitForTimeout(400);
-    expect(await layoutProblems(), `${name} in ${language}`).toEqual([]);
+    expect(await layoutProblems(language), `${name} in ${language}`).toEqual([]);
     await page().screenshot({ path: join(artifacts, `wizard-${name}-${language}.png`) });
   }
   await page().selectOption(".language-switcher select", "sk", { force: true });

@@ -11,9 +11,13 @@ import { fileURLToPath } from "node:url";
 import { afterEach, describe, expect, it } from "vitest";
 
 const setupScript = fileURLToPath(new URL("../../scripts/setup", import.meta.url));
-const realTools = ["node", "dpkg", "grep", "dirname", "rm", "touch"];
+const realTools = ["node", "dpkg", "grep", "dirname", "rm", "touch", "env"];
 
 type Checkout = { root: string; calls: string };
+// No sudo on PATH, one that refuses the user (as for a user outside its
+// group), or one that lets the user in and, as sudo does, passes none of
+// the caller's environment on.
+type Sudo = "none" | "refuses" | "lets in";
 
 const scratches: string[] = [];
 afterEach(() => scratches.splice(0).forEach((path) => rmSync(path, { recursive: true, force: true })));
@@ -23,7 +27,17 @@ function stub(bin: string, name: string, body: string) {
   chmodSync(join(bin, name), 0o755);
 }
 
-function checkout({ installed, bundler, uid }: { installed: boolean; bundler: boolean; uid: number }): Checkout {
+function checkout({
+  installed,
+  bundler,
+  uid,
+  sudo = "none",
+}: {
+  installed: boolean;
+  bundler: boolean;
+  uid: number;
+  sudo?: Sudo;
+}): Checkout {
   const root = mkdtempSync(join(tmpdir(), "vaskel-setup-"));
   scratches.push(root);
   const bin = join(root, "bin");
@@ -52,8 +66,12 @@ function checkout({ installed, bundler, uid }: { installed: boolean; bundler: bo
     symlinkSync(found, join(bin, tool));
   }
   stub(bin, "dpkg-query", installed ? "echo 'install ok installed'" : "exit 1");
-  stub(bin, "id", `echo ${uid}`);
-  stub(bin, "apt-get", `echo "apt-get $*" >> '${calls}'`);
+  stub(bin, "id", `if [[ $1 == -un ]]; then echo dj; else echo ${uid}; fi`);
+  stub(bin, "apt-get", `echo "DEBIAN_FRONTEND=\${DEBIAN_FRONTEND-} apt-get $*" >> '${calls}'`);
+  if (sudo !== "none") {
+    const refuses = sudo === "refuses" ? "echo 'dj is not in the sudoers file.' >&2; exit 1" : "exit 0";
+    stub(bin, "sudo", `echo "sudo $*" >> '${calls}'\nif [[ $1 == -v ]]; then ${refuses}; fi\nexec env -i PATH="$PATH" "$@"`);
+  }
   stub(bin, "npm", `echo "npm $*" >> '${calls}'`);
   return { root, calls };
 }
@@ -80,22 +98,54 @@ describe("scripts/setup", () => {
     const ran = runSetup(scratch);
     expect(ran.status).toBe(1);
     expect(ran.stderr).toContain("the page's bundler cannot load its native parts");
+    expect(ran.stderr).toContain("Cannot find package 'rollup'"); // the error it points to
     expect(spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout).toBe("npm ci --no-audit --no-fund\n");
   });
+
+  // The command setup prints must work as pasted on a fresh Debian, whose
+  // package lists may be empty, and ask debconf nothing (su gives it no
+  // terminal of its own).
+  const suCommand =
+    /su -c 'apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install --no-install-recommends cmake ninja-build [^']*'/;
 
   it("tells a user without sudo how to install the Debian packages as root", () => {
     const scratch = checkout({ installed: false, bundler: true, uid: 1000 });
     const ran = runSetup(scratch);
     expect(ran.status).toBe(1);
     expect(ran.stderr).toContain("sudo is not installed");
-    expect(ran.stderr).toMatch(/su -c 'apt-get install --no-install-recommends cmake ninja-build .*'/);
+    expect(ran.stderr).toMatch(suCommand);
     expect(existsSync(scratch.calls)).toBe(false);
   });
 
-  it("installs as root without sudo", () => {
-    const scratch = checkout({ installed: false, bundler: true, uid: 0 });
+  it("tells a user whom sudo does not let in how to get in or to install as root", () => {
+    const scratch = checkout({ installed: false, bundler: true, uid: 1000, sudo: "refuses" });
     const ran = runSetup(scratch);
-    expect(ran.status).toBe(0);
-    expect(spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout).toMatch(/^apt-get .* update -q\napt-get .* install -y -q --no-install-recommends cmake /);
+    expect(ran.status).toBe(1);
+    expect(ran.stderr).toContain("dj is not in the sudoers file.");
+    expect(ran.stderr).toContain(
+      "sudo refused dj (see why above; a user outside its group gets in by su -c '/usr/sbin/usermod -aG sudo dj' and logging in again)",
+    );
+    expect(ran.stderr).toMatch(suCommand);
+    expect(spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout).toBe("sudo -v\n");
   });
+
+  // apt-get as root, unattended, with DEBIAN_FRONTEND kept through sudo.
+  for (const [who, uid, sudo] of [
+    ["a user with sudo", 1000, "lets in"],
+    ["root, without sudo", 0, "none"],
+  ] as const) {
+    it(`installs as ${who}`, () => {
+      const scratch = checkout({ installed: false, bundler: true, uid, sudo });
+      const ran = runSetup(scratch);
+      expect(ran.status).toBe(0);
+      const calls = spawnSync("/bin/cat", [scratch.calls], { encoding: "utf8" }).stdout.split("\n");
+      const sudoCalls = calls.filter((call) => call.startsWith("sudo ")).map((call) => call.split(" ").slice(0, 3).join(" "));
+      const through = "sudo env DEBIAN_FRONTEND=noninteractive";
+      expect(sudoCalls).toEqual(sudo === "none" ? [] : ["sudo -v", through, through]);
+      const aptRuns = calls.filter((call) => call.includes("apt-get ") && !call.startsWith("sudo "));
+      expect(aptRuns).toHaveLength(2);
+      expect(aptRuns[0]).toMatch(/^DEBIAN_FRONTEND=noninteractive apt-get .* update -q$/);
+      expect(aptRuns[1]).toMatch(/^DEBIAN_FRONTEND=noninteractive apt-get .* install -y -q --no-install-recommends cmake /);
+    });
+  }
 });

@@ -8,9 +8,9 @@ namespace vaskel::backup::detail {
 
 Result<SourceFile> SourceFile::open(platform::FileSystem& files, const std::filesystem::path& path) {
   if (!library::has_db_name(path)) {
-    auto fd = files.open_file(path, platform::OpenMode::ReadRegular);
-    if (!fd) return fail(fd.error().text());
-    return SourceFile(files, std::move(fd).value());
+    auto file = files.open_regular_file(path);
+    if (!file) return fail(file.error().text());
+    return SourceFile(files, std::move(file->fd), file->size);
   }
   auto database = library::DatabaseFile::open(path);
   if (!database) return std::move(database).error();

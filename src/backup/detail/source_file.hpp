@@ -27,15 +27,20 @@ class SourceFile {
   // A database is read up to the size it had when it was opened.
   Result<std::size_t> read(std::span<std::byte> buffer);
 
+  // The size when it was opened, measured through what reads it: a file
+  // copied whole is measured once.
+  std::uint64_t size() const { return size_; }
+
  private:
-  SourceFile(platform::FileSystem& files, platform::UniqueFd fd) : files_(&files), fd_(std::move(fd)) {}
+  SourceFile(platform::FileSystem& files, platform::UniqueFd fd, std::uint64_t size)
+      : files_(&files), fd_(std::move(fd)), size_(size) {}
   SourceFile(platform::FileSystem& files, library::DatabaseFile database, std::uint64_t size)
       : files_(&files), database_(std::move(database)), size_(size) {}
 
   platform::FileSystem* files_;
   platform::UniqueFd fd_;
   std::optional<library::DatabaseFile> database_;
-  std::uint64_t size_ = 0;    // of the database
+  std::uint64_t size_ = 0;
   std::uint64_t offset_ = 0;  // into the database
 };
 

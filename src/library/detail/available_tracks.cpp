@@ -8,12 +8,11 @@
 #include <cstring>
 #include <memory>
 
+#include "library/tables/track_table.hpp"
+
 namespace vaskel::library::detail {
 
 namespace {
-
-constexpr std::string_view kAvailableTracksSql =
-    "SELECT originTrackId, originDatabaseUuid FROM Track WHERE isAvailable = 1";
 
 // A real of a whole value within the 64-bit integers is that integer to =.
 std::optional<std::int64_t> whole_value(double value) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/tables/track_table.hpp"
+
 namespace vaskel::library::detail {
 
 namespace {
 
-constexpr std::array<const char*, kOrderColumns> kOrderColumnNames = {"artist", "title", "path", "originTrackId"};
+static_assert(kCatalogOrderColumns.size() == kOrderColumns);
 
 // NULL, numbers, texts, blobs.
 int class_rank(StorageClass kind) {
@@ -97,7 +99,7 @@ OrderCollations catalog_order_collations(const Connection& connection) {
     const char* collation = nullptr;
     // A failure leaves the default, which the statement's compilation
     // makes the only case: the columns exist.
-    sqlite3_table_column_metadata(connection.handle(), "main", "Track", kOrderColumnNames[column], nullptr,
+    sqlite3_table_column_metadata(connection.handle(), "main", kTrackTable, kCatalogOrderColumns[column], nullptr,
                                   &collation, nullptr, nullptr, nullptr);
     collations[column] = collation_named(collation);
   }

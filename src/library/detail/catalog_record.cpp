@@ -82,10 +82,11 @@ NullKeys null_keys_of(const CatalogRowRef& row) {
 
 PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable, std::move(error)}; }
 
-// Texts equal to the end of the path (the file name, and the title where
-// it falls back to it) are viewed there rather than copied.
+// Texts found in the path (the file name, and the title that most file
+// names hold) are viewed there rather than copied.
 std::string_view kept_text(std::string_view text, std::string_view path, CatalogTexts& texts) {
-  if (!text.empty() && path.ends_with(text)) return path.substr(path.size() - text.size());
+  if (text.empty()) return {};
+  if (const std::size_t at = path.rfind(text); at != std::string_view::npos) return path.substr(at, text.size());
   return texts.keep(text);
 }
 
@@ -102,17 +103,18 @@ void CatalogRows::append(const Statement& statement) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
-    cell.begin = bytes_.size();
     if (column == kQuickCues) {
       const auto* blob = std::get_if<SqlBlobBytes>(&value);
       if (blob != nullptr) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
       continue;
     }
-    const std::string_view bytes = bytes_of(value);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
     if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
-    cell.size = bytes.size();
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    if (cell.kind == StorageClass::Text || cell.kind == StorageClass::Blob) {
+      const std::string_view bytes = bytes_of(value);
+      cell.bytes = {static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(bytes.size())};
+      bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
   }
 }
 
@@ -123,14 +125,16 @@ std::uint64_t CatalogRows::hot_cue_count(std::size_t row) const {
 
 ColumnValue CatalogRows::value(std::size_t row, int column) const {
   const Cell& cell = cells_[row * static_cast<std::size_t>(kCopiedColumns) + static_cast<std::size_t>(column)];
-  const char* bytes = bytes_.data() + cell.begin;
   switch (cell.kind) {
     case StorageClass::Null: return nullptr;
     case StorageClass::Integer: return cell.integer;
     case StorageClass::Real: return cell.real;
-    case StorageClass::Text: return SqlTextBytes{std::string_view(bytes, cell.size)};
+    case StorageClass::Text: return SqlTextBytes{std::string_view(bytes_.data() + cell.bytes.begin, cell.bytes.size)};
     case StorageClass::Blob:
-      return SqlBlobBytes{std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes), cell.size)};
+      // The hot-cue cell holds its count in place of bytes.
+      if (column == kQuickCues) return SqlBlobBytes{};
+      return SqlBlobBytes{std::span<const std::uint8_t>(
+          reinterpret_cast<const std::uint8_t*>(bytes_.data() + cell.bytes.begin), cell.bytes.size)};
   }
   return nullptr;
 }
@@ -200,7 +204,7 @@ Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogC
   const TypedRow row(copied, names);
   CatalogTrack track{.database_uuid = texts.share(record.database_uuid),
                      .origin_track_id = record.origin_track_id,
-                     .path = texts.keep(record.path)};
+                     .path = record.path};
   const auto artist = row.text(kArtist);
   if (!artist) return artist.error();
   const auto title = row.text(kTitle);

@@ -36,8 +36,8 @@ struct PendingRecord {
   Error error;                     // as above
   std::int64_t track_id = 0;       // of a local track, as the rest:
   std::int64_t origin_track_id = 0;
-  std::string_view database_uuid;  // views of its row's texts as stored
-  std::string_view path;
+  std::string_view database_uuid;  // views of its row's texts as stored,
+  std::string_view path;           // then of the numbered path texts, which outlive the row
   std::uint32_t text_number = 0;   // of `path` among the distinct texts met, given by the loader
   NullKeys null_keys = 0;          // which of its ordering columns are NULL
 };
@@ -46,8 +46,6 @@ inline constexpr int kCatalogColumns = 13;
 // The catalog statement's columns read in the table's order, then its
 // NullKeys.
 inline constexpr int kCopiedColumns = kCatalogColumns + 1;
-inline constexpr std::string_view kNullKeysColumn =
-    "(Track.artist IS NULL) + 2 * (Track.title IS NULL) + 4 * (Track.path IS NULL)";
 
 // Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
@@ -63,7 +61,8 @@ class CatalogRows {
   // Copies the statement's current row.
   void append(const Statement& statement);
   std::size_t size() const { return cells_.size() / static_cast<std::size_t>(kCopiedColumns); }
-  std::size_t bytes() const { return bytes_.size(); }
+  // What the rows hold: their values and the bytes of their texts.
+  std::size_t bytes() const { return cells_.size() * sizeof(Cell) + bytes_.size(); }
   // As Statement::value gives it; the bytes stay valid until the rows change.
   // The hot-cue column's value has its storage class and no bytes.
   ColumnValue value(std::size_t row, int column) const;
@@ -71,12 +70,19 @@ class CatalogRows {
   std::uint64_t hot_cue_count(std::size_t row) const;
 
  private:
+  // One value in 16 bytes: a row's cells took twice its texts' bytes. A
+  // read value is at most kLongestReadValue long, and a set of rows holds
+  // far less than 4 GiB of them.
   struct Cell {
+    union {
+      std::int64_t integer = 0;  // also the hot cues counted
+      double real;
+      struct {
+        std::uint32_t begin;  // of a text's or blob's bytes
+        std::uint32_t size;
+      } bytes;
+    };
     StorageClass kind = StorageClass::Null;
-    std::int64_t integer = 0;
-    double real = 0;
-    std::size_t begin = 0;  // of a text's or blob's bytes
-    std::size_t size = 0;
   };
   std::vector<Cell> cells_;  // kCopiedColumns per row
   // Not a string: the records view these bytes as the rows pass from one

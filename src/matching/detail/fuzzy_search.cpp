@@ -43,6 +43,17 @@ void for_each_in_window(const FormTable& table, const RequestForm& request, cons
   }
 }
 
+// The fewest words that two forms of `mine` and `theirs` distinct words
+// must have in common for `score` of them to reach `threshold`; 0 when no
+// number does.
+template <class Score>
+std::size_t fewest_common_words(std::size_t mine, std::size_t theirs, double threshold, Score score) {
+  for (std::size_t common = 1; common <= std::min(mine, theirs); ++common) {
+    if (score(common, mine, theirs) >= threshold) return common;
+  }
+  return 0;
+}
+
 std::size_t common_words(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
   std::size_t common = 0;
   for (auto x = a.begin(), y = b.begin(); x != a.end() && y != b.end();) {
@@ -72,41 +83,24 @@ class LineScores {
   }
 
   // A line with an artist: the tracks that may be admitted, in catalog
-  // order. A track needs an artist from the gate up, and a title from the
-  // pair level up with an artist from there up, or a strong title with an
-  // artist from the gate up. So every artist is scored from the pair level
-  // up (word overlaps, which only artists sharing a word have, from the
-  // gate), every title form from the strong title up, and the tracks of
-  // both are visited; any other artist a visited track needs is scored
-  // when it is asked for.
+  // order. A track is admitted only with an artist, of its tags or of its
+  // file name, from the gate up (the file name's character score never
+  // exceeds its artist similarity): every artist from the gate up is
+  // scored, and its tracks are the ones visited.
   void tracks_for_artist(std::vector<std::uint32_t>& tracks) {
-    score_artists_from_pair_level();
-    std::vector<std::uint32_t>& strong = scratch_.strong_forms_;
-    strong.clear();
-    collect_strong_forms(request_.title.full, strong);
-    const std::size_t strong_full = strong.size();
-    if (!same_core_) collect_strong_forms(request_.title.core, strong);
+    score_artists_from_gate();
     tracks.clear();
-    const auto add = [&](std::span<const std::uint32_t> of) { tracks.insert(tracks.end(), of.begin(), of.end()); };
-    for (const std::uint32_t artist : scratch_.passing_artists_) add(catalog_.tracks_with_artist(artist));
-    for (std::size_t i = 0; i < strong.size(); ++i) {
-      const std::uint32_t form = strong[i];
-      // A requested title that is its own core meets the cores in its own
-      // scan.
-      if (i < strong_full) {
-        for (const std::uint32_t title : catalog_.titles_in_full(form)) add(catalog_.tracks_with_title(title));
-      }
-      if (i >= strong_full || same_core_) {
-        for (const std::uint32_t title : catalog_.titles_in_core(form)) add(catalog_.tracks_with_title(title));
-      }
+    for (const std::uint32_t artist : scratch_.passing_artists_) {
+      const std::span<const std::uint32_t> of = catalog_.tracks_with_artist(artist);
+      tracks.insert(tracks.end(), of.begin(), of.end());
     }
     std::sort(tracks.begin(), tracks.end());
     tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
   }
-  // artist_similarity of one artist text from the gate up, and its
-  // character part.
-  double artist_similarity(std::uint32_t artist) { return artist_scores(artist).similarity; }
-  double artist_characters(std::uint32_t artist) { return artist_scores(artist).characters; }
+  // After tracks_for_artist: artist_similarity of one artist text from the
+  // gate up, and its character part; below for every other artist.
+  double artist_similarity(std::uint32_t artist) const { return scored_artist(artist).similarity; }
+  double artist_characters(std::uint32_t artist) const { return scored_artist(artist).characters; }
 
   // A line without an artist: the scores against every title form; the
   // tracks whose titles reach the pair level, in catalog order.
@@ -159,72 +153,76 @@ class LineScores {
   static constexpr std::size_t kFull = 0;
   static constexpr std::size_t kCore = 1;
 
-  template <class Visit>
-  void for_each_sharing_a_word(const FormTable& table, const RequestForm& request, Visit visit) {
+  // Visits, once each, every form whose word score against `request`,
+  // `score(common, request's words, form's words)`, can reach `threshold`:
+  // of each number of words, the forms that can have enough words in
+  // common. A form that needs c of the request's n words has one of any
+  // n - c + 1 of them, so only the forms of those that fewest forms have
+  // are looked at.
+  template <class Score, class Visit>
+  void for_each_with_enough_common_words(const FormTable& table, const RequestForm& request, double threshold,
+                                         Score score, Visit visit) {
+    const std::span<const std::uint32_t> mine = request.view().words;
     std::vector<bool>& seen = scratch_.seen_;
     std::vector<std::uint32_t>& met = scratch_.word_met_;
+    std::vector<std::span<const std::uint32_t>>& lists = scratch_.word_lists_;
     met.clear();
-    for (const std::uint32_t word : request.view().words) {
-      for (const std::uint32_t id : table.with_word(word)) {
-        if (seen[id]) continue;
-        seen[id] = true;
-        met.push_back(id);
-        visit(id);
+    for (std::size_t theirs = 1; theirs <= table.most_words(); ++theirs) {
+      const std::size_t common = fewest_common_words(mine.size(), theirs, threshold, score);
+      if (common == 0) continue;
+      lists.clear();
+      for (const std::uint32_t word : mine) lists.push_back(table.with_word(word, theirs));
+      const auto scanned = static_cast<std::ptrdiff_t>(mine.size() - common + 1);
+      std::partial_sort(lists.begin(), lists.begin() + scanned, lists.end(),
+                        [](const auto& x, const auto& y) { return x.size() < y.size(); });
+      for (auto list = lists.begin(); list != lists.begin() + scanned; ++list) {
+        for (const std::uint32_t id : *list) {
+          if (seen[id]) continue;
+          seen[id] = true;
+          met.push_back(id);
+          visit(id);
+        }
       }
     }
     for (const std::uint32_t id : met) seen[id] = false;
   }
 
-  void score_characters(std::uint32_t artist, FuzzyScratch::ArtistScores& scores, const DistanceLimits& limits) {
-    if (const auto characters = char_similarity_reaching(*request_.artist, catalog_.artists()[artist], limits)) {
+  void score_characters(std::uint32_t artist, FuzzyScratch::ArtistScores& scores) {
+    if (const auto characters =
+            char_similarity_reaching(*request_.artist, catalog_.artists()[artist], scratch_.gate_limits_)) {
       scores.characters = *characters;
       scores.similarity = std::max(scores.similarity, *characters);
     }
   }
-  // An artist that none of the scans met has no word overlap from the gate
-  // up: its character score decides.
-  FuzzyScratch::ArtistScores& artist_scores(std::uint32_t artist) {
-    const auto [scores, first] = scratch_.artists_.meet(artist);
-    if (first) score_characters(artist, scores, scratch_.gate_limits_);
-    return scores;
+  FuzzyScratch::ArtistScores scored_artist(std::uint32_t artist) const {
+    const FuzzyScratch::ArtistScores* scores = scratch_.artists_.find(artist);
+    return scores ? *scores : FuzzyScratch::ArtistScores{};
   }
 
-  // The artists with a word overlap from the gate up, scored in full, and
-  // those with a character score from the pair level up: `passing_artists_`.
-  void score_artists_from_pair_level() {
+  // Every artist whose word overlap or character score reaches the gate,
+  // scored in full: `passing_artists_`.
+  void score_artists_from_gate() {
     const FormTable& artists = catalog_.artists();
     const RequestForm& mine = *request_.artist;
     std::vector<std::uint32_t>& passing = scratch_.passing_artists_;
     passing.clear();
-    for_each_sharing_a_word(artists, mine, [&](std::uint32_t id) {
+    for_each_with_enough_common_words(artists, mine, kArtistGate, overlap_from_counts, [&](std::uint32_t id) {
       const double overlap = overlap_from_counts(common_words(mine.view().words, artists[id].words),
                                                  mine.view().words.size(), artists[id].words.size());
       if (overlap < kArtistGate) return;
       FuzzyScratch::ArtistScores& scores = scratch_.artists_.meet(id).first;
       passing.push_back(id);
       scores.similarity = overlap;
-      score_characters(id, scores, scratch_.gate_limits_);
+      score_characters(id, scores);
     });
-    for_each_in_window(artists, mine, scratch_.pair_limits_, [&](std::uint32_t id, FormView other) {
+    for_each_in_window(artists, mine, scratch_.gate_limits_, [&](std::uint32_t id, FormView other) {
       if (scratch_.artists_.find(id)) return;
-      const auto characters = char_similarity_reaching(mine, other, scratch_.pair_limits_);
+      const auto characters = char_similarity_reaching(mine, other, scratch_.gate_limits_);
       if (!characters) return;
       FuzzyScratch::ArtistScores& scores = scratch_.artists_.meet(id).first;
       passing.push_back(id);
       scores.characters = *characters;
       scores.similarity = *characters;
-    });
-  }
-
-  // The title forms whose word or character score against `mine` reaches
-  // the strong title level, added to `out` (a form may come twice).
-  void collect_strong_forms(const RequestForm& mine, std::vector<std::uint32_t>& out) {
-    const FormTable& forms = catalog_.title_forms();
-    for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
-      if (dice_similarity(mine.view(), forms[form]) >= kStrongTitle) out.push_back(form);
-    });
-    for_each_in_window(forms, mine, scratch_.strong_limits_, [&](std::uint32_t form, FormView other) {
-      if (char_similarity_reaching(mine, other, scratch_.strong_limits_)) out.push_back(form);
     });
   }
 
@@ -273,7 +271,7 @@ class LineScores {
       scores.score = std::max(scores.score, score);
       return scores;
     };
-    for_each_sharing_a_word(forms, mine, [&](std::uint32_t form) {
+    for_each_with_enough_common_words(forms, mine, kPairLevel, dice_from_counts, [&](std::uint32_t form) {
       const double dice = dice_similarity(mine.view(), forms[form]);
       if (dice >= kPairLevel) offer(form, dice);
     });
@@ -305,7 +303,6 @@ LineRequest prepare_line_request(const MatchCatalog& catalog, const std::optiona
 FuzzyScratch::FuzzyScratch(const MatchCatalog& catalog)
     : gate_limits_(kArtistGate),
       pair_limits_(kPairLevel),
-      strong_limits_(kStrongTitle),
       seen_(std::max(catalog.artists().size(), catalog.title_forms().size()), false) {}
 
 namespace {

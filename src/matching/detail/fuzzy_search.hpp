@@ -1,15 +1,18 @@
 // The fuzzy search of one requested line over the whole catalog, for a line
 // that no exact index look-up answered: every track's tags and file-name
 // pair scored against the line. For a line with an artist, every distinct
-// artist text and title form is scored at once to the level its admission
-// needs, and then the few tracks either names, each title text once; for a
-// line without an artist, every distinct title form at once, and then the
-// tracks whose title passed.
+// artist text is scored at once from the artist gate up, below which no
+// track is admitted, and then the tracks those artists name, each title
+// text once; for a line without an artist, every distinct title form at
+// once from the pair level up, and then the tracks whose title passed.
+// Only texts that bounds from their lengths, characters and words leave
+// able to reach a level are scored at all.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -59,9 +62,8 @@ class FuzzyScratch {
   };
   using FormScores = std::array<FormSide, 2>;
 
-  DistanceLimits gate_limits_;   // the artist gate
-  DistanceLimits pair_limits_;   // the pair level
-  DistanceLimits strong_limits_; // the strong title
+  DistanceLimits gate_limits_;  // the artist gate
+  DistanceLimits pair_limits_;  // the pair level
   // Kept per text a line met rather than per catalog text: dense tables of
   // every artist and form, six workers' worth, were a sixth of a preview's
   // peak.
@@ -73,7 +75,8 @@ class FuzzyScratch {
   // after the look-up by the list of those it met.
   std::vector<bool> seen_;
   std::vector<std::uint32_t> word_met_;
-  std::vector<std::uint32_t> passing_artists_, strong_forms_, passing_tracks_;
+  std::vector<std::span<const std::uint32_t>> word_lists_;  // of the request's words, for one number of words
+  std::vector<std::uint32_t> passing_artists_, passing_tracks_;
   BestCandidates best_;
 };
 

@@ -28,9 +28,35 @@ class KeyGroups {
     for (std::size_t i = 0; i < keys_.size(); ++i) members_[filled[group_of_[i]]++] = static_cast<std::uint32_t>(i);
   }
 
-  std::size_t group_count() const { return first_.size(); }
+  // Keeps only what find, key_of_group and members need, for groups kept
+  // while many lines are matched: one key a group rather than a key, no
+  // hash or first key kept a group, and a hash table sized by the groups;
+  // group_of is gone.
+  void keep_lookup_only() {
+    const auto groups = static_cast<std::uint32_t>(first_.size());
+    for (std::uint32_t group = 0; group < groups; ++group) {
+      // A group's first key is never before it: groups go by first key.
+      if (first_[group] != group) keys_[group] = std::move(keys_[first_[group]]);
+    }
+    keys_.resize(groups);
+    keys_.shrink_to_fit();
+    group_of_ = std::vector<std::uint32_t>();
+    bits_ = 4;
+    while ((std::size_t{1} << bits_) < 2 * std::size_t{groups} + 2) ++bits_;
+    slots_.assign(std::size_t{1} << bits_, kEmpty);
+    for (std::uint32_t group = 0; group < groups; ++group) {
+      std::size_t slot = slot_of(hashes_[group]);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask();
+      slots_[slot] = group;
+    }
+    first_ = std::vector<std::uint32_t>();
+    hashes_ = std::vector<std::size_t>();
+    lookup_only_ = true;
+  }
+
+  std::size_t group_count() const { return member_begin_.size() - 1; }
   std::uint32_t group_of(std::size_t key) const { return group_of_[key]; }
-  const Key& key_of_group(std::uint32_t group) const { return keys_[first_[group]]; }
+  const Key& key_of_group(std::uint32_t group) const { return keys_[lookup_only_ ? group : first_[group]]; }
   std::span<const std::uint32_t> members(std::uint32_t group) const {
     return std::span<const std::uint32_t>(members_).subspan(member_begin_[group],
                                                            member_begin_[group + 1] - member_begin_[group]);
@@ -41,7 +67,7 @@ class KeyGroups {
     for (std::size_t slot = slot_of(hash);; slot = (slot + 1) & mask()) {
       const std::uint32_t group = slots_[slot];
       if (group == kEmpty) return std::nullopt;
-      if (hashes_[group] == hash && keys_[first_[group]] == probe) return group;
+      if (lookup_only_ ? keys_[group] == probe : hashes_[group] == hash && keys_[first_[group]] == probe) return group;
     }
   }
 
@@ -77,6 +103,7 @@ class KeyGroups {
   std::vector<std::uint32_t> group_of_;   // of each key
   std::vector<std::uint32_t> member_begin_;
   std::vector<std::uint32_t> members_;
+  bool lookup_only_ = false;  // keys_ holds one key a group, in group order
 };
 
 }  // namespace vaskel::matching::detail

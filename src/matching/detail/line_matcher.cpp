@@ -71,7 +71,8 @@ LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
 
 LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
                        const MatchPreferences& preferences,
-                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch) {
+                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch,
+                       WriterTracks writer_tracks) {
   std::vector<ScoredCandidate> candidates = candidates_of(catalog, query, scratch);
   std::stable_sort(candidates.begin(), candidates.end(), CandidateOrder(catalog.tracks(), preferences));
 
@@ -99,16 +100,17 @@ LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
     row.ambiguity_kind = query.exact_hits.empty() ? AmbiguityKind::Similar : AmbiguityKind::MultipleExact;
   }
   row.reason = reason_of(row.status);
+  const bool copies = writer_tracks == WriterTracks::Kept;
   row.candidate_tracks.reserve(candidates.size());
-  row.candidate_catalog_tracks.reserve(candidates.size());
+  if (copies) row.candidate_catalog_tracks.reserve(candidates.size());
   for (const ScoredCandidate& candidate : candidates) {
     const library::CatalogTrack& track = catalog.tracks()[candidate.track];
     row.candidate_tracks.push_back(candidate_track(track, candidate));
-    row.candidate_catalog_tracks.push_back(track);
+    if (copies) row.candidate_catalog_tracks.push_back(track);
   }
   if (planned) {
     row.matched_track = row.candidate_tracks.front();
-    row.planned_track = row.candidate_catalog_tracks.front();
+    row.planned_track = catalog.tracks()[candidates.front().track];
   }
   return outcome;
 }

@@ -38,6 +38,7 @@ struct LineOutcome {
 // the catalog's fuzzy search was prepared.
 LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
                        const MatchPreferences& preferences,
-                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch);
+                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch,
+                       WriterTracks writer_tracks);
 
 }  // namespace vaskel::matching::detail

@@ -10,7 +10,7 @@ namespace vaskel::matching::detail {
 
 namespace {
 
-// Tracks whose file-name pairs are made at once.
+// Tracks whose forms or file-name pairs are made at once.
 constexpr std::size_t kPairBlock = 16384;
 
 // The word ids of every form, one form after the other; form i's start at
@@ -40,16 +40,21 @@ std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
 MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::size_t workers)
     : tracks_(tracks), texts_(tracks.size()), artist_form_of_(tracks.size()), normal_title_of_(tracks.size()) {
   {
-    std::vector<std::string> artists(tracks.size()), titles(tracks.size());
-    parallel_for(tracks.size(), workers, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        artists[i] = normalize_artist(tracks[i].artist);
-        titles[i] = normalize_text(tracks[i].title);
+    // Normalised a block at a time, as the pairs are: a string of every
+    // track's forms at once took more than the tables they fill.
+    std::vector<std::string> artists(std::min(kPairBlock, tracks.size())), titles(artists.size());
+    for (std::size_t first = 0; first < tracks.size(); first += kPairBlock) {
+      const std::size_t count = std::min(kPairBlock, tracks.size() - first);
+      parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+          artists[k] = normalize_artist(tracks[first + k].artist);
+          titles[k] = normalize_text(tracks[first + k].title);
+        }
+      });
+      for (std::size_t k = 0; k < count; ++k) {
+        artist_form_of_[first + k] = artist_forms_.add(artists[k]).first;
+        normal_title_of_[first + k] = normal_titles_.add(titles[k]).first;
       }
-    });
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-      artist_form_of_[i] = artist_forms_.add(artists[i]).first;
-      normal_title_of_[i] = normal_titles_.add(titles[i]).first;
     }
   }
   std::vector<KeyView> keys(tracks.size());
@@ -66,6 +71,7 @@ MatchCatalog::MatchCatalog(std::span<const library::CatalogTrack> tracks, std::s
   tracks_by_title_ = group_ids(tracks.size(), normal_titles_.size(),
                                [&](std::size_t track, auto add) { add(normal_title_of_[track]); });
   artist_title_index_.emplace(std::move(artist_titles));
+  artist_title_index_->keep_lookup_only();
 }
 
 std::span<const std::uint32_t> MatchCatalog::tracks_titled(std::string_view normal_title) const {

@@ -184,12 +184,26 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
   by_word_ = group_ids(count, word_count, [&](std::size_t id, auto add) {
     for (const std::uint32_t word : (*this)[static_cast<std::uint32_t>(id)].words) add(word);
   });
+  // A word's forms by their number of words, in id order within each: a
+  // request looks up only the numbers that can reach its threshold.
+  const auto words_of = [&](std::uint32_t id) { return entries_[slot_of_[id]].words_size; };
+  parallel_for(by_word_.key_count(), workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t word = begin; word < end; ++word) {
+      std::stable_sort(by_word_.ids.begin() + by_word_.begin[word], by_word_.ids.begin() + by_word_.begin[word + 1],
+                       [&](std::uint32_t x, std::uint32_t y) { return words_of(x) < words_of(y); });
+    }
+  });
+  for (const Entry& entry : entries_) most_words_ = std::max<std::size_t>(most_words_, entry.words_size);
 }
 
-std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word) const {
+std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word, std::size_t words) const {
   // A word that only requests use has no forms.
   if (word >= by_word_.key_count()) return {};
-  return by_word_.of(word);
+  const std::span<const std::uint32_t> forms = by_word_.of(word);
+  const auto words_of = [&](std::uint32_t id) { return std::size_t{entries_[slot_of_[id]].words_size}; };
+  const auto first = std::partition_point(forms.begin(), forms.end(), [&](std::uint32_t id) { return words_of(id) < words; });
+  const auto last = std::partition_point(first, forms.end(), [&](std::uint32_t id) { return words_of(id) == words; });
+  return forms.subspan(static_cast<std::size_t>(first - forms.begin()), static_cast<std::size_t>(last - first));
 }
 
 RequestForm::RequestForm(std::string_view normal_form, std::string_view word_form, const WordIds& ids)

@@ -116,8 +116,10 @@ class FormTable {
       visit(by_length_.ids[slot], at_slot(slot));
     }
   }
-  // The ids of the forms that have the word.
-  std::span<const std::uint32_t> with_word(std::uint32_t word) const;
+  // The most distinct words of any form.
+  std::size_t most_words() const { return most_words_; }
+  // The ids of the forms of `words` distinct words that have the word.
+  std::span<const std::uint32_t> with_word(std::uint32_t word, std::size_t words) const;
 
  private:
   // Offsets of 32 bits: 2^32 code points would take 16 GB of forms.
@@ -150,7 +152,8 @@ class FormTable {
   IdGroups by_length_;                // ids by length in code points: slot i holds ids[i]
   // By id:
   std::vector<std::uint32_t> slot_of_;
-  IdGroups by_word_;                  // ids by word
+  IdGroups by_word_;                  // ids by word, each word's by their number of words
+  std::size_t most_words_ = 0;
 };
 
 // A requested form, compared with many catalog forms. Words the catalog

@@ -10,14 +10,16 @@ namespace vaskel::testing {
 
 MatcherRun run_matcher(std::size_t workers, std::span<const library::CatalogTrack> tracks,
                        std::string_view text, const matching::MatchPreferences& preferences,
-                       std::span<const matching::TrackSelection> locked_tracks) {
+                       std::span<const matching::TrackSelection> locked_tracks,
+                       matching::WriterTracks writer_tracks) {
   MatcherRun run;
   const ProgressSink sink = [&](ProgressStage stage, std::uint64_t completed, std::uint64_t total) {
     run.reports.push_back({stage, completed, total});
   };
   run.rows = workers == 0
                  ? reference_match_track_list(tracks, text, preferences, locked_tracks, sink)
-                 : matching::detail::match_track_list_on(workers, tracks, text, preferences, locked_tracks, sink);
+                 : matching::detail::match_track_list_on(workers, tracks, text, preferences, locked_tracks, sink,
+                                                          writer_tracks);
   return run;
 }
 
@@ -28,15 +30,20 @@ std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows) {
   return text;
 }
 
-void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual) {
+void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual, matching::WriterTracks actual_tracks) {
   EXPECT_EQ(serialized(actual.rows), serialized(expected.rows));
   if (expected.rows && actual.rows) {
     ASSERT_EQ(actual.rows->size(), expected.rows->size());
+    const bool left = actual_tracks == matching::WriterTracks::Left;
     for (std::size_t i = 0; i < expected.rows->size(); ++i) {
-      EXPECT_EQ((*actual.rows)[i].planned_track, (*expected.rows)[i].planned_track) << "row " << i;
-      EXPECT_EQ((*actual.rows)[i].candidate_catalog_tracks, (*expected.rows)[i].candidate_catalog_tracks)
+      const matching::PreviewLine& got = (*actual.rows)[i];
+      const matching::PreviewLine& wanted = (*expected.rows)[i];
+      EXPECT_EQ(got.planned_track, wanted.planned_track) << "row " << i;
+      EXPECT_EQ(got.candidate_catalog_tracks, left ? decltype(wanted.candidate_catalog_tracks)()
+                                                   : wanted.candidate_catalog_tracks)
           << "row " << i;
-      EXPECT_EQ((*actual.rows)[i].taken_catalog_tracks, (*expected.rows)[i].taken_catalog_tracks) << "row " << i;
+      EXPECT_EQ(got.taken_catalog_tracks, left ? decltype(wanted.taken_catalog_tracks)() : wanted.taken_catalog_tracks)
+          << "row " << i;
     }
   }
   EXPECT_EQ(actual.reports, expected.reports);

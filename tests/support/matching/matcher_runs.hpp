@@ -28,17 +28,22 @@ struct MatcherRun {
   std::vector<ProgressReport> reports;
 };
 
-// The product's matcher on `workers` threads, or the reference (workers 0).
+// The product's matcher on `workers` threads, or the reference (workers 0,
+// which keeps the writer's tracks).
 MatcherRun run_matcher(std::size_t workers, std::span<const library::CatalogTrack> tracks,
                        std::string_view text, const matching::MatchPreferences& preferences = {},
-                       std::span<const matching::TrackSelection> locked_tracks = {});
+                       std::span<const matching::TrackSelection> locked_tracks = {},
+                       matching::WriterTracks writer_tracks = matching::WriterTracks::Kept);
 
 // The rows as the page receives them: a JSON array of their public fields,
 // or the error message.
 std::string serialized(const Result<std::vector<matching::PreviewLine>>& rows);
 
 // Adds a test failure for every difference between the two runs: the
-// serialised rows, the internal fields, the reports.
-void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual);
+// serialised rows, the internal fields, the reports. Of a run that left
+// the writer's tracks (`actual_tracks`), the candidates' catalog tracks
+// must be missing instead.
+void expect_same_runs(const MatcherRun& expected, const MatcherRun& actual,
+                      matching::WriterTracks actual_tracks = matching::WriterTracks::Kept);
 
 }  // namespace vaskel::testing

@@ -1,11 +1,10 @@
-#include "app/startup.hpp"
+#include "shell/startup.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <source_location>
 #include <string>
 
 #include <pthread.h>
@@ -14,36 +13,24 @@
 #include "shell/product_assets.hpp"
 #include "shell/shell_run.hpp"
 
-namespace vaskel::app {
+namespace vaskel::shell {
 
 namespace {
 
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
-// The source file below the project's src/ folder: the last src/ of the
-// path, as the checkout itself may lie in a folder called src.
-const char* source_file(const char* path) {
-  const char* below = nullptr;
-  for (const char* at = std::strstr(path, "/src/"); at != nullptr; at = std::strstr(at + 1, "/src/")) {
-    below = at;
-  }
-  return below == nullptr ? path : below + 1;
-}
-
-// Message and where it was raised, one line, then exit code 101. Nothing
-// else runs: no destructor, no handler.
-[[noreturn]] void fatal(const std::string& message,
-                        std::source_location where = std::source_location::current()) {
-  std::fprintf(stderr, "Vaskel: fatal error at %s:%u: %s\n", source_file(where.file_name()),
-               static_cast<unsigned>(where.line()), message.c_str());
+// The message on one line, then exit code 101. Nothing else runs: no
+// destructor, no handler.
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "Vaskel: %s\n", message.c_str());
   std::fflush(stderr);
   std::_Exit(101);
 }
 
 struct ContextThread {
   const BuildContext* build;
-  std::optional<shell::EmbeddedAssetTable> assets;
-  std::optional<shell::ApplicationContext> context;
+  std::optional<EmbeddedAssetTable> assets;
+  std::optional<ApplicationContext> context;
   std::string failure;
 };
 
@@ -63,7 +50,7 @@ void* build_on_context_thread(void* data) {
 
 }  // namespace
 
-void start_up(shell::EmbeddedAssetTable assets, const BuildContext& build_context,
+void start_up(EmbeddedAssetTable assets, const BuildContext& build_context,
               const RunShell& run_shell) {
   ContextThread job{&build_context, std::move(assets), std::nullopt, {}};
 
@@ -78,12 +65,7 @@ void start_up(shell::EmbeddedAssetTable assets, const BuildContext& build_contex
   }
   pthread_join(thread, nullptr);
 
-  if (!job.context) {
-    std::fprintf(stderr, "Vaskel: the generated application context failed during creation: %s\n",
-                 job.failure.c_str());
-    std::fflush(stderr);
-    std::_Exit(101);
-  }
+  if (!job.context) fatal("the generated application context failed during creation: " + job.failure);
 
   if (auto ran = run_shell(std::move(*job.context)); !ran) {
     fatal("error while running Vaskel: " + ran.error().message);
@@ -92,11 +74,9 @@ void start_up(shell::EmbeddedAssetTable assets, const BuildContext& build_contex
 
 void run() {
   start_up(
-      shell::product_assets(),
-      [](shell::EmbeddedAssetTable assets) { return shell::build_app_context(std::move(assets)); },
-      [](shell::ApplicationContext context) {
-        return shell::run_shell(std::move(context), command_table());
-      });
+      product_assets(),
+      [](EmbeddedAssetTable assets) { return build_app_context(std::move(assets)); },
+      [](ApplicationContext context) { return run_shell(std::move(context), app::command_table()); });
 }
 
-}  // namespace vaskel::app
+}  // namespace vaskel::shell

@@ -1,4 +1,4 @@
-#include "app/startup.hpp"
+#include "shell/startup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,8 @@
 #include "shell/product_assets.hpp"
 #include "support/test_commands.hpp"
 
-namespace vaskel::app {
+namespace vaskel::shell {
 namespace {
-
-using shell::ApplicationContext;
-using shell::EmbeddedAssetTable;
 
 struct ChildOutcome {
   int exit_code = -1;
@@ -50,7 +47,7 @@ ChildOutcome in_child(const std::function<void()>& body) {
 }
 
 ApplicationContext product_context(EmbeddedAssetTable assets) {
-  return shell::build_app_context(std::move(assets));
+  return build_app_context(std::move(assets));
 }
 
 Result<void> shell_must_not_run(ApplicationContext) {
@@ -69,7 +66,7 @@ TEST(StartUp, BuildsTheContextOnAnEightMebibyteThreadThenRunsTheShell) {
   } seen;
   std::thread::id builder;
   start_up(
-      shell::product_assets(),
+      product_assets(),
       [&](EmbeddedAssetTable assets) {
         pthread_attr_t attributes;
         pthread_getattr_np(pthread_self(), &attributes);
@@ -79,7 +76,7 @@ TEST(StartUp, BuildsTheContextOnAnEightMebibyteThreadThenRunsTheShell) {
         pthread_getname_np(pthread_self(), name, sizeof name);
         seen.thread_name = name;
         seen.builder_thread = testing::thread_label();
-        return shell::build_app_context(std::move(assets));
+        return build_app_context(std::move(assets));
       },
       [&](ApplicationContext context) -> Result<void> {
         seen.shell_thread = testing::thread_label();
@@ -96,8 +93,8 @@ TEST(StartUp, BuildsTheContextOnAnEightMebibyteThreadThenRunsTheShell) {
 TEST(StartUp, EndsWithCode101AndOneLineWhenTheContextFails) {
   const ChildOutcome outcome = in_child([] {
     start_up(
-        shell::product_assets(),
-        [](EmbeddedAssetTable assets) { return shell::build_app_context(std::move(assets), "1.5"); },
+        product_assets(),
+        [](EmbeddedAssetTable assets) { return build_app_context(std::move(assets), "1.5"); },
         shell_must_not_run);
   });
   EXPECT_EQ(outcome.exit_code, 101);
@@ -110,14 +107,11 @@ TEST(StartUp, EndsWithCode101AndOneLineWhenTheContextFails) {
 
 TEST(StartUp, EndsWithCode101WhenTheShellCannotRun) {
   const ChildOutcome outcome = in_child([] {
-    start_up(shell::product_assets(), product_context,
+    start_up(product_assets(), product_context,
              [](ApplicationContext) -> Result<void> { return fail("cannot open the display"); });
   });
   EXPECT_EQ(outcome.exit_code, 101);
-  EXPECT_TRUE(std::regex_match(outcome.error_output,
-                               std::regex("Vaskel: fatal error at src/app/startup\\.cpp:[0-9]+: "
-                                          "error while running Vaskel: cannot open the display\n")))
-      << outcome.error_output;
+  EXPECT_EQ(outcome.error_output, "Vaskel: error while running Vaskel: cannot open the display\n");
 }
 
 // The program itself, without a display: the shell cannot start.
@@ -132,11 +126,8 @@ TEST(StartUp, TheProgramEndsWithCode101WithoutADisplay) {
     _exit(127);
   });
   EXPECT_EQ(outcome.exit_code, 101);
-  EXPECT_TRUE(std::regex_match(outcome.error_output,
-                               std::regex("Vaskel: fatal error at src/app/startup\\.cpp:[0-9]+: "
-                                          "error while running Vaskel: cannot open the display\n")))
-      << outcome.error_output;
+  EXPECT_EQ(outcome.error_output, "Vaskel: error while running Vaskel: cannot open the display\n");
 }
 
 }  // namespace
-}  // namespace vaskel::app
+}  // namespace vaskel::shell
