@@ -37,10 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.hpp"
-#include "matching/track_list_file.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
+#include "shell/picker_stand_ins.hpp"
 #include "shell/product_assets.hpp"
 #include "shell/screen_reader.hpp"
 #include "shell/session_bus.hpp"
@@ -48,6 +47,7 @@
 
 namespace {
 
+using vaskel::testing::picked_paths;
 using vaskel::testing::run_in_page;
 using vaskel::testing::turn_main_loop_until;
 using Clock = std::chrono::steady_clock;
@@ -59,28 +59,6 @@ constexpr int kLongLines = 5'000;
 constexpr int kShortLines = 19;
 constexpr int kRuns = 5;
 constexpr double kLimitMs = 100;
-
-fs::path g_root;
-fs::path g_list;
-
-std::vector<vaskel::app::Command> commands_answering_the_pickers() {
-  std::vector<vaskel::app::Command> table(vaskel::app::command_table().begin(), vaskel::app::command_table().end());
-  for (vaskel::app::Command& command : table) {
-    if (command.name == "pick_engine_media") {
-      command.run = [](vaskel::app::Arguments&) -> vaskel::app::Answer { return vaskel::OrderedJson(g_root.string()); };
-    }
-    if (command.name == "pick_track_list_file") {
-      command.run = [](vaskel::app::Arguments&) -> vaskel::app::Answer {
-        auto file = vaskel::matching::describe_track_list_file(g_list);
-        if (!file) return std::move(file).error();
-        vaskel::OrderedJson described;
-        to_json(described, *file);
-        return described;
-      };
-    }
-  }
-  return table;
-}
 
 void make_library(const fs::path& build, const fs::path& root) {
   std::string spec = R"({"schema":"3.0.2","tracks":[)";
@@ -143,7 +121,7 @@ class Window {
     }
   }
 
-  // One review of the list at g_list of `found` found lines.
+  // One review of the list at picked_paths().list of `found` found lines.
   Times review(int found) {
     page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
     until("document.querySelector('.name-step input') !== null");
@@ -255,7 +233,7 @@ class Window {
   // The headings that the reader heard under another name than the page
   // shows.
   std::vector<std::string> misheard_;
-  const std::vector<vaskel::app::Command> table_ = commands_answering_the_pickers();
+  const std::vector<vaskel::app::Command> table_ = vaskel::testing::commands_answering_the_pickers();
   vaskel::shell::ApplicationContext context_;
   vaskel::shell::MainWindow window_;
 };
@@ -283,8 +261,8 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     std::cout << "making a library of " << kTracks << " tracks…" << std::endl;
-    g_root = folder / "drive";
-    make_library(build, g_root);
+    picked_paths().root = folder / "drive";
+    make_library(build, picked_paths().root);
     write_list(folder / "long.txt", kLongLines, kFound);
     write_list(folder / "short.txt", kShortLines, kShortLines - 4);
     std::optional<vaskel::testing::ScreenReader> reader;
@@ -292,9 +270,9 @@ int main(int argc, char** argv) {
     Window window(reader ? &*reader : nullptr);
     std::vector<Times> long_runs, short_runs;
     for (int run = 0; run < kRuns; ++run) {
-      g_list = folder / "long.txt";
+      picked_paths().list = folder / "long.txt";
       long_runs.push_back(window.review(kFound));
-      g_list = folder / "short.txt";
+      picked_paths().list = folder / "short.txt";
       short_runs.push_back(window.review(kShortLines - 4));
     }
     const auto medians = [](const std::vector<Times>& runs) {

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.hpp"
-#include "matching/track_list_file.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
+#include "shell/picker_stand_ins.hpp"
 #include "shell/product_assets.hpp"
 #include "shell/screen_reader.hpp"
 #include "shell/session_bus.hpp"
@@ -29,14 +28,9 @@ namespace {
 
 using nlohmann::json;
 using testing::own_session_bus;
+using testing::picked_paths;
 using testing::run_in_page;
 using testing::turn_main_loop_until;
-
-// The folder that the folder picker answers: the library the test made.
-std::string g_picked_root;
-
-// The TXT list that the list picker answers.
-std::filesystem::path g_picked_list;
 
 // One accessible as the reader prints it.
 struct Accessible {
@@ -131,22 +125,7 @@ class AccessibilityTest : public ::testing::Test {
   // The product's window on the library, its tree drawn.
   void open_library(const testing::EngineLibrary& library) {
     context_.emplace(build_app_context(product_assets()));
-    table_.assign(app::command_table().begin(), app::command_table().end());
-    g_picked_root = library.root().string();
-    for (app::Command& command : table_) {
-      if (command.name == "pick_engine_media") {
-        command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
-      }
-      if (command.name == "pick_track_list_file") {
-        command.run = [](app::Arguments&) -> app::Answer {
-          auto file = matching::describe_track_list_file(g_picked_list);
-          if (!file) return std::move(file).error();
-          OrderedJson described;
-          to_json(described, *file);
-          return described;
-        };
-      }
-    }
+    picked_paths().root = library.root();
     window_.emplace(*context_, table_);
     testing::LoadWatcher loads(window_->view());
     window_->show();
@@ -161,7 +140,7 @@ class AccessibilityTest : public ::testing::Test {
   testing::TempDir folders_;
   testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
   testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
-  std::vector<app::Command> table_;
+  const std::vector<app::Command> table_ = testing::commands_answering_the_pickers();
   std::optional<ApplicationContext> context_;
   std::optional<MainWindow> window_;
 };
@@ -241,8 +220,8 @@ TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
   testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
   library.add_playlist("Warmup");
   library.close();
-  g_picked_list = folders_.path() / "list.txt";
-  std::ofstream(g_picked_list) << "Nobody - Missing\nSomebody - Else\n";
+  picked_paths().list = folders_.path() / "list.txt";
+  std::ofstream(picked_paths().list) << "Nobody - Missing\nSomebody - Else\n";
   ASSERT_NO_FATAL_FAILURE(open_library(library));
   const testing::ScreenReader reader(VASKEL_ACCESSIBLE_EVENTS);
 

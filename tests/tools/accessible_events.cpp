@@ -12,7 +12,12 @@
 #include <cstdio>
 #include <string>
 
+#include "atspi_text.hpp"
+
 namespace {
+
+using vaskel::testing::one_line;
+using vaskel::testing::taken;
 
 // What a reader registers for: focus, the tree changing under it, texts
 // and names changing, windows coming and going.
@@ -24,19 +29,6 @@ constexpr const char* kEvents[] = {
     "object:selection-changed",            "document:load-complete",
     "window:activate",                     "window:deactivate",
 };
-
-std::string taken(gchar* text) {
-  std::string copy = text != nullptr ? text : "";
-  g_free(text);
-  return copy;
-}
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '|') c = ' ';
-  }
-  return text;
-}
 
 // The questions a reader asks of one object it is about to speak.
 void ask(AtspiAccessible* accessible) {
