@@ -1,8 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
+import "./base.css";
 import { AppShell } from "./app/app-shell";
-import "./styles.css";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

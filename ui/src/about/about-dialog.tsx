@@ -3,6 +3,7 @@
 import { Info, X } from "lucide-react";
 import { type MouseEvent, useRef } from "react";
 
+import "./about-dialog.css";
 import { APP_VERSION } from "../app/version";
 import { AppLogo } from "../components/app-logo";
 import { useModalFocus } from "../components/use-modal-focus";

@@ -1,3 +1,4 @@
+import "./app-footer.css";
 import { APP_VERSION } from "./version";
 
 export function AppFooter() {

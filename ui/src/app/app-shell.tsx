@@ -2,6 +2,7 @@
 // the error notice, and the frame around the screens.
 import { useCallback, useEffect, useState } from "react";
 
+import "./app-shell.css";
 import { AboutDialog } from "../about/about-dialog";
 import { PageLayer } from "../components/page-layer";
 import { DriveScreen } from "../drives/drive-screen";

@@ -1,5 +1,7 @@
 import { LoaderCircle } from "lucide-react";
 
+import "./boot-screen.css";
+
 // What the page shows until the boot step has settled the language.
 export function BootScreen() {
   return (

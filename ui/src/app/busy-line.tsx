@@ -1,5 +1,7 @@
 import { LoaderCircle } from "lucide-react";
 
+import "./busy-line.css";
+
 export type BusyLineProps = { text: string };
 
 export function BusyLine({ text }: BusyLineProps) {

@@ -1,5 +1,7 @@
 import { TriangleAlert } from "lucide-react";
 
+import "./global-error-notice.css";
+
 export type GlobalErrorNoticeProps = { message: string };
 
 // `message` is already mapped into the chosen language, and no key.

@@ -1,5 +1,6 @@
 import { Languages } from "lucide-react";
 
+import "./language-switcher.css";
 import { type Language, supportedLanguages } from "../i18n/languages";
 
 export type LanguageSwitcherProps = {

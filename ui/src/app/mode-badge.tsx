@@ -1,5 +1,7 @@
 import { ShieldCheck } from "lucide-react";
 
+import "./mode-badge.css";
+
 export type ModeBadgeProps = { editable: boolean };
 
 // "SAFE EDIT READY" only while an editable library is open.

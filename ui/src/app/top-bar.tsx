@@ -1,3 +1,4 @@
+import "./top-bar.css";
 import { AppLogo } from "../components/app-logo";
 import type { Language } from "../i18n/languages";
 import { LanguageSwitcher } from "./language-switcher";

@@ -1,5 +1,7 @@
 // The product's logo: a glass with a record and a playlist in it. Its
 // colours come from the element around it.
+import "./app-logo.css";
+
 export function AppLogo() {
   return (
     <svg viewBox="0 0 48 48" role="img" aria-label="Vaskel logo">

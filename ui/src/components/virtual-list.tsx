@@ -12,6 +12,7 @@
 // rows hold the Tab stops; Home and End jump to either end.
 import { type FocusEvent, type KeyboardEvent, type ReactNode, useLayoutEffect, useRef, useState } from "react";
 
+import "./virtual-list.css";
 import { type RowOffsets, rowAt, rowOffsets } from "./row-offsets";
 import { useScrollView } from "./use-scroll-view";
 

@@ -1,5 +1,6 @@
 import { ChevronRight, HardDrive } from "lucide-react";
 
+import "./drive-card.css";
 import type { Language } from "../i18n/languages";
 import { translateText } from "../i18n/translate-text";
 import type { DetectedMedia } from "../platform/records";

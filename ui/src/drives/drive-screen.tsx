@@ -4,6 +4,7 @@
 import { FolderOpen, HardDrive, RefreshCw, RotateCcw } from "lucide-react";
 import { useRef } from "react";
 
+import "./drive-screen.css";
 import { useScreenHeading } from "../components/focus-lost";
 import type { Language } from "../i18n/languages";
 import type { DetectedMedia } from "../platform/records";

@@ -1,5 +1,6 @@
 import { ArrowLeft, Check, Database, HardDrive, ListMusic, type LucideIcon, ShieldCheck, ShieldOff, TriangleAlert } from "lucide-react";
 
+import "./backup-step.css";
 import type { BackupSelection, ImportWizardProps } from "./wizard-props";
 
 const options: readonly { mode: BackupSelection; label: string; Icon: LucideIcon }[] = [

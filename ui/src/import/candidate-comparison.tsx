@@ -2,6 +2,7 @@
 // marked on both sides.
 import { Fragment, type ReactElement } from "react";
 
+import "./candidate-comparison.css";
 import type { CandidateTrack } from "../platform/records";
 import { DifferenceMarks } from "./difference-marks";
 import { SimilarityBadge, trackBadgeList } from "./track-badges";

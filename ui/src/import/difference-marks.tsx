@@ -1,6 +1,8 @@
 // A text with the pieces that hold a word missing from another text marked.
 import { Fragment } from "react";
 
+import "./difference-marks.css";
+
 // The words of a text: accents and letter case left out, cut at every run
 // of characters that are neither letters nor numbers.
 export function wordSet(text: string): Set<string> {

@@ -3,6 +3,7 @@
 import { TriangleAlert, X } from "lucide-react";
 import { memo, useEffect, useId, useRef } from "react";
 
+import "./import-wizard.css";
 import { useModalFocus } from "../components/use-modal-focus";
 import { BackupStep } from "./backup-step";
 import { NameStep } from "./name-step";

@@ -1,4 +1,5 @@
 // The two tie-break switches that every preview and the write are sent.
+import "./match-preferences-box.css";
 import type { MatchPreferences } from "../platform/records";
 
 export function MatchPreferencesBox(props: {

@@ -1,6 +1,7 @@
 import { ChevronRight } from "lucide-react";
 import { useId } from "react";
 
+import "./name-step.css";
 import type { ImportWizardProps } from "./wizard-props";
 
 const kNameLimit = 200;

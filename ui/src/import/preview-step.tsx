@@ -1,6 +1,7 @@
 import { ArrowLeft, ChevronRight, ShieldCheck } from "lucide-react";
 import { useMemo } from "react";
 
+import "./preview-step.css";
 import type { ImportPreview } from "../platform/records";
 import { MatchPreferencesBox } from "./match-preferences-box";
 import { ImportResultSection, SummaryBox } from "./result-lists";

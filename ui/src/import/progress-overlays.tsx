@@ -2,6 +2,7 @@
 import { HardDrive, LoaderCircle, Music2, ShieldCheck } from "lucide-react";
 import { type ReactNode, useEffect, useId, useRef, useState, useSyncExternalStore } from "react";
 
+import "./progress-overlays.css";
 import { useModalFocus } from "../components/use-modal-focus";
 
 import type { Language } from "../i18n/languages";

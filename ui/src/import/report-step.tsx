@@ -1,5 +1,6 @@
 import { Check, CircleCheck, Download, ShieldCheck, TriangleAlert } from "lucide-react";
 
+import "./report-step.css";
 import type { CreatePlaylistResult } from "../platform/records";
 import { ReportGroup, SummaryBox } from "./result-lists";
 import type { ImportWizardProps } from "./wizard-props";

@@ -5,6 +5,7 @@
 import { CircleCheck, Info, TriangleAlert } from "lucide-react";
 import { memo, useCallback, useId, useState } from "react";
 
+import "./result-lists.css";
 import { VirtualList } from "../components/virtual-list";
 
 import { formatCount } from "../format/number-formats";

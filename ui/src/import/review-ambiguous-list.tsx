@@ -4,6 +4,8 @@
 import { Check } from "lucide-react";
 import { type KeyboardEvent, memo, useCallback, useMemo, useRef, useState } from "react";
 
+import "./result-lists.css";
+import "./review-ambiguous-list.css";
 import { VirtualList } from "../components/virtual-list";
 import type { PreviewLine } from "../platform/records";
 import { CandidateComparison } from "./candidate-comparison";

@@ -1,6 +1,7 @@
 import { ArrowLeft, FileText, FileUp, Link2, LoaderCircle, Music2 } from "lucide-react";
 import { useId } from "react";
 
+import "./source-step.css";
 import { MatchPreferencesBox } from "./match-preferences-box";
 import type { ImportWizardProps } from "./wizard-props";
 

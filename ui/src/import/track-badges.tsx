@@ -1,6 +1,7 @@
 // What a library track offers on the media, and how alike a candidate is.
 import type { ReactElement } from "react";
 
+import "./track-badges.css";
 import { formatLastPlayed } from "../format/number-formats";
 import type { CandidateTrack } from "../platform/records";
 

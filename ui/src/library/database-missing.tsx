@@ -1,5 +1,7 @@
 import { Database } from "lucide-react";
 
+import "./database-missing.css";
+
 export function DatabaseMissing() {
   return (
     <div className="database-missing">

@@ -4,6 +4,7 @@
 // one way to a change is the import that "Pridať playlist" starts.
 import { useCallback } from "react";
 
+import "./library-screen.css";
 import type { MediaInspection, PlaylistTrack, PlaylistTree, PlaylistTreeNode } from "../platform/records";
 import { DatabaseMissing } from "./database-missing";
 import { LibraryToolbar } from "./library-toolbar";

@@ -1,6 +1,7 @@
 import { ArrowLeft, CircleCheck, HardDrive, Plus, TriangleAlert } from "lucide-react";
 import { useRef } from "react";
 
+import "./library-toolbar.css";
 import { useScreenHeading } from "../components/focus-lost";
 
 import { formatCount } from "../format/number-formats";

@@ -1,5 +1,7 @@
 import { TriangleAlert } from "lucide-react";
 
+import "./library-warning.css";
+
 export type LibraryWarningProps = { warnings: readonly string[] };
 
 // The inspection's own English sentences, shown as they are: no table

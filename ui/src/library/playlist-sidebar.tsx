@@ -1,6 +1,7 @@
 import { Search, X } from "lucide-react";
 import { useId, useRef } from "react";
 
+import "./playlist-sidebar.css";
 import type { PlaylistTreeNode } from "../platform/records";
 import { PlaylistTreeView } from "./playlist-tree-view";
 import { TreeIconSymbols } from "./tree-icons";

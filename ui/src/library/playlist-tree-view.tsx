@@ -5,6 +5,7 @@
 // always drawn, wherever the view is).
 import { type KeyboardEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
+import "./playlist-tree-view.css";
 import { useScrollView } from "../components/use-scroll-view";
 import type { PlaylistTreeNode } from "../platform/records";
 import { visibleTreeRows } from "./playlist-tree";

@@ -1,6 +1,7 @@
 import { ListMusic, Music2 } from "lucide-react";
 import { memo } from "react";
 
+import "./track-panel.css";
 import { VirtualList } from "../components/virtual-list";
 import { formatCount } from "../format/number-formats";
 import type { PlaylistTrack, PlaylistTreeNode } from "../platform/records";

@@ -1,5 +1,7 @@
 import { Clock } from "lucide-react";
 
+import "./waiting-playlist-notice.css";
+
 export type WaitingPlaylistNoticeProps = { name: string };
 
 // A playlist that the writer committed into the database's log but could

@@ -5,6 +5,7 @@ import { CircleCheck, FileUp, FolderOpen, LoaderCircle, RotateCcw, TriangleAlert
 
 import { useId, useRef } from "react";
 
+import "./restore-dialog.css";
 import { useModalFocus } from "../components/use-modal-focus";
 import { formatBytes } from "../format/format-bytes";
 import type { BackupInspection, RestoreResult } from "../platform/records";

@@ -3,6 +3,7 @@
 // state is its own: nothing else on the page depends on it.
 import { useCallback, useEffect, useRef, useState } from "react";
 
+import "./update-panel.css";
 import { APP_VERSION } from "../app/version";
 import { useFocusLanding } from "../components/focus-lost";
 import { checkForUpdates, openUpdateDownload } from "../platform/commands";
