@@ -11,12 +11,11 @@
 //
 // Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
-import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { makeFixtureLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -33,12 +32,7 @@ function makeLibrary(root) {
       tracks.push({ title: `Song ${title}`, artist: `Artist ${title}`, album: `Version ${version}`, length: 200, audio: true });
     }
   }
-  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
-    input: JSON.stringify({ schema: "3.0.2", tracks }),
-    encoding: "utf8",
-    maxBuffer: 1 << 26,
-  });
-  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+  makeFixtureLibrary(buildDir, root, { schema: "3.0.2", tracks });
 }
 
 const countLine = (text) => document.querySelector(".ambiguous-heading small")?.textContent === text;

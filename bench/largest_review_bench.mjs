@@ -8,9 +8,13 @@
 // from the key's time stamp to the frame after the page handled it; then
 // the write of the whole list and, from the moment the write's answer
 // reaches the page, until a Tab pressed then has been handled and painted.
-// Fails when the long review's first key takes 100 ms or more, a frame
-// before the overlay more than 100 ms, or the key after the write's answer
-// 1 s or more.
+// Then the same on a library of one track, with a 1 MiB list of nothing
+// but that track's line: every line after the first is a duplicate, which
+// the write's report carries with its track, so its answer is the largest
+// one the page can get. Fails when the review of either 1 MiB list takes
+// its first key in 100 ms or more, holds a frame before the overlay for
+// more than 100 ms, or takes the key after the write's answer in 1 s or
+// more.
 //
 //   node bench/largest_review_bench.mjs [BUILD-DIR]
 //
@@ -18,11 +22,20 @@
 // the sqlite3 program, the page's npm packages in ui/ and Debian's
 // chromium. Not run by the tests.
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
-import { failOver, keyTimer, longestFrame, makeSyntheticLibrary, openLibrary, openPage, startBridge } from "./support/page_bench.mjs";
+import {
+  failOver,
+  keyTimer,
+  longestFrame,
+  makeFixtureLibrary,
+  makeSyntheticLibrary,
+  openLibrary,
+  openPage,
+  startBridge,
+} from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -56,17 +69,29 @@ function listOf(lines, bytes) {
 }
 
 // Before the page's own scripts: the time at which each answer of a
-// playlist write reaches the page, as the bridge's stream delivers it.
+// playlist write reaches the page, as the bridge delivers it: an event of
+// its stream, or a long message's body.
 function watchWrites() {
+  const isWrite = (text) => text.slice(0, 400).includes('"requestedCount"');
+  const answered = (text) => {
+    window.__writeAnsweredAt = performance.now();
+    window.__writeAnswerBytes = text.length;
+  };
   const Original = window.EventSource;
   window.__writeAnsweredAt = null;
   window.EventSource = class extends Original {
     constructor(...args) {
       super(...args);
       this.addEventListener("message", (event) => {
-        if (event.data.includes('"requestedCount"')) window.__writeAnsweredAt = performance.now();
+        if (isWrite(event.data)) answered(event.data);
       });
     }
+  };
+  const text = Response.prototype.text;
+  Response.prototype.text = async function () {
+    const body = await text.call(this);
+    if (isWrite(body)) answered(body);
+    return body;
   };
 }
 
@@ -91,6 +116,7 @@ async function run(page, bridge, list, lines, write) {
   const previewMs = Date.now() - clicked;
   const keyMs = await keyTimer(page, () => page.keyboard.press("Tab"));
   let afterWriteMs = null;
+  let answerBytes = null;
   if (write) {
     await page.locator(".wizard-footer .button.primary").click();
     await page.waitForSelector(".backup-options");
@@ -105,19 +131,47 @@ async function run(page, bridge, list, lines, write) {
     await page.keyboard.press("Tab");
     await page.waitForFunction(() => window.__keyHandledAt !== null, null, { timeout: 300_000 });
     afterWriteMs = Math.round(await page.evaluate(() => window.__keyHandledAt - window.__writeAnsweredAt));
+    answerBytes = await page.evaluate(() => window.__writeAnswerBytes);
     await page.waitForSelector(".report-step", { timeout: 300_000 });
   }
   await page.locator(".modal-close").click();
   await page.waitForFunction(() => !document.querySelector(".wizard"));
-  return { frameMs, previewMs, keyMs, afterWriteMs };
+  return { frameMs, previewMs, keyMs, afterWriteMs, answerBytes };
+}
+
+// The page of a new bridge on `root`, on the library's screen, with the
+// writes watched; `home` holds the bridge's and the browser's folders.
+async function openWatched(root, home) {
+  const bridge = await startBridge(buildDir, root, home);
+  let browser;
+  try {
+    browser = await openPage(home, bridge.url, "sk");
+    await browser.page.context().addInitScript(watchWrites);
+    await browser.page.reload();
+    await browser.page.waitForSelector(".drive-card");
+    await openLibrary(browser.page);
+  } catch (error) {
+    await browser?.close();
+    await bridge.stop();
+    throw error;
+  }
+  return {
+    bridge,
+    browser,
+    close: async () => {
+      await browser.close();
+      await bridge.stop();
+    },
+  };
 }
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
 const root = join(folder, "drive");
 const largest = join(folder, "largest.txt");
 const anchor = join(folder, "anchor.txt");
-let bridge;
-let browser;
+const oneTrackRoot = join(folder, "one-track", "drive");
+const repeated = join(folder, "repeated.txt");
+const opened = [];
 try {
   console.log(`making a library of ${kTracks} tracks…`);
   makeSyntheticLibrary(buildDir, root, kTracks, 1, 1);
@@ -126,32 +180,51 @@ try {
   const kLines = largestText.split("\n").length - 1;
   writeFileSync(largest, largestText);
   writeFileSync(anchor, lines.slice(0, kAnchorLines).join("\n") + "\n");
-  bridge = await startBridge(buildDir, root, folder);
-  browser = await openPage(folder, bridge.url, "sk");
-  const { page, errors } = browser;
-  await page.context().addInitScript(watchWrites);
-  await page.reload();
-  await page.waitForSelector(".drive-card");
-  await openLibrary(page);
+  // A library of one track and a list of nothing but its line: every line
+  // after the first is a duplicate, and the report carries each one with
+  // its track.
+  mkdirSync(dirname(oneTrackRoot));
+  makeFixtureLibrary(buildDir, oneTrackRoot, {
+    schema: "3.0.2",
+    tracks: [{ title: "B", artist: "A", album: "Album", length: 200, audio: true }],
+  });
+  const kRepeatedLines = Math.floor(kListBytes / "A - B\n".length);
+  writeFileSync(repeated, "A - B\n".repeat(kRepeatedLines));
 
-  const small = await run(page, bridge, anchor, kAnchorLines, true);
-  await page.waitForFunction(() => !document.querySelector(".global-status, .import-loading-splash"));
-  const large = await run(page, bridge, largest, kLines, true);
-  for (const [name, figures] of [[`${kAnchorLines} lines (anchor)`, small], [`${kLines} lines (1 MiB)`, large]]) {
+  const first = await openWatched(root, folder);
+  opened.push(first);
+  const small = await run(first.browser.page, first.bridge, anchor, kAnchorLines, true);
+  await first.browser.page.waitForFunction(() => !document.querySelector(".global-status, .import-loading-splash"));
+  const large = await run(first.browser.page, first.bridge, largest, kLines, true);
+  const second = await openWatched(oneTrackRoot, join(folder, "one-track"));
+  opened.push(second);
+  const duplicates = await run(second.browser.page, second.bridge, repeated, kRepeatedLines, true);
+  for (const [name, figures] of [
+    [`${kAnchorLines} lines (anchor)`, small],
+    [`${kLines} lines (1 MiB)`, large],
+    [`${kRepeatedLines} lines of one track's line (1 MiB, a one-track library)`, duplicates],
+  ]) {
     console.log(
       `${name}: longest frame before the overlay ${figures.frameMs} ms, review painted ${figures.previewMs} ms after the click, ` +
-        `first key ${figures.keyMs} ms; key handled ${figures.afterWriteMs} ms after the write's answer`,
+        `first key ${figures.keyMs} ms; key handled ${figures.afterWriteMs} ms after the write's answer ` +
+        `(${(figures.answerBytes / 1e6).toFixed(1)} MB)`,
     );
   }
+  const errors = opened.flatMap(({ browser }) => browser.errors);
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
-  failOver([
-    large.keyMs >= kKeyLimitMs && `the review's first key took ${large.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
-    large.frameMs > kFrameLimitMs && `a frame before the overlay took ${large.frameMs} ms, the limit is ${kFrameLimitMs} ms`,
-    large.afterWriteMs >= kAfterWriteLimitMs &&
-      `the key after the write was handled ${large.afterWriteMs} ms after its answer, the limit is ${kAfterWriteLimitMs} ms`,
-  ]);
+  failOver(
+    [
+      ["the 1 MiB list", large],
+      ["the repeated line", duplicates],
+    ].flatMap(([name, figures]) => [
+      figures.keyMs >= kKeyLimitMs && `${name}: the review's first key took ${figures.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
+      figures.frameMs > kFrameLimitMs &&
+        `${name}: a frame before the overlay took ${figures.frameMs} ms, the limit is ${kFrameLimitMs} ms`,
+      figures.afterWriteMs >= kAfterWriteLimitMs &&
+        `${name}: the key after the write was handled ${figures.afterWriteMs} ms after its answer, the limit is ${kAfterWriteLimitMs} ms`,
+    ]),
+  );
 } finally {
-  await browser?.close();
-  await bridge?.stop();
+  for (const { close } of opened) await close();
   rmSync(folder, { recursive: true, force: true });
 }

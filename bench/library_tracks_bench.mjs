@@ -5,10 +5,13 @@
 // from the click on it in the tree to the frame that shows its rows, then,
 // for an arrow key pressed at once, from the key's time stamp to the frame
 // after the page handled it; and the memory of the page's renderer process
-// with the playlist shown. Beside them, the backend's own part: the same
-// load_playlist_tracks run by vaskel-invoke (a whole process). Fails when
-// the long playlist takes more than 200 ms to show, its next key more than
-// 50 ms, or the renderer 300 MB.
+// with the playlist shown; then End and Home in its track list, from the
+// key's time stamp to the frame that shows the last or first row, and
+// which frame after the key that is. Beside them, the backend's own part:
+// the same load_playlist_tracks run by vaskel-invoke (a whole process).
+// Fails when the long playlist takes more than 200 ms to show, its next
+// key more than 50 ms, or the renderer 300 MB, or when End or Home shows
+// its row later than the first frame after the key.
 //
 //   node bench/library_tracks_bench.mjs [BUILD-DIR]
 //
@@ -19,7 +22,16 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { failOver, keyTimer, makeSyntheticLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import {
+  failOver,
+  jumpTimer,
+  keyTimer,
+  makeSyntheticLibrary,
+  openLibrary,
+  openPage,
+  startBridge,
+  timeToPaint,
+} from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -77,9 +89,14 @@ async function show(page, nth, profile) {
   };
   const showMs = await timeToPaint(page, () => page.locator(".tree-select").nth(nth).click(), shown, nth);
   const keyMs = await keyTimer(page, () => page.keyboard.press("ArrowDown"));
+  // End and Home in the track list itself: how soon its last and first rows show.
+  await page.locator(".track-table").focus();
+  const rows = Number(await page.locator(".track-table [aria-setsize]").first().getAttribute("aria-setsize"));
+  const end = await jumpTimer(page, () => page.keyboard.press("End"), ".track-table", rows);
+  const home = await jumpTimer(page, () => page.keyboard.press("Home"), ".track-table", 1);
   const tracks = await page.locator(".track-panel-heading small").textContent();
   const id = await page.evaluate((nth) => document.querySelectorAll(".tree-select")[nth].closest("[id^=tree-item-]")?.id.slice("tree-item-".length), nth);
-  return { showMs, keyMs, tracks, memoryMb: rendererMb(profile), invokeMs: invokeMs(Number(id)) };
+  return { showMs, keyMs, end, home, tracks, memoryMb: rendererMb(profile), invokeMs: invokeMs(Number(id)) };
 }
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
@@ -109,6 +126,9 @@ try {
     keyMs: median(list.map((r) => r.keyMs)),
     memoryMb: Math.max(...list.map((r) => r.memoryMb)),
     invokeMs: median(list.map((r) => r.invokeMs)),
+    endMs: median(list.map((r) => r.end.ms)),
+    homeMs: median(list.map((r) => r.home.ms)),
+    latestFrame: Math.max(...list.flatMap((r) => [r.end.frame, r.home.frame])),
     tracks: list[0].tracks,
   });
   const long = summary(runs.long);
@@ -116,7 +136,9 @@ try {
   for (const [name, figures] of [["long", long], ["short", short]]) {
     console.log(
       `${name} playlist (${figures.tracks}): shown ${figures.showMs} ms after the click, next key ${figures.keyMs} ms, ` +
-        `renderer at most ${figures.memoryMb} MB; vaskel-invoke load_playlist_tracks ${figures.invokeMs} ms`,
+        `renderer at most ${figures.memoryMb} MB; vaskel-invoke load_playlist_tracks ${figures.invokeMs} ms; ` +
+        `End shows the last row ${figures.endMs} ms after the key, Home the first ${figures.homeMs} ms, ` +
+        `at latest in frame ${figures.latestFrame} after the key`,
     );
   }
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
@@ -124,6 +146,7 @@ try {
     long.showMs > kShowLimitMs && `shown in ${long.showMs} ms, the limit is ${kShowLimitMs} ms`,
     long.keyMs > kKeyLimitMs && `the next key took ${long.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
     long.memoryMb > kMemoryLimitMb && `the renderer took ${long.memoryMb} MB, the limit is ${kMemoryLimitMb} MB`,
+    long.latestFrame > 1 && `End or Home showed its row only in frame ${long.latestFrame} after the key`,
   ]);
 } finally {
   await browser?.close();

@@ -14,12 +14,11 @@
 //
 // Needs a built tree (vaskel-dev-bridge, tests/vaskel-make-fixture-library),
 // the page's npm packages in ui/ and Debian's chromium. Not run by the tests.
-import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { keyTimer, longestFrame, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
+import { keyTimer, longestFrame, makeFixtureLibrary, openLibrary, openPage, startBridge, timeToPaint } from "./support/page_bench.mjs";
 
 const repo = resolve(import.meta.dirname, "..");
 const buildDir = resolve(process.argv[2] ?? join(repo, "build"));
@@ -39,12 +38,7 @@ function makeLibrary(root) {
     length: 200,
     audio: true,
   }));
-  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
-    input: JSON.stringify({ schema: "3.0.2", tracks }),
-    encoding: "utf8",
-    maxBuffer: 1 << 26,
-  });
-  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+  makeFixtureLibrary(buildDir, root, { schema: "3.0.2", tracks });
 }
 
 // `lines` lines of which the first `found` name a track and the rest none.

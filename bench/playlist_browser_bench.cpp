@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ int run(const fs::path& root) {
   for (int round = 1; round <= 3; ++round) {
     const auto started = Clock::now();
     auto tracks = library::load_playlist_tracks(root, playlist);
-    const std::string json = tracks ? compact_json(OrderedJson(*tracks)) : std::string();
+    std::string json;
+    if (tracks) append_json_array(json, std::span<const library::PlaylistTrack>(*tracks));
     const double elapsed = seconds_since(started);
     if (!tracks) {
       std::cerr << tracks.error().message << '\n';

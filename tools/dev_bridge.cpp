@@ -1,6 +1,7 @@
 #include "tools/dev_bridge.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -26,6 +27,7 @@
 #include "shell/app_context.hpp"
 #include "shell/asset_request.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/taken_bytes.hpp"
 #include "tools/transcript_capture_windows.hpp"
 #include "tools/update_stub.hpp"
 
@@ -38,6 +40,7 @@ using nlohmann::json;
 constexpr std::string_view kTokenParameter = "token";
 constexpr std::string_view kTokenHeader = "X-Vaskel-Token";
 constexpr std::string_view kTokenCookie = "vaskel_bridge_token";
+constexpr std::string_view kLongMessagePath = "/__ipc/message/";
 
 // 128 random bits in hexadecimal; none when the system gives no randomness.
 std::optional<std::string> random_token() {
@@ -74,8 +77,16 @@ std::optional<std::string_view> cookie_value(std::string_view header, std::strin
   return std::nullopt;
 }
 
+// A down message at least this long goes as the body of a request of its
+// own: the browser reads such a body several times faster than one event
+// of a stream, and an event of megabytes holds up the page's next task
+// long after it was handled.
+constexpr std::size_t kLongMessageBytes = 64 * 1024;
+
 // One page's event stream: the response of its GET /__ipc/stream, kept
-// open. Messages for a page whose stream has ended are dropped.
+// open. Messages for a page whose stream has ended are dropped. A long
+// message is kept under its number, which the stream's "long" event
+// carries in its place, until the page asks for it.
 class EventStream final : public app::PageTransport {
  public:
   ~EventStream() override { close(); }
@@ -88,7 +99,21 @@ class EventStream final : public app::PageTransport {
 
   void post(std::function<void()> task) override { shell::post_main(std::move(task)); }
 
-  void deliver(const std::string& message) override { write("data: " + message + "\n\n"); }
+  void deliver(std::string message) override {
+    if (message.size() < kLongMessageBytes) return write("data: " + message + "\n\n");
+    if (message_ == nullptr) return;
+    const std::uint64_t number = ++long_messages_sent_;
+    long_messages_.emplace(number, std::move(message));
+    write("event: long\ndata: " + std::to_string(number) + "\n\n");
+  }
+
+  // The long message `number`, given once; none when there is no such
+  // message or it was given already.
+  std::optional<std::string> take_long_message(std::uint64_t number) {
+    auto kept = long_messages_.extract(number);
+    if (kept.empty()) return std::nullopt;
+    return std::move(kept.mapped());
+  }
 
   // One frame of the stream; main thread.
   void write(const std::string& frame) {
@@ -104,6 +129,7 @@ class EventStream final : public app::PageTransport {
   }
 
   void close() {
+    long_messages_.clear();
     if (message_ == nullptr) return;
     g_signal_handlers_disconnect_by_data(message_, this);
     g_object_unref(message_);
@@ -111,6 +137,8 @@ class EventStream final : public app::PageTransport {
   }
 
   SoupServerMessage* message_ = nullptr;
+  std::uint64_t long_messages_sent_ = 0;
+  std::map<std::uint64_t, std::string> long_messages_;
 };
 
 class DevBridge;
@@ -286,6 +314,7 @@ class DevBridge {
     if (method == "POST") return handle_post(message, path);
     if (method != "GET" && method != "HEAD") return respond(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
     if (path == "/__ipc/stream") return open_stream(message);
+    if (path.starts_with(kLongMessagePath)) return give_long_message(message, path.substr(kLongMessagePath.size()));
     if (path == "/__test/calls") return respond_json(message, calls_);
     if (path == "/__test/dialogs") return respond_json(message, shown_dialogs());
     if (path == "/__test/opened-urls") return respond_json(message, browser_.opened());
@@ -358,6 +387,26 @@ class DevBridge {
     if (client == clients_.end()) return respond(message, SOUP_STATUS_FORBIDDEN);
     client->second->bridge.receive(request_body(message));
     acknowledge(message);
+  }
+
+  // The long message whose number ends the path, to the page whose stream
+  // announced it; its body handed to libsoup without a copy.
+  void give_long_message(SoupServerMessage* message, std::string_view number_text) {
+    const char* client_id = header(message, "X-Vaskel-Client");
+    const auto client = client_id == nullptr ? clients_.end() : clients_.find(client_id);
+    if (client == clients_.end()) return respond(message, SOUP_STATUS_FORBIDDEN);
+    std::uint64_t number = 0;
+    const auto read = std::from_chars(number_text.data(), number_text.data() + number_text.size(), number);
+    auto text = read.ec == std::errc() && read.ptr == number_text.data() + number_text.size()
+                    ? client->second->stream.take_long_message(number)
+                    : std::nullopt;
+    if (!text) return respond(message, SOUP_STATUS_NOT_FOUND);
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_message_headers_set_content_type(soup_server_message_get_response_headers(message), "application/json",
+                                          nullptr);
+    GBytes* body = shell::take_into_bytes(std::move(*text), /*with_nul=*/false);
+    soup_message_body_append_bytes(soup_server_message_get_response_body(message), body);
+    g_bytes_unref(body);
   }
 
   void serve_asset(SoupServerMessage* message) {

@@ -1,7 +1,9 @@
 // The loopback test bridge: serves the embedded page over HTTP on
 // 127.0.0.1 under the same policy as the desktop shell, and passes the
 // page's calls to the same dispatcher through the same page bridge, with
-// answers, channel messages and events over Server-Sent Events. Native
+// answers, channel messages and events over Server-Sent Events (a long
+// one as the body of GET /__ipc/message/N, N given by the stream's "long"
+// event in its place). Native
 // dialogs are answered from a script the test gives; the browser opener
 // only records; a Spotify capture window replays the document titles of a
 // transcript the test gives (POST /__test/capture-transcript; a window kept

@@ -18,6 +18,17 @@ export function makeSyntheticLibrary(buildDir, root, ...sizes) {
   if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
 }
 
+// Makes a small real-schema library at `root` with the build's fixture
+// tool from its `spec` (tests/tools/make_fixture_library.cpp).
+export function makeFixtureLibrary(buildDir, root, spec) {
+  const made = spawnSync(join(buildDir, "tests", "vaskel-make-fixture-library"), [root], {
+    input: JSON.stringify(spec),
+    encoding: "utf8",
+    maxBuffer: 1 << 26,
+  });
+  if (made.status !== 0) throw new Error(`cannot make the library: ${made.stderr}`);
+}
+
 // Starts the build's vaskel-dev-bridge on `root` with per-user folders under
 // `home`; resolves with its origin and a stop function. The page checks for
 // updates as it starts: the stub answers offline, so no benchmark reaches
@@ -102,6 +113,44 @@ export async function keyTimer(page, press) {
   await press();
   await page.waitForFunction(() => window.__keyMs !== null);
   return Math.round(await page.evaluate(() => window.__keyMs));
+}
+
+// How soon the key that `press` sends shows the row at `position` (its
+// aria-posinset) inside the list `list` (a selector): the milliseconds
+// from the key's time stamp to the frame that first shows it, and which
+// frame after the key that is (1: the first one). Timed in the page.
+export async function jumpTimer(page, press, list, position) {
+  await page.evaluate(
+    ([list, position]) => {
+      window.__jump = null;
+      const shown = () => {
+        const area = document.querySelector(list);
+        const row = area?.querySelector(`[aria-posinset="${position}"]`);
+        if (!area || !row) return false;
+        const box = row.getBoundingClientRect();
+        const view = area.getBoundingClientRect();
+        return box.bottom > view.top && box.top < view.bottom;
+      };
+      document.addEventListener(
+        "keydown",
+        (event) => {
+          let frame = 0;
+          const tick = () => {
+            frame += 1;
+            if (shown()) window.__jump = { ms: performance.now() - event.timeStamp, frame };
+            else requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        },
+        { once: true, capture: true },
+      );
+    },
+    [list, position],
+  );
+  await press();
+  await page.waitForFunction(() => window.__jump !== null, undefined, { timeout: 120_000 });
+  const { ms, frame } = await page.evaluate(() => window.__jump);
+  return { ms: Math.round(ms), frame };
 }
 
 // The longest time between two frames of the page, in milliseconds, from

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/arguments.hpp"
 #include "common/json.hpp"
@@ -64,6 +66,17 @@ template <class T>
 Answer answer(Result<std::optional<T>> result) {
   if (!result) return std::move(result).error();
   return result->has_value() ? OrderedJson(std::move(**result)) : OrderedJson(nullptr);
+}
+
+// A list of records written straight to text, each by its append_json, for
+// lists whose JSON value would take several times their text; or the body's
+// message.
+template <class T>
+Answer written_answer(Result<std::vector<T>> result) {
+  if (!result) return std::move(result).error();
+  std::string text;
+  append_json_array(text, std::span<const T>(*result));
+  return Answer::written(std::move(text));
 }
 
 inline Answer answer(Result<void> result) {

@@ -60,7 +60,7 @@ constexpr Command kCommands[] = {
      [](Arguments& args) -> Answer {
        const std::string root = args.read_string("root");
        const std::int64_t playlist_id = args.read_integer("playlistId");
-       return answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id));
+       return written_answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id));
      }},
     {"pick_backup_folder", CommandMode::Sync,
      [](Arguments& args) -> Answer { return answer(pick_backup_folder(args.host().dialogs())); }},

@@ -50,8 +50,8 @@ class PageBridge::Outbox {
       if (closed_) return;
       entries.swap(queue_);
     }
-    for (const Entry& entry : entries) {
-      transport_.deliver(entry.message);
+    for (Entry& entry : entries) {
+      transport_.deliver(std::move(entry.message));
       if (!entry.answers_call) continue;
       --unanswered;
       if (on_answer_delivered) on_answer_delivered();

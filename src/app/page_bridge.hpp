@@ -31,7 +31,7 @@ class PageTransport {
   // Any thread.
   virtual void post(std::function<void()> task) = 0;
   // Hands one down message to the page. Delivery thread only.
-  virtual void deliver(const std::string& message) = 0;
+  virtual void deliver(std::string message) = 0;
 };
 
 // The threads that run the commands of every page of the process.

@@ -21,14 +21,21 @@ void append_json_double(std::string& out, double value) {
 }
 
 // As nlohmann escapes valid UTF-8: the two-letter escapes where JSON has
-// them, other control characters as \u00xx, everything else unchanged.
+// them, other control characters as \u00xx, everything else unchanged. The
+// runs between escapes are copied whole: a playlist's answer is megabytes of
+// text with hardly an escape in it.
 void append_json_string(std::string& out, std::string_view text) {
   if (!is_valid_utf8(text)) {
     out += OrderedJson(text).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
     return;
   }
   out += '"';
-  for (const char c : text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -37,17 +44,15 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          constexpr std::string_view kHex = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[static_cast<unsigned char>(c) >> 4];
-          out += kHex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-          out += c;
-        }
+      default: {
+        constexpr std::string_view kHex = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      }
     }
   }
+  out.append(text.substr(run));
   out += '"';
 }
 

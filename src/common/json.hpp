@@ -2,7 +2,10 @@
 // keep their declaration order, and answers are compact.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,48 @@ using OrderedJson = nlohmann::ordered_json;
 std::string compact_json(const OrderedJson& value);
 
 // Pieces of that text, for records written straight to text rather than
-// through a JSON value: a string (quoted and escaped) and a double.
+// through a JSON value (a long list's JSON value would take several times
+// its text): a string (quoted and escaped), a double, an integer, a
+// boolean, an optional value or null, and an array of records, each by the
+// append_json beside its type.
 void append_json_string(std::string& out, std::string_view text);
 void append_json_double(std::string& out, double value);
+
+template <std::integral Integer>
+  requires(!std::same_as<Integer, bool>)
+void append_json_integer(std::string& out, Integer value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+inline void append_json_or_null(std::string& out, const std::optional<std::string_view>& text) {
+  if (text) {
+    append_json_string(out, *text);
+  } else {
+    out += "null";
+  }
+}
+
+inline void append_json_or_null(std::string& out, const std::optional<std::int64_t>& value) {
+  if (value) {
+    append_json_integer(out, *value);
+  } else {
+    out += "null";
+  }
+}
+
+template <class Record>
+void append_json_array(std::string& out, std::span<const Record> records) {
+  out += '[';
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json(out, records[i]);
+  }
+  out += ']';
+}
 
 // Two-space indent, no line feed after the last brace: the form of the JSON
 // files the system writes (which hold no doubles).

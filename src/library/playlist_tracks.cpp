@@ -121,18 +121,26 @@ std::vector<PlaylistTrack> in_chain_order(std::vector<PlaylistTrackRow> rows) {
 
 }  // namespace
 
-void to_json(OrderedJson& json, const PlaylistTrack& track) {
-  json = OrderedJson{
-      {"entityId", track.entity_id},
-      {"databaseUuid", track.database_uuid},
-      {"originTrackId", track.origin_track_id},
-      {"artist", optional_json(track.artist)},
-      {"title", optional_json(track.title)},
-      {"album", optional_json(track.album)},
-      {"path", optional_json(track.path)},
-      {"length", optional_json(track.length)},
-      {"resolved", track.resolved},
-  };
+void append_json(std::string& out, const PlaylistTrack& track) {
+  out += R"({"entityId":)";
+  append_json_integer(out, track.entity_id);
+  out += R"(,"databaseUuid":)";
+  append_json_string(out, track.database_uuid);
+  out += R"(,"originTrackId":)";
+  append_json_integer(out, track.origin_track_id);
+  out += R"(,"artist":)";
+  append_json_or_null(out, track.artist);
+  out += R"(,"title":)";
+  append_json_or_null(out, track.title);
+  out += R"(,"album":)";
+  append_json_or_null(out, track.album);
+  out += R"(,"path":)";
+  append_json_or_null(out, track.path);
+  out += R"(,"length":)";
+  append_json_or_null(out, track.length);
+  out += R"(,"resolved":)";
+  append_json_bool(out, track.resolved);
+  out += '}';
 }
 
 Result<std::vector<PlaylistTrack>> load_playlist_tracks(const std::filesystem::path& root,

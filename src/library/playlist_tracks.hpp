@@ -28,7 +28,10 @@ struct PlaylistTrack {
   bool operator==(const PlaylistTrack&) const = default;
 };
 
-void to_json(OrderedJson& json, const PlaylistTrack& track);
+// The track as a compact JSON object, its fields in declaration order,
+// written straight to `out`: the rows of a long playlist are written
+// without a JSON value of them.
+void append_json(std::string& out, const PlaylistTrack& track);
 
 // The listed entries of playlist `playlist_id` of the library under `root`.
 // Visibility plays no part: a hidden playlist is read like any other.

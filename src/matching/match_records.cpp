@@ -1,29 +1,6 @@
 #include "matching/match_records.hpp"
 
-#include <charconv>
-
 namespace vaskel::matching {
-
-namespace {
-
-template <class Integer>
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, written.ptr);
-}
-
-void append_text_or_null(std::string& out, const std::optional<std::string_view>& text) {
-  if (text) {
-    append_json_string(out, *text);
-  } else {
-    out += "null";
-  }
-}
-
-void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
-
-}  // namespace
 
 std::string_view status_name(LineStatus status) {
   switch (status) {
@@ -48,7 +25,7 @@ void append_json(std::string& out, const CandidateTrack& candidate) {
   out += R"({"databaseUuid":)";
   append_json_string(out, candidate.database_uuid);
   out += R"(,"originTrackId":)";
-  append_integer(out, candidate.origin_track_id);
+  append_json_integer(out, candidate.origin_track_id);
   out += R"(,"artist":)";
   append_json_string(out, candidate.artist);
   out += R"(,"title":)";
@@ -62,19 +39,15 @@ void append_json(std::string& out, const CandidateTrack& candidate) {
   out += R"(,"titleSimilarity":)";
   append_json_double(out, candidate.title_similarity);
   out += R"(,"cuePointCount":)";
-  append_integer(out, candidate.cue_point_count);
+  append_json_integer(out, candidate.cue_point_count);
   out += R"(,"lastPlayed":)";
-  if (candidate.last_played) {
-    append_integer(out, *candidate.last_played);
-  } else {
-    out += "null";
-  }
+  append_json_or_null(out, candidate.last_played);
   out += R"(,"stems":)";
-  append_bool(out, candidate.stems);
+  append_json_bool(out, candidate.stems);
   out += R"(,"soundSwitch":)";
-  append_bool(out, candidate.sound_switch);
+  append_json_bool(out, candidate.sound_switch);
   out += R"(,"soundSwitchAvailable":)";
-  append_bool(out, candidate.sound_switch_available);
+  append_json_bool(out, candidate.sound_switch_available);
   out += R"(,"selectionScore":)";
   append_json_double(out, candidate.selection_score);
   out += '}';
@@ -109,17 +82,17 @@ void drop_writer_fields(PreviewLine& line) {
 
 void append_json(std::string& out, const PreviewLine& line) {
   out += R"({"lineNumber":)";
-  append_integer(out, line.line_number);
+  append_json_integer(out, line.line_number);
   out += R"(,"requested":)";
   append_json_string(out, line.requested);
   out += R"(,"requestedArtist":)";
-  append_text_or_null(out, line.requested_artist);
+  append_json_or_null(out, line.requested_artist);
   out += R"(,"requestedTitle":)";
   append_json_string(out, line.requested_title);
   out += R"(,"status":)";
   append_json_string(out, status_name(line.status));
   out += R"(,"ambiguityKind":)";
-  append_text_or_null(out, line.ambiguity_kind ? std::optional(ambiguity_kind_name(*line.ambiguity_kind))
+  append_json_or_null(out, line.ambiguity_kind ? std::optional(ambiguity_kind_name(*line.ambiguity_kind))
                                                : std::nullopt);
   out += R"(,"reason":)";
   append_json_string(out, line.reason);
@@ -129,12 +102,9 @@ void append_json(std::string& out, const PreviewLine& line) {
   } else {
     out += "null";
   }
-  out += R"(,"candidateTracks":[)";
-  for (std::size_t i = 0; i < line.candidate_tracks.size(); ++i) {
-    if (i > 0) out += ',';
-    append_json(out, line.candidate_tracks[i]);
-  }
-  out += "]}";
+  out += R"(,"candidateTracks":)";
+  append_json_array(out, std::span<const CandidateTrack>(line.candidate_tracks));
+  out += '}';
 }
 
 std::size_t rows_json_size(std::span<const PreviewLine> rows) {

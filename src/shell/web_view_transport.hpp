@@ -21,7 +21,7 @@ class WebViewTransport final : public app::PageTransport {
 
   void post(std::function<void()> task) override;
   // Main thread.
-  void deliver(const std::string& message) override;
+  void deliver(std::string message) override;
 
  private:
   GWeakRef view_;

@@ -30,7 +30,7 @@ class PumpedTransport final : public PageTransport {
     }
     posted_.notify_all();
   }
-  void deliver(const std::string& message) override { delivered.push_back(json::parse(message)); }
+  void deliver(std::string message) override { delivered.push_back(json::parse(message)); }
 
   // Runs posted tasks until `count` messages have been delivered. The
   // limit is for a hang only: a busy machine may hold a worker back for

@@ -59,6 +59,43 @@ TEST(AppendJsonString, WritesEveryCodePointAsNlohmannDoes) {
   }
 }
 
+// Escapes at either end of a text and side by side, between the runs that
+// are copied whole.
+TEST(AppendJsonString, EscapesBetweenRunsAsNlohmannDoes) {
+  for (const std::string text : {"", "\"", "\"quoted\"", "end\\", "\n\t\r", "a\u0001b\u001fc", "ä\"ö\\ü",
+                                 "\x7f plain \xe2\x80\xa8 line separator"}) {
+    std::string written = "prefix";
+    append_json_string(written, text);
+    EXPECT_EQ(written, "prefix" + OrderedJson(text).dump()) << text;
+  }
+}
+
+// The other pieces of a record written straight to text read as nlohmann
+// writes the same values.
+TEST(AppendJsonPieces, WriteWhatNlohmannWrites) {
+  std::string written;
+  append_json_integer(written, std::numeric_limits<std::int64_t>::min());
+  written += ',';
+  append_json_integer(written, std::numeric_limits<std::uint64_t>::max());
+  written += ',';
+  append_json_integer(written, 0);
+  written += ',';
+  append_json_bool(written, true);
+  written += ',';
+  append_json_bool(written, false);
+  written += ',';
+  append_json_or_null(written, std::optional<std::string_view>());
+  written += ',';
+  append_json_or_null(written, std::optional<std::string_view>("a\"b"));
+  written += ',';
+  append_json_or_null(written, std::optional<std::int64_t>());
+  written += ',';
+  append_json_or_null(written, std::optional<std::int64_t>(-7));
+  const OrderedJson expected = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(),
+                                0, true, false, nullptr, "a\"b", nullptr, -7};
+  EXPECT_EQ("[" + written + "]", expected.dump());
+}
+
 TEST(CompactJson, WritesDoublesInTheirShortestForm) {
   const struct {
     double value;

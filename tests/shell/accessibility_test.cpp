@@ -6,18 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/command_table.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
+#include "shell/picker_stand_ins.hpp"
 #include "shell/product_assets.hpp"
+#include "shell/screen_reader.hpp"
+#include "shell/session_bus.hpp"
 #include "support/engine_library.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -26,32 +27,10 @@ namespace vaskel::shell {
 namespace {
 
 using nlohmann::json;
+using testing::own_session_bus;
+using testing::picked_paths;
 using testing::run_in_page;
 using testing::turn_main_loop_until;
-
-// The folder that the folder picker answers: the library the test made.
-std::string g_picked_root;
-
-// Starts a session bus for the rest of the process, once, before GTK reads
-// its address; false when it could not.
-bool own_session_bus() {
-  static const bool started = [] {
-    FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-    if (daemon == nullptr) return false;
-    char address[512] = {};
-    char pid[32] = {};
-    const bool read = std::fgets(address, sizeof address, daemon) != nullptr &&
-                      std::fgets(pid, sizeof pid, daemon) != nullptr;
-    if (pclose(daemon) != 0 || !read) return false;
-    std::string text = address;
-    text.erase(text.find_last_not_of('\n') + 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
-    static const pid_t daemon_pid = static_cast<pid_t>(std::atol(pid));
-    std::atexit([] { kill(daemon_pid, SIGTERM); });
-    return true;
-  }();
-  return started;
-}
 
 // One accessible as the reader prints it.
 struct Accessible {
@@ -146,13 +125,7 @@ class AccessibilityTest : public ::testing::Test {
   // The product's window on the library, its tree drawn.
   void open_library(const testing::EngineLibrary& library) {
     context_.emplace(build_app_context(product_assets()));
-    table_.assign(app::command_table().begin(), app::command_table().end());
-    g_picked_root = library.root().string();
-    for (app::Command& command : table_) {
-      if (command.name == "pick_engine_media") {
-        command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
-      }
-    }
+    picked_paths().root = library.root();
     window_.emplace(*context_, table_);
     testing::LoadWatcher loads(window_->view());
     window_->show();
@@ -167,7 +140,7 @@ class AccessibilityTest : public ::testing::Test {
   testing::TempDir folders_;
   testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
   testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
-  std::vector<app::Command> table_;
+  const std::vector<app::Command> table_ = testing::commands_answering_the_pickers();
   std::optional<ApplicationContext> context_;
   std::optional<MainWindow> window_;
 };
@@ -237,6 +210,69 @@ TEST_F(AccessibilityTest, ThePlaylistTreeReachesAtSpiAsATreeOfItems) {
   EXPECT_TRUE(item("Archive").has("expandable")) << item("Archive").states;
   EXPECT_FALSE(item("Archive").has("expanded")) << item("Archive").states;
   EXPECT_FALSE(item("Warmup").has("expandable")) << item("Warmup").states;
+}
+
+// The wizard's heading stays one element while its text follows the step;
+// a screen reader that hears it take the focus, when the review arrives
+// and at the step after it, must hear the title the step shows, not the
+// one it showed when the reader first asked for its name.
+TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
+  testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
+  library.add_playlist("Warmup");
+  library.close();
+  picked_paths().list = folders_.path() / "list.txt";
+  std::ofstream(picked_paths().list) << "Nobody - Missing\nSomebody - Else\n";
+  ASSERT_NO_FATAL_FAILURE(open_library(library));
+  const testing::ScreenReader reader(VASKEL_ACCESSIBLE_EVENTS);
+
+  // The heading focus heard from `since` on, its name against the page's.
+  const auto heard_heading = [&](std::size_t since) {
+    std::string heard;
+    const bool found = turn_main_loop_until(
+        [&] {
+          for (std::size_t i = since; i < reader.heard().size(); ++i) {
+            if (reader.heard()[i].role == "heading") {
+              heard = reader.heard()[i].name;
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(found) << "the reader heard no heading take the focus";
+    return heard;
+  };
+  const auto shown_heading = [&] {
+    return page("return document.activeElement.matches('.wizard h2') ? document.activeElement.textContent : null;");
+  };
+
+  page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
+  page(R"(
+    const input = document.querySelector('.name-step input');
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'Friday');
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    document.querySelectorAll('.wizard-footer .button')[1].click();
+    return null;
+  )");
+  ASSERT_TRUE(page_until("document.querySelector('.source-tabs') !== null"));
+  page("document.querySelectorAll('.source-tabs button')[1].click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.wizard-footer .button.primary')?.disabled === false"));
+
+  std::size_t since = reader.heard().size();
+  page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.import-section') !== null && "
+                         "document.activeElement?.matches('.wizard h2') === true"));
+  const json review = shown_heading();
+  EXPECT_EQ(heard_heading(since), review.get<std::string>());
+
+  since = reader.heard().size();
+  page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
+  ASSERT_TRUE(page_until("document.querySelector('.backup-options') !== null && "
+                         "document.activeElement?.matches('.wizard h2') === true"));
+  const json backup = shown_heading();
+  EXPECT_NE(backup, review);
+  EXPECT_EQ(heard_heading(since), backup.get<std::string>());
 }
 
 }  // namespace

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.hpp"
-#include "matching/track_list_file.hpp"
 #include "shell/gtk_session.hpp"
 #include "shell/main_window.hpp"
+#include "shell/picker_stand_ins.hpp"
 #include "shell/product_assets.hpp"
 #include "shell/screen_pictures.hpp"
 #include "shell/x_windows.hpp"
@@ -32,35 +31,9 @@ namespace vaskel::shell {
 namespace {
 
 using nlohmann::json;
+using testing::picked_paths;
 using testing::run_in_page;
 using testing::turn_main_loop_until;
-
-// The folder that the folder picker answers: the library the test made.
-std::string g_picked_root;
-
-// The TXT list that the list picker answers.
-std::filesystem::path g_picked_list;
-
-// The product's commands, the folder and list pickers answering without a
-// dialog.
-std::vector<app::Command> commands_picking_the_library() {
-  std::vector<app::Command> table(app::command_table().begin(), app::command_table().end());
-  for (app::Command& command : table) {
-    if (command.name == "pick_engine_media") {
-      command.run = [](app::Arguments&) -> app::Answer { return OrderedJson(g_picked_root); };
-    }
-    if (command.name == "pick_track_list_file") {
-      command.run = [](app::Arguments&) -> app::Answer {
-        auto file = matching::describe_track_list_file(g_picked_list);
-        if (!file) return std::move(file).error();
-        OrderedJson described;
-        to_json(described, *file);
-        return described;
-      };
-    }
-  }
-  return table;
-}
 
 class WizardFocusTest : public ::testing::Test {
  protected:
@@ -88,7 +61,7 @@ class WizardFocusTest : public ::testing::Test {
     )").get<std::string>();
   }
 
-  // Opens the window on the library at g_picked_root, its wizard on the
+  // Opens the window on the library at picked_paths().root, its wizard on the
   // name step, and gives the window the display's focus.
   void open_the_wizard() {
     context_.emplace(build_app_context(product_assets()));
@@ -124,7 +97,7 @@ class WizardFocusTest : public ::testing::Test {
   testing::TempDir folders_;
   testing::ScopedEnvironment data_{"XDG_DATA_HOME", (folders_.path() / "data").string()};
   testing::ScopedEnvironment cache_{"XDG_CACHE_HOME", (folders_.path() / "cache").string()};
-  const std::vector<app::Command> table_ = commands_picking_the_library();
+  const std::vector<app::Command> table_ = testing::commands_answering_the_pickers();
   std::optional<ApplicationContext> context_;
   std::optional<MainWindow> window_;
 };
@@ -133,7 +106,7 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
   testing::EngineLibrary library(testing::EngineSchema::V3_0_2);
   for (int i = 1; i <= 40; ++i) library.add_playlist("Gig " + std::to_string(i));
   library.close();
-  g_picked_root = library.root().string();
+  picked_paths().root = library.root();
 
   ASSERT_NO_FATAL_FAILURE(open_the_wizard());
   EXPECT_EQ(page("return document.querySelector('.topbar').closest('[inert]') !== null;"), true);
@@ -159,8 +132,8 @@ TEST_F(WizardFocusTest, TabAndShiftTabGoRoundTheWizardOnly) {
 
 TEST_F(WizardFocusTest, EachStepArrivesWithTheFocusWhereEnterKeepsTheImport) {
   const testing::PreviewLibrary fixture = testing::make_preview_library();
-  g_picked_root = fixture.library->root().string();
-  g_picked_list = fixture.list;
+  picked_paths().root = fixture.library->root();
+  picked_paths().list = fixture.list;
   ASSERT_NO_FATAL_FAILURE(open_the_wizard());
 
   EXPECT_EQ(press("F"), "input");

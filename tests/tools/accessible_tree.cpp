@@ -12,24 +12,16 @@
 #include <cstdio>
 #include <string>
 
+#include "atspi_text.hpp"
+
 namespace {
+
+using vaskel::testing::one_line;
+using vaskel::testing::taken;
 
 // Bounds for a page that went wrong: a cycle or a list without end.
 constexpr int kDepthLimit = 120;
 constexpr int kCountLimit = 50000;
-
-std::string taken(gchar* text) {
-  std::string copy = text != nullptr ? text : "";
-  g_free(text);
-  return copy;
-}
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '|') c = ' ';
-  }
-  return text;
-}
 
 std::string computed_role(AtspiAccessible* accessible) {
   GHashTable* attributes = atspi_accessible_get_attributes(accessible, nullptr);

@@ -47,6 +47,27 @@ it("delivers channel messages in order before the answer", async () => {
   expect(order).toEqual([{ step: 1 }, { step: 2 }, { step: 3 }, "answer"]);
 });
 
+it("takes long messages as bodies of their own, in the order they were sent", async () => {
+  const outcome = await browser.page.evaluate(async () => {
+    const b = (globalThis as any).vaskelBridge;
+    const long = "Dlhý názov ž – ".repeat(8_000);
+    const seen: string[] = [];
+    const stop = await b.listen("vaskel://test-event", (e: any) => seen.push(`event ${e.payload.text === long}`));
+    const emitted = b.invoke("test_emit", { text: long }).then(() => seen.push("emit answered"));
+    const echoed = b.invoke("test_echo", { text: long }).then((answer: any) => seen.push(`echo ${answer.text === long}`));
+    await Promise.all([emitted, echoed]);
+    stop();
+    const bodies = performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/__ipc/message/"));
+    return { seen, bodies: bodies.length };
+  });
+  // The two commands go up as requests of their own, in no set order; what
+  // one command sends down comes in the order it was sent.
+  expect(outcome.bodies).toBe(2);
+  expect(outcome.seen.filter((seen) => seen !== "echo true")).toEqual(["event true", "emit answered"]);
+  expect(outcome.seen).toContain("echo true");
+  expect(browser.problems).toEqual([]);
+});
+
 it("receives events emitted by a command and by the test", async () => {
   await browser.page.evaluate(async () => {
     const b = (globalThis as any).vaskelBridge;
@@ -110,6 +131,8 @@ it("refuses calls without the page's client id and requests of other origins", a
   expect(withoutClient.status).toBe(403);
   const foreign = await bridge.fetch("/", { headers: { Origin: "http://evil.example" } });
   expect(foreign.status).toBe(403);
+  const longWithoutClient = await bridge.fetch("/__ipc/message/1");
+  expect(longWithoutClient.status).toBe(403);
 });
 
 it("refuses every request without the run's token", async () => {
@@ -120,6 +143,7 @@ it("refuses every request without the run's token", async () => {
     ["/", { headers: { "X-Vaskel-Token": wrong } }],
     ["/", { headers: { Cookie: `vaskel_bridge_token=${wrong}` } }],
     ["/__ipc/stream", {}],
+    ["/__ipc/message/1", {}],
     ["/__test/calls", {}],
     ["/__test/emit", { method: "POST", body: JSON.stringify({ event: "vaskel://test-event" }) }],
     ["/__test/shutdown", { method: "POST", body: "{}" }],

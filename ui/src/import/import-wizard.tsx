@@ -63,6 +63,7 @@ function WizardNotice({ tone, title, text }: { tone: "warning" | "error"; title:
 export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps) {
   const titleId = useId();
   const n = stepNumbers[props.step];
+  const title = stepTitle(props);
   // Only its buttons close the wizard: Escape does not.
   const dialog = useRef<HTMLDivElement>(null);
   useModalFocus(dialog);
@@ -71,7 +72,10 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
   // close button, where one Enter throws the import away. The heading
   // takes the focus instead, unless the step gave it to a control of its
   // own (the name, the Spotify link). Behind a layer above, that layer
-  // hands it over as it closes.
+  // hands it over as it closes. Each title is a heading element of its
+  // own: an assistive reader announces a focus change, and names a kept
+  // element by what it read from it before, so a heading that only
+  // changed its text would be heard late, or under the last step's title.
   const header = useRef<HTMLDivElement>(null);
   const heading = useRef<HTMLHeadingElement>(null);
   const { step, preview, report, reportVisible, error } = props;
@@ -88,8 +92,8 @@ export const ImportWizard = memo(function ImportWizard(props: ImportWizardProps)
         <div ref={header} className="wizard-header">
           <div>
             <span className="eyebrow">{props.step === "report" ? "HOTOVO" : `KROK ${n} Z ${kStepCount}`}</span>
-            <h2 ref={heading} id={titleId} tabIndex={-1}>
-              {stepTitle(props)}
+            <h2 key={title} ref={heading} id={titleId} tabIndex={-1}>
+              {title}
             </h2>
           </div>
           <button type="button" className="modal-close" aria-label="Zavrieť" disabled={props.busy} onClick={props.onClose}>

@@ -84,13 +84,32 @@ export const webkitTransport: Transport = (receiveText) => {
 };
 
 // The loopback test bridge: Server-Sent Events down, POST up. Replies come
-// down the event stream too, so none can overtake a channel message.
+// down the event stream too, so none can overtake a channel message. A
+// long message comes as the body of a request of its own, which the
+// browser reads several times faster than one event of the stream; the
+// stream's "long" event gives its number in its place, and every message
+// is taken in the order of the stream, a long one once its body is read.
 export const httpTransport: Transport = (receiveText) => {
   const events = new EventSource("/__ipc/stream");
   const client = new Promise<string>((resolve) =>
     events.addEventListener("hello", (e) => resolve(JSON.parse((e as MessageEvent).data).client)),
   );
-  events.onmessage = (e) => receiveText(e.data);
+  let taken = Promise.resolve();
+  const inOrder = (text: Promise<string>) => {
+    taken = taken.then(() => text).then(receiveText).catch(reportError);
+  };
+  events.onmessage = (e) => inOrder(Promise.resolve(e.data));
+  events.addEventListener("long", (e) => {
+    const number = (e as MessageEvent).data;
+    inOrder(
+      client
+        .then((id) => fetch(`/__ipc/message/${number}`, { headers: { "X-Vaskel-Client": id } }))
+        .then((response) => {
+          if (!response.ok) throw new Error(`The test bridge did not give message ${number} (${response.status}).`);
+          return response.text();
+        }),
+    );
+  });
   return async (text) => {
     const response = await fetch("/__ipc/call", {
       method: "POST",
