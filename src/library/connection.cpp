@@ -14,10 +14,12 @@ namespace {
 
 // The message for the last failure on `handle`.
 std::string error_text(sqlite3* handle) {
-  if (sqlite3_extended_errcode(handle) != SQLITE_READONLY_ROLLBACK) return sqlite3_errmsg(handle);
+  const int code = sqlite3_extended_errcode(handle);
+  if (code != SQLITE_READONLY_ROLLBACK && code != SQLITE_READONLY_DBMOVED) return sqlite3_errmsg(handle);
   const char* file = sqlite3_db_filename(handle, "main");
   const std::string name = file != nullptr && *file != '\0' ? path_text(std::filesystem::path(file).filename()) : "";
-  return fill_in(kLeftMidWriteMessage, name.empty() ? std::string("file") : name);
+  return fill_in(code == SQLITE_READONLY_ROLLBACK ? kLeftMidWriteMessage : kMovedWhileWrittenMessage,
+                 name.empty() ? std::string("file") : name);
 }
 
 }  // namespace

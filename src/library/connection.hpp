@@ -29,6 +29,12 @@ inline constexpr std::string_view kLeftMidWriteMessage =
     "The database {} was left in the middle of a write (a crash, or a drive pulled out while it was written): "
     "opening the library once in Engine DJ repairs it.";
 
+// In place of SQLite's "attempt to write a readonly database" when the
+// file a connection writes was moved away from its name (renamed or
+// deleted), which SQLite will not write further; {} names the database.
+inline constexpr std::string_view kMovedWhileWrittenMessage =
+    "The database {} was moved, renamed or deleted while it was being written, so the write was stopped.";
+
 // One connection, closed when dropped. Used by one thread at a time; every
 // Statement prepared on it must be dropped first (SQLite refuses to close a
 // connection with live statements).
@@ -60,7 +66,8 @@ class Connection {
   // drive or a busy host never cuts a sound read short.
   void limit_steps(std::uint64_t steps);
   // SQLite's message for the connection's last failure, or
-  // kLeftMidWriteMessage in place of its own for a hot journal.
+  // kLeftMidWriteMessage in place of its own for a hot journal and
+  // kMovedWhileWrittenMessage for a file moved from its name.
   std::string last_error() const;
   // The rowid of the last successful INSERT on this connection.
   std::int64_t last_insert_row_id() const;

@@ -109,8 +109,15 @@ constexpr std::array kObjects = {
      "END"},
 };
 
+constexpr std::array kIndexesOfTheWrittenTables = {
+    EngineObject{"index", "index_PlaylistEntity_nextEntityId_listId",
+     "CREATE INDEX index_PlaylistEntity_nextEntityId_listId ON PlaylistEntity(nextEntityId, listId)"},
+};
+
 }  // namespace
 
 std::span<const EngineObject> engine_3_0_2_objects() { return kObjects; }
+
+std::span<const EngineObject> engine_3_0_2_indexes_of_written_tables() { return kIndexesOfTheWrittenTables; }
 
 }  // namespace vaskel::library

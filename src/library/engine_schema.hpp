@@ -21,4 +21,9 @@ struct EngineObject {
 // The tables, then the views, then the triggers, each in Engine DJ's order.
 std::span<const EngineObject> engine_3_0_2_objects();
 
+// Engine DJ's own indexes on the tables the writer adds rows to, Playlist
+// and PlaylistEntity, besides those of their constraints, which have no
+// definition of their own.
+std::span<const EngineObject> engine_3_0_2_indexes_of_written_tables();
+
 }  // namespace vaskel::library

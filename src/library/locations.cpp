@@ -5,6 +5,7 @@
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
+#include "library/wal_index_use.hpp"
 
 namespace vaskel::library {
 
@@ -113,6 +114,29 @@ bool is_companion_name(std::string_view name) {
          ends_with(lower, ".db-journal");
 }
 
+namespace {
+
+// An index ("-shm") beside an empty log or none, which no connection has
+// open: what the last connection leaves when it could not remove it (one
+// that only read, or one in exclusive locking mode). A log that holds
+// frames keeps commits not yet in the database, and is never a leftover.
+bool is_leftover_index(const fs::path& entry, std::string_view name) {
+  constexpr std::string_view kIndexSuffix = "-shm";
+  if (!ends_with(ascii_lower(name), ".db-shm")) return false;
+  const fs::path database = entry.native().substr(0, entry.native().size() - kIndexSuffix.size());
+  const fs::path log = database.native() + "-wal";
+  std::error_code error;
+  const fs::file_status log_status = fs::symlink_status(log, error);
+  if (log_status.type() != fs::file_type::not_found) {
+    if (!fs::is_regular_file(log_status)) return false;
+    const auto size = fs::file_size(log, error);
+    if (error || size != 0) return false;
+  }
+  return !wal_index_in_use(database, entry);
+}
+
+}  // namespace
+
 CompanionFiles collect_companion_files(const fs::path& folder) {
   CompanionFiles files;
   for_each_entry(folder, [&](const fs::path& entry) {
@@ -131,7 +155,7 @@ CompanionFiles collect_companion_files(const fs::path& folder) {
     bool active = !fs::is_regular_file(status);
     if (!active) {
       const auto size = fs::file_size(entry, error);
-      active = error || size != 0;
+      active = (error || size != 0) && !is_leftover_index(entry, *name);
     }
     (active ? files.active : files.dormant).push_back(path_text(entry));
   });

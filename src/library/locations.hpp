@@ -67,7 +67,8 @@ struct CompanionFiles {
   // socket, device or folder, never opened): a database is in use or was
   // not closed cleanly. These withhold editing.
   std::vector<std::string> active;
-  // Empty files: harmless leftovers.
+  // Empty files, and an index ("-shm") beside an empty log or none that
+  // no connection has open (wal_index_use.hpp): harmless leftovers.
   std::vector<std::string> dormant;
   bool operator==(const CompanionFiles&) const = default;
 };
@@ -77,7 +78,8 @@ struct CompanionFiles {
 bool is_companion_name(std::string_view name);
 
 // The entries of `folder` (links followed) with a companion name, from
-// their metadata alone: no file is opened.
+// their metadata: none is opened, but for an index asked whether it is in
+// use as wal_index_in_use allows.
 CompanionFiles collect_companion_files(const std::filesystem::path& folder);
 
 }  // namespace vaskel::library

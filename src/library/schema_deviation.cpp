@@ -19,11 +19,15 @@ namespace vaskel::library {
 namespace {
 
 constexpr std::string_view kObjectsSql =
-    "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') ORDER BY rowid";
+    "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'view', 'trigger', 'index') "
+    "ORDER BY rowid";
 
 constexpr std::string_view kConsequence =
     " Editing is disabled; the library remains available for read-only browsing.";
 constexpr std::string_view kExtraTrigger = "m.db holds a trigger “{}” that Engine DJ 3.0.2 does not define.";
+constexpr std::string_view kExtraIndex =
+    "m.db holds an index “{}” on the table “{}” that Engine DJ 3.0.2 does not define: the rows a write adds there "
+    "would have to fit it too.";
 constexpr std::string_view kChangedObject = "The {} “{}” of m.db differs from Engine DJ 3.0.2's own.";
 constexpr std::string_view kMissingObject = "m.db lacks Engine DJ 3.0.2's {} “{}”.";
 constexpr std::string_view kUnreadable = "The schema of m.db could not be compared with Engine DJ 3.0.2's own: {}.";
@@ -36,6 +40,9 @@ constexpr std::string_view kActingForeignKey =
 // table's rows inside the write.
 constexpr std::array<std::string_view, 4> kTablesOfTheWrite = {kInformationTable, kTrackTable, kPlaylistTable,
                                                                kPlaylistEntityTable};
+// The tables a write adds rows to: an index on one of them (a UNIQUE one,
+// one on an expression) can refuse those rows.
+constexpr std::array<std::string_view, 2> kWrittenTables = {kPlaylistTable, kPlaylistEntityTable};
 
 // Each reference of a foreign key: the table it names, and its actions.
 constexpr std::string_view kForeignKeysSql = "SELECT \"table\", on_update, on_delete FROM pragma_foreign_key_list(?1)";
@@ -43,7 +50,8 @@ constexpr std::string_view kForeignKeysSql = "SELECT \"table\", on_update, on_de
 struct LibraryObject {
   std::string type;
   std::string name;
-  std::string sql;  // folded
+  std::string table;  // the one an index or trigger is on; a table's or view's own name
+  std::string sql;    // folded; empty for the index of a constraint
 };
 
 Result<std::vector<LibraryObject>> read_objects(const Connection& connection) {
@@ -56,9 +64,11 @@ Result<std::vector<LibraryObject>> read_objects(const Connection& connection) {
     if (!*row) return objects;
     auto type = statement->text(0);
     auto name = statement->text(1);
-    auto sql = statement->optional_text(2);
-    if (!type || !name || !sql) return fail("an object of sqlite_master is not text");
-    objects.push_back({std::move(type).value(), std::move(name).value(), folded_sql(sql->value_or(""))});
+    auto table = statement->text(2);
+    auto sql = statement->optional_text(3);
+    if (!type || !name || !table || !sql) return fail("an object of sqlite_master is not text");
+    objects.push_back({std::move(type).value(), std::move(name).value(), std::move(table).value(),
+                       folded_sql(sql->value_or(""))});
   }
 }
 
@@ -74,6 +84,24 @@ const EngineObject* engine_object(std::string_view type, std::string_view name) 
 }
 
 std::string warning(std::string text) { return text + std::string(kConsequence); }
+
+bool is_one_of(std::span<const std::string_view> names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view each) { return equals_ascii_case_insensitive(name, each); });
+}
+
+// The warning for an index of the library on a table the write adds rows
+// to that is not Engine DJ's own, or differs from it; none for any other.
+std::optional<std::string> index_deviation(const LibraryObject& index) {
+  if (index.sql.empty() || !is_one_of(kWrittenTables, index.table)) return std::nullopt;
+  const std::span<const EngineObject> own = engine_3_0_2_indexes_of_written_tables();
+  const auto found = std::find_if(own.begin(), own.end(), [&](const EngineObject& object) {
+    return equals_ascii_case_insensitive(index.name, object.name);
+  });
+  if (found == own.end()) return warning(fill_in(kExtraIndex, index.name, index.table));
+  if (index.sql != found->sql) return warning(fill_in(kChangedObject, found->type, found->name));
+  return std::nullopt;
+}
 
 bool acts(std::string_view action) {
   return !equals_ascii_case_insensitive(action, "NO ACTION") && !equals_ascii_case_insensitive(action, "RESTRICT");
@@ -93,9 +121,7 @@ Result<std::optional<std::string>> acting_foreign_key(const Connection& connecti
     auto on_update = statement->text(1);
     auto on_delete = statement->text(2);
     if (!parent || !on_update || !on_delete) return fail("a foreign key of sqlite_master is not text");
-    const bool of_the_write = std::any_of(kTablesOfTheWrite.begin(), kTablesOfTheWrite.end(),
-                                          [&](std::string_view name) { return equals_ascii_case_insensitive(*parent, name); });
-    if (!of_the_write) continue;
+    if (!is_one_of(kTablesOfTheWrite, *parent)) continue;
     if (acts(*on_update)) return std::optional(fill_in(kActingForeignKey, table, *parent, "UPDATE", *on_update));
     if (acts(*on_delete)) return std::optional(fill_in(kActingForeignKey, table, *parent, "DELETE", *on_delete));
   }
@@ -109,6 +135,10 @@ std::optional<std::string> find_schema_deviation(const Connection& connection) {
 
   std::vector<const EngineObject*> seen;
   for (const LibraryObject& object : *objects) {
+    if (object.type == "index") {
+      if (auto deviation = index_deviation(object)) return deviation;
+      continue;
+    }
     const EngineObject* engine = engine_object(object.type, object.name);
     if (engine == nullptr) {
       if (object.type == "trigger") return warning(fill_in(kExtraTrigger, object.name));

@@ -1,5 +1,6 @@
 #include "library/write_in_progress.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,6 +40,15 @@ Marks& marks() {
   return all;
 }
 
+// Whether another thread writes `database`; the caller holds the mutex.
+bool written_elsewhere(const Marks& all, const FileIdentity& database) {
+  const auto found = all.on.find(database);
+  if (found == all.on.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(), [](const auto& numbered) {
+    return numbered.second.write() && numbered.second.thread != std::this_thread::get_id();
+  });
+}
+
 }  // namespace
 
 Result<DatabaseInUse> DatabaseInUse::write(const FileIdentity& database) {
@@ -67,11 +77,8 @@ Result<DatabaseInUse> DatabaseInUse::beside_writes(const std::filesystem::path& 
   if (!database) return DatabaseInUse(std::nullopt, 0);
   Marks& all = marks();
   const std::lock_guard lock(all.mutex);
-  auto& marks_on = all.on[*database];
-  for (const auto& [number, mark] : marks_on) {
-    if (mark.write() && mark.thread != std::this_thread::get_id()) return fail(std::string(kBeingWrittenMessage));
-  }
-  marks_on.emplace(++all.last, Mark{std::this_thread::get_id(), use});
+  if (written_elsewhere(all, *database)) return fail(std::string(kBeingWrittenMessage));
+  all.on[*database].emplace(++all.last, Mark{std::this_thread::get_id(), use});
   return DatabaseInUse(database, all.last);
 }
 
@@ -92,12 +99,16 @@ Result<void> check_not_being_written(const std::filesystem::path& file) {
   if (!identity) return {};
   Marks& all = marks();
   const std::lock_guard lock(all.mutex);
-  const auto found = all.on.find(*identity);
-  if (found == all.on.end()) return {};
-  for (const auto& [number, mark] : found->second) {
-    if (mark.write() && mark.thread != std::this_thread::get_id()) return fail(std::string(kBeingWrittenMessage));
-  }
+  if (written_elsewhere(all, *identity)) return fail(std::string(kBeingWrittenMessage));
   return {};
+}
+
+bool while_not_written(const FileIdentity& database, const std::function<void()>& look) {
+  Marks& all = marks();
+  const std::lock_guard lock(all.mutex);
+  if (written_elsewhere(all, database)) return false;
+  look();
+  return true;
 }
 
 }  // namespace vaskel::library

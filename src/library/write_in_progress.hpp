@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -67,5 +68,12 @@ class DatabaseInUse {
 // kBeingWrittenMessage when `file` names a database that a write of
 // another thread of this process is writing; looked up by name alone.
 Result<void> check_not_being_written(const std::filesystem::path& file);
+
+// Runs `look` unless another thread of this process is writing `database`
+// now, and lets no write of it begin until `look` returns: for what must
+// not overlap a write's connections, such as a descriptor of its side
+// files opened and closed. False, without running it, when one is under
+// way. `look` must not mark anything.
+bool while_not_written(const FileIdentity& database, const std::function<void()>& look);
 
 }  // namespace vaskel::library

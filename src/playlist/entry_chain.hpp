@@ -1,6 +1,7 @@
-// The check, before the commit, that the entries just written form one
-// complete list through nextEntityId: read back inside the transaction and
-// judged by the same rule the library inspection applies to every list.
+// The check that the entries just written form one complete list through
+// nextEntityId, before the commit and after it, judged by the same rule the
+// library inspection applies to every list; and the links of the top-level
+// chain the new playlist joins.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ namespace vaskel::playlist {
 // SQLite returns them; SQLite's message, or the column-type error for a
 // value that is not an integer.
 Result<std::vector<ChainLink>> read_entity_links(const library::Connection& connection, std::int64_t list_id);
+
+// (id, nextListId) of every top-level playlist, in the same way.
+Result<std::vector<ChainLink>> read_root_playlist_links(const library::Connection& connection);
 
 // True for no links at all, and otherwise when every link points inside
 // the list, no entry has two predecessors, there is exactly one first entry

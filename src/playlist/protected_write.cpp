@@ -20,6 +20,7 @@
 #include "library/tables/track_table.hpp"
 #include "library/track_file.hpp"
 #include "platform/local_time_text.hpp"
+#include "playlist/committed_playlist.hpp"
 #include "playlist/editing_verdict_check.hpp"
 #include "playlist/entry_chain.hpp"
 #include "playlist/guarded_update.hpp"
@@ -41,9 +42,6 @@ using library::Statement;
 constexpr std::string_view kMovedAfterCommitMessage =
     "The playlist was committed, but m.db was moved, replaced or deleted right after, so the written file "
     "could not be checked again. Open the library again to see where it is now.";
-constexpr std::string_view kDriveChangedAfterCommitMessage =
-    "The playlist was committed, but the drive holding m.db changed right after, so the written file could "
-    "not be checked again. Open the library again to see where it is now.";
 
 constexpr std::string_view kLastEditTimePattern = "%Y-%m-%d %H:%M:%S";
 
@@ -196,17 +194,20 @@ Result<void> verify_before_commit(const Connection& connection, std::int64_t lis
   return {};
 }
 
-// The committed playlist as `reader` sees it. Returns the integrity text.
+// The committed playlist as `reader` sees it, which may be after other
+// programs' commits: its flags, what the write answers for
+// (committed_playlist.hpp) and an intact database. Its link need not end
+// the chain: a playlist that another program appended right after it is
+// linked from it. Returns the integrity text.
 Result<std::string> read_committed(const Connection& reader, const PlaylistWrite& write, std::int64_t list_id) {
   auto flags = lookup_root_playlist_flags(reader, list_id);
   if (!flags) return fail(fill_in("Cannot verify the committed playlist flags: {}", flags.error().message));
-  auto count = count_playlist_entities(reader, list_id);
-  if (!count) return fail(fill_in("Cannot verify the committed playlist: {}", count.error().message));
+  auto as_written = holds_as_written(reader, {list_id, write.name, 0, write.entries});
+  if (!as_written) return fail(fill_in("Cannot verify the committed playlist: {}", as_written.error().message));
   auto integrity = library::query_text(reader, library::kQuickCheckSql);
   if (!integrity) return fail(fill_in("Cannot verify committed database integrity: {}", integrity.error().message));
-  const bool verified = static_cast<std::uint64_t>(*count) == write.entries.size() &&
-                        flags->is_persisted == 1 && flags->is_explicitly_exported == 1 &&
-                        flags->next_list_id == kEndOfChain && library::is_intact_check_row(*integrity);
+  const bool verified = flags->is_persisted == 1 && flags->is_explicitly_exported == 1 && *as_written &&
+                        library::is_intact_check_row(*integrity);
   if (!verified) {
     const std::string advice = write.backup_destination
                                    ? fill_in(" Keep the backup at {}.", *write.backup_destination)
@@ -228,10 +229,7 @@ Result<std::string> verify_after_commit(const PlaylistWrite& write, std::int64_t
                                         const library::BusyBudget& budget, EditingConnection editing) {
   const FileIdentity& written = write.inspected.identity();
   const auto still_written = [&] { return write.location.named_in_folder() == written; };
-  const auto not_checked = [&] {
-    return fail(std::string(write.location.named_in_folder() ? kDriveChangedAfterCommitMessage
-                                                             : kMovedAfterCommitMessage));
-  };
+  const auto not_checked = [] { return fail(std::string(kMovedAfterCommitMessage)); };
   if (!still_written()) return not_checked();
   Result<std::string> checked = [&]() -> Result<std::string> {
     const library::OpenedAs held = write.location.held_name();
@@ -304,15 +302,11 @@ Result<std::int64_t> write_within_budget(const Connection& connection, const Pla
 Result<std::int64_t> commit_playlist(Connection& editing, const PlaylistWrite& write,
                                      const WriterEnvironment& environment) {
   auto transaction = ProtectedTransaction::begin_immediate(editing);
-  if (!transaction) {
-    return fail(fill_in("Cannot start the protected database transaction: {}", transaction.error().message));
-  }
+  if (!transaction) return std::move(transaction).error();
   auto written = write_within_budget(editing, write, environment);
   if (!written) return std::move(written).error();
   if (auto located = write.location.confirm(editing); !located) return std::move(located).error();
-  if (auto committed = transaction->commit(); !committed) {
-    return fail(fill_in("Cannot commit the playlist transaction: {}", committed.error().message));
-  }
+  if (auto committed = transaction->commit(); !committed) return std::move(committed).error();
   return written;
 }
 

@@ -53,8 +53,8 @@ struct WrittenPlaylist {
 // same path text and its audio file on the disk; the playlist is appended
 // to the top-level chain and its entries inserted and linked in order
 // (where the write lands is confirmed once the playlist is appended and
-// again just before the commit, else kDriveChangedMessage:
-// write_location.hpp); their count and chain and "PRAGMA quick_check" are
+// again just before the commit, else kDriveChangedMessage or another
+// message that names what changed: write_location.hpp); their count and chain and "PRAGMA quick_check" are
 // checked, and that the transaction changed no row but those written, which
 // read back as written (write_account.hpp); then COMMIT. Any failure up to
 // here rolls everything back, with a message that, where the library was
@@ -75,15 +75,14 @@ struct WrittenPlaylist {
 //
 // After the commit, on a fresh read-only connection to the file written,
 // opened through the held folder whatever the path names by now: the new
-// playlist's flags and link, its entry count and quick_check. The held
+// playlist's flags, what the write answers for (committed_playlist.hpp:
+// the title, the entries in order, its place in the top-level chain, with
+// later programs' appends behind it accepted) and quick_check. The held
 // folder must name the held file before the reader opens and after its
-// reads: when it names no file the answer is "The playlist was committed,
-// but m.db was moved, replaced or deleted right after, so the written file
-// could not be checked again. Open the library again to see where it is
-// now.", when another "The playlist was committed, but the drive holding
-// m.db changed right after, so the written file could not be checked
-// again. Open the library again to see where it is now.", whatever the
-// reads found. Otherwise a failing read is reported alone; a result other
+// reads: when it names another file or none the answer is "The playlist
+// was committed, but m.db was moved, replaced or deleted right after, so
+// the written file could not be checked again. Open the library again to
+// see where it is now.", whatever the reads found. Otherwise a failing read is reported alone; a result other
 // than expected answers "The write completed, but final verification
 // failed." followed by where the backup is or that there is none. Nothing
 // committed is ever undone.

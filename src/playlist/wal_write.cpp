@@ -1,15 +1,12 @@
 #include "playlist/wal_write.hpp"
 
-#include <fcntl.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "common/fill.hpp"
 #include "library/connection.hpp"
-#include "platform/unique_fd.hpp"
+#include "library/wal_index_use.hpp"
 
 namespace vaskel::playlist {
 
@@ -30,23 +27,6 @@ fs::path side_file(const fs::path& database, std::string_view suffix) {
 bool is_there(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() != fs::file_type::not_found || error;
-}
-
-// Every SQLite connection that uses a "-shm" holds a lock on its byte 128
-// (the index's "dead man's switch") for as long as it is open: a lock
-// there, of any process (this one's included, which an open-file-
-// description query reports), means the side files are in use.
-constexpr off_t kIndexInUseByte = 128;
-
-bool index_in_use(const fs::path& index) {
-  platform::UniqueFd fd(::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return errno != ENOENT;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kIndexInUseByte;
-  probe.l_len = 1;
-  return ::fcntl(fd.get(), F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
 }
 
 }  // namespace
@@ -73,15 +53,15 @@ Result<void> merge_wal(const library::Connection& editing) {
   auto row = statement->step();
   if (!row) return fail(fill_in(kUnmergedMessage, row.error().message));
   if (!*row) return fail(fill_in(kUnmergedMessage, "Query returned no rows"));
-  // busy, frames in the log, frames merged: a reader that held part of the
-  // log sets busy and leaves frames unmerged.
-  auto busy = statement->integer(0);
+  // busy, frames in the log, frames merged (-1 when there is no log to
+  // merge). A reader that holds part of the log leaves frames unmerged. A
+  // writer that takes the library right after the commit only keeps the
+  // log from being emptied: SQLite merges every frame all the same, and
+  // says busy.
   auto log = statement->integer(1);
   auto merged = statement->integer(2);
-  if (!busy || !log || !merged) return fail(fill_in(kUnmergedMessage, "the merge gave no answer"));
-  if (*busy != 0 || *log != *merged) {
-    return fail(fill_in(kUnmergedMessage, "another program is reading the library"));
-  }
+  if (!log || !merged || *log < 0) return fail(fill_in(kUnmergedMessage, "the merge gave no answer"));
+  if (*log != *merged) return fail(fill_in(kUnmergedMessage, "another program is reading the library"));
   return {};
 }
 
@@ -97,7 +77,7 @@ void CreatedSideFiles::remove_created(library::Connection editing) const {
   // discard, and counts as active meanwhile.
   const fs::path log = side_file(database_, "-wal");
   const fs::path index = side_file(database_, "-shm");
-  if (index_in_use(index)) return;
+  if (library::wal_index_in_use(database_, index)) return;
   std::error_code ignored;
   if (!wal_existed_ && fs::is_regular_file(log, ignored) && fs::file_size(log, ignored) == 0) {
     fs::remove(log, ignored);

@@ -44,9 +44,11 @@ Result<void> check_room_for_wal_write(const std::filesystem::path& database, std
                                       std::size_t entries);
 
 // After the commit, on the editing connection: merges the log into the
-// database and empties it ("PRAGMA wal_checkpoint(TRUNCATE)"). Fails with
-// kUnmergedMessage, naming SQLite's reason, or "another program is reading
-// the library" when a reader kept part of the log from being merged.
+// database and empties it ("PRAGMA wal_checkpoint(TRUNCATE)"); a log that
+// another program's write keeps from being emptied once every frame is
+// merged is merged all the same. Fails with kUnmergedMessage, naming
+// SQLite's reason, or "another program is reading the library" when a
+// reader kept part of the log from being merged.
 Result<void> merge_wal(const library::Connection& editing);
 
 // The side files of `database` ("-wal", "-shm") that did not exist when it
@@ -56,12 +58,11 @@ Result<void> merge_wal(const library::Connection& editing);
 class CreatedSideFiles {
  public:
   explicit CreatedSideFiles(std::filesystem::path database);
-  // Closes the editing connection first. Whether another connection has
-  // the index open is asked on a descriptor of the index, whose close
-  // drops every lock of this process on it: none is left once the editing
-  // connection is closed, as no other connection of this process opens
-  // the index (a reader of a WAL database reads the file alone, and a
-  // second write of the library is refused meanwhile).
+  // Closes the editing connection first, so that whether another
+  // connection has the index open can be asked (wal_index_use.hpp): no
+  // other connection of this process opens the index then (a reader of a
+  // WAL database reads the file alone, and a second write of the library
+  // is refused meanwhile).
   void remove_created(library::Connection editing) const;
   // Whether a non-empty log lies beside the database now.
   bool log_left() const;

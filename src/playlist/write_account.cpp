@@ -52,17 +52,23 @@ Result<bool> entries_read_back(const library::Connection& connection, const Writ
 
 }  // namespace
 
+Result<bool> reads_back_as_written(const library::Connection& connection, const WrittenRows& written) {
+  for (const auto read_back : {title_reads_back, entries_read_back}) {
+    auto same = read_back(connection, written);
+    if (!same || !*same) return same;
+  }
+  return true;
+}
+
 WriteAccount::WriteAccount(const library::Connection& connection) : changes_before_(total_changes(connection)) {}
 
 Result<void> WriteAccount::check(const library::Connection& connection, const WrittenRows& written) const {
   if (total_changes(connection) - changes_before_ != written.rows_changed) {
     return fail(std::string(kUnaccountedChangeMessage));
   }
-  for (const auto read_back : {title_reads_back, entries_read_back}) {
-    auto same = read_back(connection, written);
-    if (!same) return fail(fill_in("Cannot verify the rows written to m.db: {}", same.error().message));
-    if (!*same) return fail(std::string(kUnaccountedChangeMessage));
-  }
+  auto same = reads_back_as_written(connection, written);
+  if (!same) return fail(fill_in("Cannot verify the rows written to m.db: {}", same.error().message));
+  if (!*same) return fail(std::string(kUnaccountedChangeMessage));
   return {};
 }
 

@@ -30,6 +30,11 @@ struct WrittenRows {
   std::span<const PlannedEntry> entries;
 };
 
+// Whether the playlist's title is `written.title` byte for byte and its
+// entries in id order hold the planned (trackId, databaseUuid) pairs, no
+// more and no fewer; SQLite's message when they cannot be read.
+Result<bool> reads_back_as_written(const library::Connection& connection, const WrittenRows& written);
+
 class WriteAccount {
  public:
   // Counts from here, inside the transaction, before the first write.

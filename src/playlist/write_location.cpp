@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "common/fill.hpp"
 #include "common/os_error.hpp"
@@ -19,24 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kOwnDescriptors = "/proc/self/fd";
-
-std::optional<FileIdentity> regular_file_identity(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// Whether one of this process's descriptors is open on `file`: looked at
-// through the descriptors' own names, which stat follows to the open file
-// itself, so nothing is opened (closing a descriptor of a database file
-// would drop SQLite's locks on it).
-bool open_in_this_process(const FileIdentity& file) {
-  std::error_code error;
-  for (fs::directory_iterator it(kOwnDescriptors, error), end; !error && it != end; it.increment(error)) {
-    struct stat status {};
-    if (::stat(it->path().c_str(), &status) == 0 && regular_file_identity(status) == file) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -58,23 +39,23 @@ std::optional<FileIdentity> WriteLocation::named_in_folder() const {
   if (::fstatat(folder_.get(), database_.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
   }
-  return regular_file_identity(status);
+  return library::regular_file_identity(status);
 }
 
 Result<void> WriteLocation::confirm(const library::Connection& editing) const {
+  if (const std::optional<FileIdentity> named = named_in_folder(); named != held_) {
+    return fail(std::string(named ? kDatabaseReplacedMessage : kDatabaseGoneMessage));
+  }
   if (library::identify_file(database_) != held_) return fail(std::string(kDriveChangedMessage));
   auto mode = library::query_text(editing, "PRAGMA journal_mode");
   if (!mode) return fail(fill_in(kCannotConfirmMessage, mode.error().message));
   const std::string side_file =
       database_.filename().native() + (equals_ascii_case_insensitive(*mode, "wal") ? "-wal" : "-journal");
   struct stat status {};
-  if (::fstatat(folder_.get(), side_file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return fail(std::string(kDriveChangedMessage));
-  }
-  const std::optional<FileIdentity> beside = regular_file_identity(status);
-  if (!beside || beside->device != held_.device || !open_in_this_process(*beside)) {
-    return fail(std::string(kDriveChangedMessage));
-  }
+  const bool present = ::fstatat(folder_.get(), side_file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  const std::optional<FileIdentity> beside = present ? library::regular_file_identity(status) : std::nullopt;
+  if (!beside || !library::open_in_this_process(*beside)) return fail(fill_in(kSideFileChangedMessage, side_file));
+  if (beside->device != held_.device) return fail(std::string(kDriveChangedMessage));
   return {};
 }
 

@@ -21,9 +21,23 @@
 
 namespace vaskel::playlist {
 
+// Why the write was stopped once it had begun to change the database,
+// named by what was found: the library's path leading elsewhere while
+// the held folder still holds the file; the held folder's entry gone or
+// another file; the journal or log beside it gone or not the one the
+// write has open ({} names it).
 inline constexpr std::string_view kDriveChangedMessage =
     "The drive holding m.db changed during the write (another drive or folder now stands where the library "
     "was), so the write was stopped. No changes were committed.";
+inline constexpr std::string_view kDatabaseGoneMessage =
+    "m.db was moved, renamed or deleted during the write, so the write was stopped. No changes were "
+    "committed.";
+inline constexpr std::string_view kDatabaseReplacedMessage =
+    "m.db was replaced by another file during the write (another program put a file of that name in its "
+    "place), so the write was stopped. No changes were committed.";
+inline constexpr std::string_view kSideFileChangedMessage =
+    "Another program deleted or replaced {} beside m.db during the write; without it the write would not "
+    "survive a crash, so it was stopped. No changes were committed.";
 
 class WriteLocation {
  public:
@@ -43,10 +57,11 @@ class WriteLocation {
   std::optional<FileIdentity> named_in_folder() const;
 
   // Inside the write transaction, once it has changed the database: the
-  // library's path still names the held file, and the journal (or, in WAL
-  // mode, the log) that `editing` has open is the one of that name in the
-  // held folder, on the held file's drive. kDriveChangedMessage otherwise;
-  // kCannotConfirmMessage when the journal mode cannot be read.
+  // held folder and the library's path still name the held file, and the
+  // journal (or, in WAL mode, the log) that `editing` has open is the one
+  // of that name in the held folder, on the held file's drive. Otherwise
+  // the message above for what was found; kCannotConfirmMessage when the
+  // journal mode cannot be read.
   Result<void> confirm(const library::Connection& editing) const;
 
   ~WriteLocation() = default;

@@ -44,14 +44,23 @@ TEST(EngineDefinitions, AreThoseOfEngine302sOwnEmptyDatabase) {
     fixture_triggers.insert(std::get<std::string>(name));
   }
   std::set<std::string> carried_triggers;
-  for (const EngineObject& object : engine_3_0_2_objects()) {
+  const auto expect_carried_as_defined = [&](const EngineObject& object) {
     SCOPED_TRACE(std::string(object.name));
     const auto sql = library.db().text("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?",
                                        {testing::sql_text(object.type), testing::sql_text(object.name)});
     ASSERT_TRUE(sql.has_value());
     EXPECT_EQ(folded_sql(*sql), object.sql);
+  };
+  for (const EngineObject& object : engine_3_0_2_objects()) {
+    expect_carried_as_defined(object);
     if (object.type == "trigger") carried_triggers.insert(std::string(object.name));
   }
+  // Every index of the tables the writer adds rows to that has a
+  // definition of its own.
+  EXPECT_EQ(library.db().integer("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+                                 "tbl_name IN ('Playlist', 'PlaylistEntity')"),
+            static_cast<std::int64_t>(engine_3_0_2_indexes_of_written_tables().size()));
+  for (const EngineObject& object : engine_3_0_2_indexes_of_written_tables()) expect_carried_as_defined(object);
   EXPECT_EQ(carried_triggers, fixture_triggers);
   EXPECT_EQ(carried_triggers.size(), 16u);
   // What the writer and Engine's triggers read or write, and Engine's other
@@ -104,6 +113,19 @@ TEST(EngineDefinitions, TheInspectionNamesTheFirstObjectThatIsNotEngines) {
        "m.db lacks Engine DJ 3.0.2's view “PlaylistAllChildren”."},
       {"SQLite's statistics", "ANALYZE", std::nullopt},
       {"an extra index", "CREATE INDEX by_path ON Track (path, title)", std::nullopt},
+      {"an extra UNIQUE index on the entries", "CREATE UNIQUE INDEX extra_u ON PlaylistEntity (trackId)",
+       "m.db holds an index “extra_u” on the table “PlaylistEntity” that Engine DJ 3.0.2 does not define: the rows "
+       "a write adds there would have to fit it too."},
+      {"an extra partial index on the playlists",
+       "CREATE INDEX extra_p ON playlist (title) WHERE parentListId = 0",
+       "m.db holds an index “extra_p” on the table “Playlist” that Engine DJ 3.0.2 does not define: the rows a "
+       "write adds there would have to fit it too."},
+      {"Engine's index on the entries made UNIQUE",
+       "DROP INDEX index_PlaylistEntity_nextEntityId_listId; CREATE UNIQUE INDEX "
+       "index_PlaylistEntity_nextEntityId_listId ON PlaylistEntity(nextEntityId, listId)",
+       "The index “index_PlaylistEntity_nextEntityId_listId” of m.db differs from Engine DJ 3.0.2's own."},
+      {"Engine's index on the entries dropped", "DROP INDEX index_PlaylistEntity_nextEntityId_listId",
+       std::nullopt},
       {"a table Engine DJ does not have", "CREATE TABLE Notes (x); INSERT INTO Notes VALUES (1)", std::nullopt},
       {"a table whose foreign key acts on the playlists' links", std::string(testing::kNotesActingOnPlaylists),
        "m.db holds a table “Notes” that Engine DJ 3.0.2 does not define, whose foreign key on “Playlist” acts ON "

@@ -74,8 +74,9 @@ TEST(CreatePlaylistGates, RefuseWithTheirOwnMessageAndWriteNothing) {
       {"the inspection's warnings, joined", EngineSchema::V3_0_2,
        [](WriterBench& b) {
          damage(b, "UPDATE Playlist SET nextListId = -7 WHERE title = 'Warm Up'");
-         // An index left behind; a log of m.db's own would leave its tree unjudged.
-         b.library().write_file("Engine Library/Database2/m.db-shm", "left behind");
+         // A log of another database's, not m.db's own, which would leave its tree
+         // unjudged (and an index of m.db's that no program has open is a leftover).
+         b.library().write_file("Engine Library/Database2/stray.db-wal", "left behind");
        },
        nullptr, companions + " " + inconsistent},
       {"an intact copy of m.db whose name is not valid UTF-8", EngineSchema::V3_0_2,

@@ -1,7 +1,8 @@
 // The writer on libraries whose schema would make its statements change
-// rows of their own accord through a foreign key's action: the gate names
-// the table, at the inspection as just before the write, and nothing is
-// written; a key that only refuses lets the write go in.
+// rows of their own accord through a foreign key's action, or refuse its
+// rows through an index of its own: the gate names the table or index, at
+// the inspection as just before the write, and nothing is written; a key
+// that only refuses lets the write go in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ using testing::WriterBench;
 constexpr std::string_view kConsequence =
     " Editing is disabled; the library remains available for read-only browsing.";
 
-TEST(HostileSchema, AForeignKeyThatActsOnThePlaylistsIsRefusedBeforeTheWrite) {
+TEST(HostileSchema, AKeyOrIndexThatActsOnOrRefusesTheWritesRowsIsRefusedBeforeTheWrite) {
   const struct {
     const char* name;
     std::string_view change;
@@ -38,6 +39,11 @@ TEST(HostileSchema, AForeignKeyThatActsOnThePlaylistsIsRefusedBeforeTheWrite) {
        "(parentListId, nextListId) ON UPDATE RESTRICT ON DELETE NO ACTION);"
        "INSERT INTO Notes SELECT parentListId, nextListId FROM Playlist WHERE title = 'Warm Up';",
        std::nullopt},
+      // Which would refuse the second entry of a playlist that holds a
+      // track twice, or any entry of a track another playlist holds.
+      {"a UNIQUE index on the entries' tracks", "CREATE UNIQUE INDEX extra_u ON PlaylistEntity (trackId)",
+       "m.db holds an index “extra_u” on the table “PlaylistEntity” that Engine DJ 3.0.2 does not define: the rows "
+       "a write adds there would have to fit it too."},
   };
   for (const auto& c : cases) {
     for (const bool at_the_inspection : {true, false}) {

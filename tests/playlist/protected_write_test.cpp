@@ -11,6 +11,7 @@
 #include "platform/file_system.hpp"
 #include "platform/wall_clock.hpp"
 #include "playlist/editing_connection.hpp"
+#include "playlist/protected_transaction.hpp"
 #include "playlist/protected_write.hpp"
 #include "playlist/write_account.hpp"
 #include "playlist/writer_bench.hpp"
@@ -239,10 +240,8 @@ TEST(ProtectedWrite, RollsBackWhenAnotherConnectionHoldsTheDatabasePastTheBusyTi
     const char* hold;
     std::string message;
   } cases[] = {
-      {"a write transaction", "BEGIN IMMEDIATE",
-       "Cannot start the protected database transaction: database is locked"},
-      {"a read transaction", "BEGIN; SELECT COUNT(*) FROM Playlist;",
-       "Cannot commit the playlist transaction: database is locked"},
+      {"a write transaction", "BEGIN IMMEDIATE", std::string(kHeldByWriterMessage)},
+      {"a read transaction", "BEGIN; SELECT COUNT(*) FROM Playlist;", std::string(kHeldByReaderMessage)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,9 +449,27 @@ TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
   const struct {
     const char* name;
     const char* change;
+    std::int64_t entries_left = 3;
   } cases[] = {
       {"its link pointed past it", "UPDATE Playlist SET nextListId = id + 1000 WHERE title = 'Friday'"},
       {"its export flag cleared", "UPDATE Playlist SET isExplicitlyExported = 0 WHERE title = 'Friday'"},
+      {"renamed", "UPDATE Playlist SET title = 'Saturday' WHERE title = 'Friday'"},
+      {"an entry removed", "DELETE FROM PlaylistEntity WHERE id = (SELECT MAX(id) FROM PlaylistEntity)", 2},
+      {"an entry given another track",
+       "UPDATE PlaylistEntity SET trackId = trackId + 1000 WHERE id = (SELECT MAX(id) FROM PlaylistEntity)"},
+      // The last two entries swapped in the chain: the same rows, out of order.
+      {"its entries relinked out of order",
+       "UPDATE PlaylistEntity SET nextEntityId = (SELECT MAX(id) FROM PlaylistEntity) WHERE nextEntityId = "
+       "(SELECT MAX(id) - 1 FROM PlaylistEntity); "
+       "UPDATE PlaylistEntity SET nextEntityId = 0 WHERE id = (SELECT MAX(id) - 1 FROM PlaylistEntity); "
+       "UPDATE PlaylistEntity SET nextEntityId = (SELECT MAX(id) - 1 FROM PlaylistEntity) WHERE id = "
+       "(SELECT MAX(id) FROM PlaylistEntity)"},
+      // An older playlist behind it: no append of a program made after it.
+      {"moved ahead of an older playlist",
+       "UPDATE Playlist SET nextListId = -7 WHERE title = 'Friday'; "
+       "UPDATE Playlist SET nextListId = 0 WHERE title = 'Peak'; "
+       "UPDATE Playlist SET nextListId = (SELECT id FROM Playlist WHERE title = 'Friday') WHERE title = 'Warm Up'; "
+       "UPDATE Playlist SET nextListId = (SELECT id FROM Playlist WHERE title = 'Peak') WHERE title = 'Friday'"},
   };
   for (const auto& c : cases) {
     for (const bool with_backup : {false, true}) {
@@ -471,8 +488,8 @@ TEST(ProtectedWrite, ReportsAFinalVerificationFailureWithThePlaylistInPlace) {
       }
       EXPECT_EQ(created.error().message, "The write completed, but final verification failed." + advice);
       EXPECT_EQ(bench.library().db().integer(
-                    "SELECT COUNT(*) FROM PlaylistEntity e JOIN Playlist p ON p.id = e.listId WHERE p.title = 'Friday'"),
-                3);
+                    "SELECT COUNT(*) FROM PlaylistEntity WHERE listId = (SELECT MAX(id) FROM Playlist)"),
+                c.entries_left);
       bench.library().close();
       EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
     }

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "common/fill.hpp"
+#include "playlist/write_location.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/own_mounts.hpp"
 #include "support/playlist_writes.hpp"
@@ -105,8 +107,7 @@ TEST(SwappedLibrary, TheCheckAfterTheCommitReadsTheFileThatWasWritten) {
          fs::rename(database.string() + ".other", database);
          return kept;
        },
-       "The playlist was committed, but the drive holding m.db changed right after, so the written file could "
-       "not be checked again. Open the library again to see where it is now."},
+       moved},
       {"the written file deleted",
        [](const fs::path& root) {
          fs::remove(root / "Engine Library" / "Database2" / "m.db");
@@ -125,6 +126,52 @@ TEST(SwappedLibrary, TheCheckAfterTheCommitReadsTheFileThatWasWritten) {
       EXPECT_EQ(testing::SqliteFile(written).integer(
                     "SELECT COUNT(*) FROM PlaylistEntity e JOIN Playlist p ON p.id = e.listId WHERE p.title = 'Friday'"),
                 3);  // the three entries of the pick's line
+    }
+  }
+}
+
+// Another program acts on the library's files while the write is under
+// way, its journal or log open: the write stops, says what was done, and
+// commits nothing.
+TEST(SwappedLibrary, FilesChangedDuringTheWriteStopItWithWhatWasDone) {
+  using Act = std::function<void(const fs::path& folder)>;
+  const struct {
+    const char* name;
+    Act act;
+    std::function<std::string(bool wal)> answer;
+    Act undo;  // what puts the library back where the test reads it
+  } cases[] = {
+      {"a cleaning tool deletes its journal, or its log and index",
+       [](const fs::path& folder) {
+         for (const char* side : {"m.db-journal", "m.db-wal", "m.db-shm"}) fs::remove(folder / side);
+       },
+       [](bool wal) { return fill_in(kSideFileChangedMessage, wal ? "m.db-wal" : "m.db-journal"); },
+       [](const fs::path&) {}},
+      {"a sync tool puts a copy of m.db in its place by rename",
+       [](const fs::path& folder) {
+         fs::copy_file(folder / "m.db", folder / "m.db.copy");
+         fs::rename(folder / "m.db.copy", folder / "m.db");
+       },
+       [](bool) { return std::string(kDatabaseReplacedMessage); }, [](const fs::path&) {}},
+      {"m.db renamed away",
+       [](const fs::path& folder) { fs::rename(folder / "m.db", folder / "m.db.away"); },
+       [](bool) { return std::string(kDatabaseGoneMessage); },
+       [](const fs::path& folder) { fs::rename(folder / "m.db.away", folder / "m.db"); }},
+  };
+  for (const bool wal : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (wal ? ", WAL" : ", rollback journal"));
+      WriterBench bench;
+      const std::string before = bench.dump();
+      if (wal) bench.library().use_wal();
+      const fs::path folder = bench.library().database_folder();
+      bench.pause_inside_write([&] { c.act(folder); });
+      const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+      c.undo(folder);
+      ASSERT_FALSE(created.ok());
+      EXPECT_EQ(created.error().message, c.answer(wal));
+      EXPECT_EQ(bench.dump(), before);
+      EXPECT_EQ(testing::quick_check(bench.library().main_database()), "ok");
     }
   }
 }

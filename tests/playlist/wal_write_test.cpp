@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +111,19 @@ TEST(WalWrite, AMergeKeptFromTheLogOnlyForAMomentIsAnsweredAsDone) {
   EXPECT_EQ(testing::SqliteFile(database).integer(std::string(kNewPlaylist)), 1);
 }
 
+// m.db read alone holds the new playlist and not the Smartlist row that
+// `other` committed after the merge, which `other` sees.
+void expect_the_playlist_alone_in_the_file(const fs::path& database, testing::SqliteFile& other) {
+  const auto alone = library::open_read_only(database);
+  ASSERT_TRUE(alone.ok()) << alone.error().message;
+  const auto playlists = library::query_integer(*alone, kNewPlaylist);
+  const auto smart_lists = library::query_integer(*alone, "SELECT COUNT(*) FROM Smartlist");
+  ASSERT_TRUE(playlists.ok() && smart_lists.ok());
+  EXPECT_EQ(*playlists, 1);
+  EXPECT_EQ(*smart_lists, 0);
+  EXPECT_EQ(other.integer("SELECT COUNT(*) FROM Smartlist"), 1);
+}
+
 // Another program writes the library right after the merge and keeps it
 // open: the log beside m.db is then its own. The write is answered as
 // done, m.db alone holds the playlist, and the other program's commit is
@@ -129,14 +143,29 @@ TEST(WalWrite, ALogThatAnotherProgramWritesAfterTheMergeIsItsOwn) {
   ASSERT_GT(fs::file_size(database.string() + "-wal"), 0u);
   // A read-only open of a library with a log beside it reads the file alone
   // (and never copies it, which would drop the other connection's locks).
-  const auto alone = library::open_read_only(database);
-  ASSERT_TRUE(alone.ok()) << alone.error().message;
-  const auto playlists = library::query_integer(*alone, kNewPlaylist);
-  const auto smart_lists = library::query_integer(*alone, "SELECT COUNT(*) FROM Smartlist");
-  ASSERT_TRUE(playlists.ok() && smart_lists.ok());
-  EXPECT_EQ(*playlists, 1);
-  EXPECT_EQ(*smart_lists, 0);
-  EXPECT_EQ(other->integer("SELECT COUNT(*) FROM Smartlist"), 1);
+  expect_the_playlist_alone_in_the_file(database, *other);
+  other.reset();
+}
+
+// Another program takes the library for a write of its own right after
+// the commit and holds it past the merge's wait: the merge cannot empty
+// the log, but every frame of the write is in m.db, and the write is
+// answered as done.
+TEST(WalWrite, AWriteThatAnotherProgramHoldsRightAfterTheCommitLeavesTheMergeWhole) {
+  WriterBench bench;
+  bench.library().use_wal();
+  bench.set_busy_timeout(std::chrono::milliseconds(300));
+  const fs::path database = bench.library().main_database();
+  std::optional<testing::SqliteFile> other;
+  bench.change_after_commit([&] {
+    other.emplace(database);
+    other->exec("BEGIN IMMEDIATE; INSERT INTO Smartlist (listUuid, title) VALUES ('5ea1', 'Held over the merge')");
+  });
+  bench.change_after_merge([&] { other->exec("COMMIT"); });
+  const auto created = bench.create(bench.request("Friday", {bench.aerodynamic_pick()}));
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(created->integrity, "ok");
+  expect_the_playlist_alone_in_the_file(database, *other);
   other.reset();
 }
 

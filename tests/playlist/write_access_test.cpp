@@ -3,7 +3,12 @@
 // writer refuses with that same text before it plans anything. Root
 // ignores permission bits, so the permission cases run as the user nobody
 // when the test runs as root; a read-only drive is a read-only bind mount
-// in a mount namespace of the test's own, skipped where there is none.
+// in a mount namespace of the test's own, skipped where there is none; the
+// immutable and append-only marks are skipped where this process may not
+// set them.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -11,13 +16,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/media_inspection.hpp"
 #include "playlist/writer_bench.hpp"
 #include "support/engine_library.hpp"
+#include "support/folder_files.hpp"
 #include "support/forked_child.hpp"
 #include "support/own_mounts.hpp"
 #include "support/temp_dir.hpp"
@@ -52,6 +60,19 @@ std::string described(const Verdict& verdict) {
 }
 
 std::string verdict_on(const fs::path& root) { return described(inspected(root)); }
+
+std::string unwritable_warning(const std::string& reason) {
+  return "m.db cannot be written: " + reason + "." + kConsequence;
+}
+
+// What the schema alone makes of the library under `root`, with the
+// warning that it cannot be written for `reason` after the others.
+Verdict unwritable_verdict(const fs::path& root, const std::string& reason) {
+  Verdict verdict = inspected(root);
+  verdict.editable = false;
+  verdict.warnings.push_back(unwritable_warning(reason));
+  return verdict;
+}
 
 // What the writer answers on the bench's library found under `root`.
 std::string write_into(WriterBench& bench, const fs::path& root) {
@@ -124,7 +145,7 @@ TEST(WriteAccess, AFolderOrFileThisUserMayNotWriteMakesTheLibraryReadOnly) {
       Verdict expected = inspected(library.root());
       if (c.reason) {
         expected.editable = false;
-        expected.warnings.push_back("m.db cannot be written: " + *c.reason + "." + kConsequence);
+        expected.warnings.push_back(unwritable_warning(*c.reason));
       }
       open_to_others(library.root());
       set_modes(library, c);
@@ -145,7 +166,147 @@ TEST(WriteAccess, TheWriterRefusesALibraryThisUserMayNotWriteWithTheInspectionsT
     set_modes(bench.library(), c);
     const auto answer = as_a_user(bench.library().root(), [&] { return write_into(bench, bench.library().root()); });
     if (!answer) GTEST_SKIP() << "no user to drop to who can reach the temporary folder";
-    EXPECT_EQ(*answer, c.reason ? "m.db cannot be written: " + *c.reason + "." + kConsequence : "written");
+    EXPECT_EQ(*answer, c.reason ? unwritable_warning(*c.reason) : "written");
+  }
+}
+
+// A journal, log or index left beside m.db that a write would open as its
+// own but cannot: a link in its place (to nothing, as a cleaning tool
+// leaves it), or a file this user may not change. Its verdict on
+// every schema, then the writer's answer on 3.0.2.
+TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
+  const std::string not_a_file = " beside it is a symbolic link, which SQLite does not follow to a file of its own";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& database_folder)> leave;
+    bool as_a_user;  // seen by a user bound by permission bits
+    std::string reason;
+  } cases[] = {
+      {"a link to nothing named m.db-journal",
+       [](const fs::path& folder) { fs::create_symlink(folder / "gone", folder / "m.db-journal"); }, false,
+       "“m.db-journal”" + not_a_file},
+      {"a link to nothing named m.db-wal",
+       [](const fs::path& folder) { fs::create_symlink(folder / "gone", folder / "m.db-wal"); }, false,
+       "“m.db-wal”" + not_a_file},
+      {"a link to an empty file named m.db-shm",
+       [](const fs::path& folder) {
+         std::ofstream(folder / "empty").flush();
+         fs::create_symlink(folder / "empty", folder / "m.db-shm");
+       },
+       false, "“m.db-shm”" + not_a_file},
+      {"an empty m.db-journal of another user's",
+       [](const fs::path& folder) {
+         std::ofstream(folder / "m.db-journal").flush();
+         fs::permissions(folder / "m.db-journal", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read | fs::perms::others_read);
+       },
+       true, "this user may not change “m.db-journal” beside it"},
+  };
+  const auto seen = [](bool as_nobody, const fs::path& root, const std::function<std::string()>& body) {
+    return as_nobody ? as_a_user(root, body) : std::optional(body());
+  };
+  for (const auto& c : cases) {
+    for (const EngineSchema schema : {EngineSchema::V2_21_2, EngineSchema::V3_0_1, EngineSchema::V3_0_2}) {
+      SCOPED_TRACE(std::string(testing::schema_version_text(schema)) + ", " + c.name);
+      testing::EngineLibrary library(schema);
+      library.close();
+      const Verdict expected = unwritable_verdict(library.root(), c.reason);
+      open_to_others(library.root());
+      fs::permissions(library.database_folder(), fs::perms::all);
+      fs::permissions(library.main_database(), fs::perms::all);
+      c.leave(library.database_folder());
+      const auto answer = seen(c.as_a_user, library.root(), [&] { return verdict_on(library.root()); });
+      if (!answer) GTEST_SKIP() << "no user to drop to who can reach the temporary folder";
+      EXPECT_EQ(*answer, described(expected));
+    }
+    SCOPED_TRACE(std::string("the writer, ") + c.name);
+    WriterBench bench;
+    bench.library().close();
+    open_to_others(bench.library().root());
+    open_to_others(bench.backups());
+    fs::permissions(bench.library().database_folder(), fs::perms::all);
+    fs::permissions(bench.library().main_database(), fs::perms::all);
+    c.leave(bench.library().database_folder());
+    const auto answer =
+        seen(c.as_a_user, bench.library().root(), [&] { return write_into(bench, bench.library().root()); });
+    if (!answer) GTEST_SKIP() << "no user to drop to who can reach the temporary folder";
+    EXPECT_EQ(*answer, unwritable_warning(c.reason));
+  }
+}
+
+// An inode flag (chattr's +i or +a) set on a file or folder while it
+// lives, and cleared again, so that the test's folders can be removed.
+// Setting one takes a privilege (CAP_LINUX_IMMUTABLE) and a file system
+// that keeps them: set() says whether it could.
+class InodeFlag {
+ public:
+  InodeFlag(fs::path path, int flag) : path_(std::move(path)), flag_(flag) {}
+  ~InodeFlag() {
+    if (set_) change(false);
+  }
+  InodeFlag(const InodeFlag&) = delete;
+  InodeFlag& operator=(const InodeFlag&) = delete;
+
+  bool set() { return set_ = change(true); }
+
+ private:
+  // Through a descriptor of the test's own: no SQLite connection of this
+  // process has the file open.
+  bool change(bool on) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool changed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (changed) {
+      flags = on ? flags | flag_ : flags & ~flag_;
+      changed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return changed;
+  }
+
+  fs::path path_;
+  int flag_;
+  bool set_ = false;
+};
+
+// A flag that keeps even root from changing m.db, or from making or
+// removing its journal: the verdict on every schema names it, and the
+// writer refuses with that text before it opens anything. Root runs these.
+TEST(WriteAccess, AnImmutableOrAppendOnlyMarkMakesTheLibraryReadOnly) {
+  const struct {
+    const char* name;
+    bool on_the_folder;
+    int flag;
+    std::string reason;
+  } cases[] = {
+      {"m.db immutable", false, FS_IMMUTABLE_FL, "it is marked immutable (chattr +i)"},
+      {"m.db append-only", false, FS_APPEND_FL,
+       "it is marked append-only (chattr +a), so what it holds cannot be changed"},
+      {"Database2 immutable", true, FS_IMMUTABLE_FL, "its folder Database2 is marked immutable (chattr +i)"},
+      {"Database2 append-only", true, FS_APPEND_FL,
+       "its folder Database2 is marked append-only (chattr +a), so the journal a write makes there could not be "
+       "removed"},
+  };
+  for (const auto& c : cases) {
+    for (const EngineSchema schema : {EngineSchema::V2_21_2, EngineSchema::V3_0_1, EngineSchema::V3_0_2}) {
+      SCOPED_TRACE(std::string(testing::schema_version_text(schema)) + ", " + c.name);
+      testing::EngineLibrary library(schema);
+      library.close();
+      const Verdict expected = unwritable_verdict(library.root(), c.reason);
+      InodeFlag flag(c.on_the_folder ? library.database_folder() : library.main_database(), c.flag);
+      if (!flag.set()) GTEST_SKIP() << "this process or file system cannot mark files immutable or append-only";
+      EXPECT_EQ(verdict_on(library.root()), described(expected));
+    }
+    SCOPED_TRACE(std::string("the writer, ") + c.name);
+    WriterBench bench;
+    bench.library().close();
+    const std::string before = testing::read_file_bytes(bench.library().main_database());
+    InodeFlag flag(c.on_the_folder ? bench.library().database_folder() : bench.library().main_database(), c.flag);
+    if (!flag.set()) GTEST_SKIP() << "this process or file system cannot mark files immutable or append-only";
+    EXPECT_EQ(write_into(bench, bench.library().root()), unwritable_warning(c.reason));
+    EXPECT_EQ(testing::read_file_bytes(bench.library().main_database()), before);
+    EXPECT_FALSE(fs::exists(bench.library().database_file("m.db-journal")));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "common/fill.hpp"
 #include "library/connection.hpp"
 #include "playlist/editing_connection.hpp"
 #include "support/engine_library.hpp"
@@ -60,34 +61,50 @@ std::string confirmed_after_a_change(const WriteLocation& location, const librar
 
 TEST(WriteLocation, ConfirmsOnlyAJournalOpenBesideTheHeldFileWhileThePathNamesIt) {
   const std::string changed(kDriveChangedMessage);
+  const std::string side_file = "side file changed";  // kSideFileChangedMessage, naming the journal or log
+  using Change = std::function<void(const LinkedLibrary&, const fs::path& side_file)>;
+  const Change none = [](const LinkedLibrary&, const fs::path&) {};
   const struct {
     const char* name;
     bool by_path;  // the editing connection opened on the copy's path instead of through the held folder
-    bool link_pointed_at_the_copy;
+    Change change;
     std::string answer;
   } cases[] = {
-      {"through the held folder", false, false, "confirmed"},
-      {"through the held folder, the path then pointed at the copy", false, true, changed},
-      {"on the copy, a side file of that name left in the held folder", true, false, changed},
+      {"through the held folder", false, none, "confirmed"},
+      {"through the held folder, the path then pointed at the copy", false,
+       [](const LinkedLibrary& linked, const fs::path&) { linked.point_link_at_the_copy(); }, changed},
+      {"on the copy, a side file of that name left in the held folder", true, none, side_file},
+      {"its journal or log deleted", false, [](const LinkedLibrary&, const fs::path& side) { fs::remove(side); },
+       side_file},
+      {"m.db renamed away",
+       false, [](const LinkedLibrary& linked, const fs::path&) {
+         fs::rename(linked.checked / "m.db", linked.checked / "m.db.moved");
+       },
+       std::string(kDatabaseGoneMessage)},
+      {"a copy of m.db put in its place by rename", false,
+       [](const LinkedLibrary& linked, const fs::path&) {
+         fs::copy_file(linked.checked / "m.db", linked.checked / "m.db.copy");
+         fs::rename(linked.checked / "m.db.copy", linked.checked / "m.db");
+       },
+       std::string(kDatabaseReplacedMessage)},
   };
   for (const bool wal : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (wal ? ", WAL" : ", rollback journal"));
       const LinkedLibrary linked(wal);
       const fs::path database = linked.library.main_database();
+      const std::string side_name = wal ? "m.db-wal" : "m.db-journal";
       auto inspected = InspectedDatabaseFile::identify(database, library::identify_file(database));
       ASSERT_TRUE(inspected.ok()) << inspected.error().message;
       auto location = WriteLocation::open(database, *inspected);
       ASSERT_TRUE(location.ok()) << location.error().message;
-      if (c.by_path) std::ofstream(linked.checked / (wal ? "m.db-wal" : "m.db-journal")) << "not SQLite's";
+      if (c.by_path) std::ofstream(linked.checked / side_name) << "not SQLite's";
       auto editing = c.by_path ? open_database_for_editing(library::OpenedAs(linked.other / "m.db"))
                                : open_database_for_editing(location->held_name());
       ASSERT_TRUE(editing.ok()) << editing.error().message;
-      EXPECT_EQ(confirmed_after_a_change(*location, *editing,
-                                         [&] {
-                                           if (c.link_pointed_at_the_copy) linked.point_link_at_the_copy();
-                                         }),
-                c.answer);
+      const std::string answer = confirmed_after_a_change(*location, *editing,
+                                                          [&] { c.change(linked, linked.checked / side_name); });
+      EXPECT_EQ(answer, c.answer == side_file ? fill_in(kSideFileChangedMessage, side_name) : c.answer);
     }
   }
 }
@@ -103,6 +120,27 @@ TEST(WriteLocation, IsTakenOnlyWhereTheInspectedFileLies) {
   const auto elsewhere = WriteLocation::open(database, *inspected);
   ASSERT_FALSE(elsewhere.ok());
   EXPECT_EQ(elsewhere.error().message, kReplacedDatabaseMessage);
+}
+
+// m.db renamed away before the write's first change: SQLite will not open
+// a rollback journal for a file gone from its name, and says so in words
+// that read as a read-only library; the answer says what happened. (A WAL
+// write goes on into its log, and confirm stops it.)
+TEST(WriteLocation, AFileMovedFromItsNameBeforeTheFirstChangeIsToldSo) {
+  const LinkedLibrary linked(false);
+  const fs::path database = linked.library.main_database();
+  auto inspected = InspectedDatabaseFile::identify(database, library::identify_file(database));
+  ASSERT_TRUE(inspected.ok()) << inspected.error().message;
+  auto location = WriteLocation::open(database, *inspected);
+  ASSERT_TRUE(location.ok()) << location.error().message;
+  auto editing = open_database_for_editing(location->held_name());
+  ASSERT_TRUE(editing.ok()) << editing.error().message;
+  ASSERT_TRUE(library::execute(*editing, "BEGIN IMMEDIATE").ok()) << editing->last_error();
+  fs::rename(linked.checked / "m.db", linked.checked / "m.db.moved");
+  const auto changed = library::execute(*editing, "CREATE TABLE probe(x)");
+  ASSERT_FALSE(changed.ok());
+  EXPECT_EQ(changed.error().message, fill_in(library::kMovedWhileWrittenMessage, "m.db"));
+  (void)library::execute(*editing, "ROLLBACK");
 }
 
 }  // namespace

@@ -115,5 +115,7 @@ inline constexpr std::string_view kLinkRootTailSql =
 inline constexpr std::string_view kPlaylistTitleSql = "SELECT title FROM Playlist WHERE id = ?1";
 inline constexpr std::string_view kRootPlaylistFlagsSql =
     "SELECT isPersisted, isExplicitlyExported, nextListId FROM Playlist WHERE id = ?1 AND parentListId = 0";
+// The links of the top-level chain it joined, as (id, nextListId).
+inline constexpr std::string_view kRootLinksSql = "SELECT id, nextListId FROM Playlist WHERE parentListId = 0";
 
 }  // namespace vaskel::library
