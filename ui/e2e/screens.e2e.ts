@@ -44,13 +44,14 @@ const kEditable: FixtureLibrary = {
   ],
 };
 // A schema this version only reads, with a transaction file left behind
-// (an index: a log of m.db's own would leave its schema unjudged). Its
-// names are words of the page, which no language may change.
+// (another database's log: a log of m.db's own would leave its schema
+// unjudged, and an index no program holds is a leftover that withholds
+// nothing). Its names are words of the page, which no language may change.
 const kReadOnly: FixtureLibrary = {
   schema: "3.0.1",
   tracks: [{ title: "Skladba", artist: "Disky", album: "Album", length: 543 }],
   playlists: [{ title: "Disky", tracks: [1] }],
-  files: { "Engine Library/Database2/m.db-shm": "left behind by an unclean eject" },
+  files: { "Engine Library/Database2/stray.db-wal": "left behind by an unclean eject" },
 };
 const kReadOnlyWarnings = [
   "Non-empty SQLite transaction files were found. Close Engine DJ and safely eject the media before any future editing operation.",
