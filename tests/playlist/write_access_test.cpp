@@ -194,11 +194,11 @@ TEST(WriteAccess, ASideFileAWriteCannotUseMakesTheLibraryReadOnly) {
          fs::create_symlink(folder / "empty", folder / "m.db-shm");
        },
        false, "“m.db-shm”" + not_a_file},
-      {"an empty m.db-journal of another user's",
+      {"an empty m.db-journal this user may not change",
        [](const fs::path& folder) {
          std::ofstream(folder / "m.db-journal").flush();
-         fs::permissions(folder / "m.db-journal", fs::perms::owner_read | fs::perms::owner_write |
-                                                      fs::perms::group_read | fs::perms::others_read);
+         fs::permissions(folder / "m.db-journal",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        true, "this user may not change “m.db-journal” beside it"},
   };
