@@ -12,9 +12,11 @@ namespace vaskel::library {
 
 namespace {
 
-// The message for the last failure on `handle`.
-std::string error_text(sqlite3* handle) {
+// The message for the last failure on `handle`, judged by `witness` when
+// the connection is watched.
+std::string error_text(sqlite3* handle, const ReadWitness* witness) {
   const int code = sqlite3_extended_errcode(handle);
+  if (witness != nullptr && witness->explains(code)) return std::string(kWrittenWhileReadMessage);
   if (code != SQLITE_READONLY_ROLLBACK && code != SQLITE_READONLY_DBMOVED) return sqlite3_errmsg(handle);
   const char* file = sqlite3_db_filename(handle, "main");
   const std::string name = file != nullptr && *file != '\0' ? path_text(std::filesystem::path(file).filename()) : "";
@@ -30,7 +32,8 @@ Connection::Connection(Connection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       file_(std::move(other.file_)),
       budget_(std::move(other.budget_)),
-      checks_left_(std::move(other.checks_left_)) {}
+      checks_left_(std::move(other.checks_left_)),
+      witness_(std::move(other.witness_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
@@ -39,6 +42,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     file_ = std::move(other.file_);
     budget_ = std::move(other.budget_);
     checks_left_ = std::move(other.checks_left_);
+    witness_ = std::move(other.witness_);
   }
   return *this;
 }
@@ -68,7 +72,7 @@ void Connection::limit_steps(std::uint64_t steps) {
   sqlite3_progress_handler(handle_, kStepsBetweenChecks, &on_progress, checks_left_.get());
 }
 
-std::string Connection::last_error() const { return error_text(handle_); }
+std::string Connection::last_error() const { return error_text(handle_, witness_.get()); }
 
 std::int64_t Connection::last_insert_row_id() const { return sqlite3_last_insert_rowid(handle_); }
 
@@ -98,19 +102,22 @@ Result<Statement> Statement::prepare(const Connection& connection, std::string_v
   // A text of only blanks or comments compiles to nothing; our texts never
   // are, but a null statement must not reach step().
   if (statement == nullptr) return fail("The SQL text holds no statement");
-  return Statement(statement, connection.handle());
+  return Statement(statement, connection);
 }
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
 Statement::Statement(Statement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)), connection_(other.connection_) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      connection_(other.connection_),
+      witness_(std::move(other.witness_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
     connection_ = other.connection_;
+    witness_ = std::move(other.witness_);
   }
   return *this;
 }
@@ -145,7 +152,7 @@ Result<bool> Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   if ((rc & 0xFF) == SQLITE_TOOBIG) return fail(fill_in(kValueTooLongMessage, sqlite3_errmsg(connection_)));
-  return fail(error_text(connection_));
+  return fail(error_text(connection_, witness_.get()));
 }
 
 void Statement::reset() { sqlite3_reset(statement_); }

@@ -15,6 +15,7 @@
 
 #include "common/result.hpp"
 #include "library/busy_budget.hpp"
+#include "library/read_witness.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -65,9 +66,20 @@ class Connection {
   // the data), counted in work rather than by the clock, so that a slow
   // drive or a busy host never cuts a sound read short.
   void limit_steps(std::uint64_t steps);
+  // Keeps what the database looked like before it was opened, for a reader
+  // that takes no locks: its failures on a file damaged or no database
+  // while another program wrote it then read kWrittenWhileReadMessage.
+  void watch_for_writers(ReadWitness witness) { witness_ = std::make_shared<const ReadWitness>(std::move(witness)); }
+  // Whether a watched connection's database was written by another program
+  // since it was opened; false for one not watched.
+  bool written_by_another_program() const { return witness_ && witness_->saw_another_writer(); }
+  // What the connection watches with, shared with its statements; none
+  // when it is not watched.
+  const std::shared_ptr<const ReadWitness>& witness() const { return witness_; }
   // SQLite's message for the connection's last failure, or
-  // kLeftMidWriteMessage in place of its own for a hot journal and
-  // kMovedWhileWrittenMessage for a file moved from its name.
+  // kLeftMidWriteMessage in place of its own for a hot journal,
+  // kMovedWhileWrittenMessage for a file moved from its name and, on a
+  // watched connection, kWrittenWhileReadMessage.
   std::string last_error() const;
   // The rowid of the last successful INSERT on this connection.
   std::int64_t last_insert_row_id() const;
@@ -83,6 +95,7 @@ class Connection {
   BusyBudget budget_;  // the one its busy handler draws on
   // The progress handler's count, where moving the connection leaves it.
   std::unique_ptr<std::uint64_t> checks_left_;
+  std::shared_ptr<const ReadWitness> witness_;
 };
 
 // SQLite's storage classes, as the column-type error names them.
@@ -148,12 +161,13 @@ class Statement {
   ColumnValue value(int column) const;
 
  private:
-  Statement(sqlite3_stmt* statement, sqlite3* connection) noexcept
-      : statement_(statement), connection_(connection) {}
+  Statement(sqlite3_stmt* statement, const Connection& connection) noexcept
+      : statement_(statement), connection_(connection.handle()), witness_(connection.witness()) {}
   std::span<const std::uint8_t> blob_bytes(int column) const;
 
   sqlite3_stmt* statement_;
   sqlite3* connection_;  // not owned
+  std::shared_ptr<const ReadWitness> witness_;
 };
 
 // Prepares `sql` (one statement) and steps it to its end, ignoring any rows:

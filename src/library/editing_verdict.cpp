@@ -5,6 +5,7 @@
 
 #include "common/fill.hpp"
 #include "library/playlist_ancestry.hpp"
+#include "library/read_witness.hpp"
 #include "library/schema_version.hpp"
 #include "library/write_access.hpp"
 
@@ -22,6 +23,7 @@ std::vector<std::string> editing_warnings(const VerdictFacts& facts) {
   warn_if(facts.active_companion_files, kTransactionFilesWarning);
   warn_if(facts.held_database, kHeldDatabaseWarning);
   if (facts.refusal) warnings.push_back(*facts.refusal);
+  warn_if(facts.written_while_read, kWrittenWhileReadMessage);
   if (!facts.main_content_unknown) {
     warn_if(!facts.consistent, kInconsistencyWarning);
     warn_if(facts.parent_cycle, kParentCycleWarning);

@@ -62,6 +62,10 @@ struct VerdictFacts {
   // hold is not read). Its consistency and schema are then unknown, and no
   // warning is given about them.
   bool main_content_unknown = false;
+  // Another program wrote the main database while its consistency was
+  // read, and what was read did not hold together: its content counts as
+  // unknown, with kWrittenWhileReadMessage as the one warning about it.
+  bool written_while_read = false;
   bool consistent = false;
   bool parent_cycle = false;     // a playlist is its own ancestor
   bool nested_too_deep = false;  // deeper than kMaxPlaylistLevels

@@ -114,6 +114,9 @@ std::optional<std::string> link_target(const fs::path& database) {
 struct MainDatabaseReading {
   ConsistencyReading consistency;
   std::optional<std::string> schema_deviation;  // looked for on the editable schema only
+  // Found inconsistent while another program was writing it: what was read
+  // may be pages of two moments, and says nothing of the library.
+  bool written_while_read = false;
 };
 
 // The consistency of the main database on a connection of its own, and on
@@ -126,6 +129,7 @@ MainDatabaseReading read_main_database(const fs::path& main_database, bool edita
   if (!connection) return {ConsistencyReading{.consistent = false}, std::nullopt};
   MainDatabaseReading reading{read_playlist_diagnostics(*connection), std::nullopt};
   if (editable_schema) reading.schema_deviation = find_schema_deviation(*connection);
+  reading.written_while_read = !reading.consistency.consistent && connection->written_by_another_program();
   return reading;
 }
 
@@ -198,6 +202,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
 
   bool consistent = true;
   bool main_content_unknown = false;
+  bool written_while_read = false;
   PlaylistAncestry ancestry;
   std::optional<std::string> schema_deviation;
   if (main_database) {
@@ -206,6 +211,9 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
     MainDatabaseReading reading =
         read_main_database(*main_database, is_editable_schema_version(inspection.schema_version), budget);
     main_content_unknown = main_content_unknown || budget.exhaustions() > exhaustions_before_links;
+    // Content already unknown has its own warning.
+    written_while_read = reading.written_while_read && !main_content_unknown;
+    main_content_unknown = main_content_unknown || written_while_read;
     consistent = reading.consistency.consistent;
     ancestry = reading.consistency.ancestry;
     schema_deviation = std::move(reading.schema_deviation);
@@ -223,6 +231,7 @@ Result<MediaInspection> inspect_engine_media(const fs::path& root, const BusyBud
       .active_companion_files = !companions.active.empty(),
       .held_database = held,
       .main_content_unknown = main_content_unknown,
+      .written_while_read = written_while_read,
       .consistent = consistent,
       .parent_cycle = ancestry.cycle,
       .nested_too_deep = ancestry.too_deep,

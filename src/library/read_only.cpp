@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <system_error>
 
 #include "common/fill.hpp"
@@ -10,6 +11,7 @@
 #include "common/text.hpp"
 #include "library/database_file.hpp"
 #include "library/detail/read_only_mode.hpp"
+#include "library/read_witness.hpp"
 #include "library/table_objects.hpp"
 #include "library/write_in_progress.hpp"
 
@@ -62,6 +64,10 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
     return std::move(free).error();
   }
   if (auto checked = check_database_file(*absolute); !checked) return std::move(checked).error();
+  // Taken before anything reads the file; the fresh reader beside the
+  // editing connection reads through our own write's log, not another's.
+  std::optional<ReadWitness> witness;
+  if (reader == Reader::Ordinary) witness.emplace(*absolute);
   const ReadOnlyMode mode =
       reader == Reader::BesideEditing ? ReadOnlyMode::Locking : detail::read_only_mode(OpenedAs(*absolute, file.vfs));
 
@@ -89,6 +95,7 @@ Result<Connection> open_connection(const OpenedAs& file, const BusyBudget& budge
     return fail(std::move(reason));
   }
   Connection connection(handle, std::move(absolute).value());
+  if (witness) connection.watch_for_writers(std::move(*witness));
   if (auto waiting = connection.wait_within(budget); !waiting) return std::move(waiting).error();
   connection.limit_steps(kReadStepLimit);
   sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, kLongestReadValue);

@@ -54,7 +54,10 @@ inline constexpr int kLongestReadValue = 16 * 1024 * 1024;
 // at (a "-wal" beside a rollback-journal database, a side file that is no
 // regular file), is read from its own file alone: its "-wal" and "-shm"
 // are never opened, made or changed, so what the database holds in a
-// non-empty "-wal" is not seen.
+// non-empty "-wal" is not seen. Such a read can meet pages another
+// program was writing: a failure on a file found damaged while another
+// program was writing it reads kWrittenWhileReadMessage (read_witness.hpp),
+// and the connection tells whether it was written meanwhile.
 //
 // Fails with "Cannot open {file name} in read-only mode: {reason}", where a
 // missing file reads "unable to open database file: {path}", a path that
