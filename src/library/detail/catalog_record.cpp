@@ -103,11 +103,6 @@ void CatalogRows::append(const Statement& statement) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
-    if (column == kQuickCues) {
-      const auto* blob = std::get_if<SqlBlobBytes>(&value);
-      if (blob != nullptr) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
-      continue;
-    }
     if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
     if (const auto* real = std::get_if<double>(&value)) cell.real = *real;
     if (cell.kind == StorageClass::Text || cell.kind == StorageClass::Blob) {
@@ -116,6 +111,13 @@ void CatalogRows::append(const Statement& statement) {
       bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
   }
+}
+
+void CatalogRows::count_hot_cues(std::size_t row) {
+  Cell& cell = cells_[row * static_cast<std::size_t>(kCopiedColumns) + static_cast<std::size_t>(kQuickCues)];
+  if (cell.kind != StorageClass::Blob) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytes_.data() + cell.bytes.begin);
+  cell.integer = static_cast<std::int64_t>(library::count_hot_cues(std::span(bytes, cell.bytes.size)));
 }
 
 std::uint64_t CatalogRows::hot_cue_count(std::size_t row) const {
