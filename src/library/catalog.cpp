@@ -1,6 +1,7 @@
 #include "library/catalog.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,8 +69,17 @@ class StemsScan {
               {.begin = [](std::size_t number, std::optional<StemsIndex>&) { return number == 0; },
                .work = [this](std::optional<StemsIndex>& index, std::size_t) { index = scan_stems(folder_); }}) {}
 
+  // What the scan threw is thrown to every thread that asks, not only to
+  // the first.
   const StemsIndex& index() {
-    std::call_once(taken_, [this] { index_ = std::move(*scan_.take()); });
+    std::call_once(taken_, [this] {
+      try {
+        index_ = std::move(*scan_.take());
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
+    if (failure_) std::rethrow_exception(failure_);
     return *index_;
   }
 
@@ -77,6 +87,7 @@ class StemsScan {
   const std::filesystem::path folder_;
   std::once_flag taken_;
   std::optional<StemsIndex> index_;
+  std::exception_ptr failure_;
   OrderedWork<std::optional<StemsIndex>> scan_;  // last: its helper stops before the folder goes
 };
 
