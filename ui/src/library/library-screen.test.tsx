@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { formatCount } from "../format/number-formats";
 import type { MediaInspection, PlaylistTrack, PlaylistTree } from "../platform/records";
-import { inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { heldTracks, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
 import { LibraryScreen, type LibraryScreenProps } from "./library-screen";
 import { filterPlaylistTree } from "./playlist-tree";
 
@@ -20,8 +20,9 @@ const tree = playlistTree(
   6,
 );
 
-type Shown = Partial<Pick<LibraryScreenProps, "playlistBrowser" | "selectedPlaylist" | "playlistTracks" | "busy">> & {
+type Shown = Partial<Pick<LibraryScreenProps, "playlistBrowser" | "selectedPlaylist" | "busy">> & {
   inspection?: Partial<MediaInspection>;
+  playlistTracks?: PlaylistTrack[];
 };
 
 function draw(shown: Shown = {}) {
@@ -34,7 +35,8 @@ function draw(shown: Shown = {}) {
     playlistBrowser,
     filteredTree: filterPlaylistTree(playlistBrowser?.roots ?? [], search),
     selectedPlaylist: shown.selectedPlaylist ?? null,
-    playlistTracks: shown.playlistTracks ?? [],
+    playlistTracks: heldTracks(shown.playlistTracks ?? []),
+    onShowTrackRows: vi.fn(),
     playlistSearch: search,
     onSearchChange: vi.fn(),
     busy: shown.busy ?? false,
