@@ -315,6 +315,23 @@ SevenEntries add_seven_entries(EngineLibrary& library) {
   return made;
 }
 
+// Runs `check` on the root and playlist of a library of seven entries in
+// each schema, after each case's `damage` (SQL; none when empty).
+template <class Cases, class Check>
+void for_each_damaged_library(const Cases& cases, Check check) {
+  for (const EngineSchema schema : kSchemas) {
+    SCOPED_TRACE(testing::schema_version_text(schema));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EngineLibrary library(schema);
+      const SevenEntries made = add_seven_entries(library);
+      if (!c.damage.empty()) library.db().exec(c.damage);
+      library.close();
+      check(library.root(), made.playlist, c);
+    }
+  }
+}
+
 TEST(PlaylistTrackRange, AnswersTheRangeOfTheListedTracksInChainOrderWithTheirNumber) {
   struct Case {
     std::uint64_t offset;
@@ -359,25 +376,17 @@ TEST(PlaylistTrackRange, RangesTogetherAreTheWholeList) {
       {"a dangling link", "UPDATE PlaylistEntity SET nextEntityId = 99 WHERE id = 30"},
       {"a link named twice", "UPDATE PlaylistEntity SET nextEntityId = 20 WHERE id = 60"},
   };
-  for (const EngineSchema schema : kSchemas) {
-    SCOPED_TRACE(testing::schema_version_text(schema));
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      EngineLibrary library(schema);
-      const SevenEntries made = add_seven_entries(library);
-      if (!c.damage.empty()) library.db().exec(c.damage);
-      library.close();
-      const RecordedAnswer whole = invoke_with(library.root(), made.playlist, json::object());
-      ASSERT_TRUE(whole.resolved) << whole.json;
-      json joined = json::array();
-      for (std::uint64_t offset = 0; offset < 8; offset += 3) {
-        const json range = range_of(library.root(), made.playlist, offset, 3);
-        EXPECT_EQ(range["total"], 6);
-        for (const auto& track : range["tracks"]) joined.push_back(track);
-      }
-      EXPECT_EQ(joined, json::parse(whole.json));
+  for_each_damaged_library(cases, [](const fs::path& root, std::int64_t playlist, const Case&) {
+    const RecordedAnswer whole = invoke_with(root, playlist, json::object());
+    ASSERT_TRUE(whole.resolved) << whole.json;
+    json joined = json::array();
+    for (std::uint64_t offset = 0; offset < 8; offset += 3) {
+      const json range = range_of(root, playlist, offset, 3);
+      EXPECT_EQ(range["total"], 6);
+      for (const auto& track : range["tracks"]) joined.push_back(track);
     }
-  }
+    EXPECT_EQ(joined, json::parse(whole.json));
+  });
 }
 
 TEST(PlaylistTrackRange, AnswersNoTracksForAPlaylistWithoutListedEntries) {
@@ -419,24 +428,16 @@ TEST(PlaylistTrackRange, FailsWhereItReadsAValueOfTheWrongKind) {
       {"no Track table", "DROP TABLE Track", 0, "Cannot read playlist tracks: no such table: Track"},
       {"the playlist deleted", "DELETE FROM Playlist", 0, "The selected playlist no longer exists."},
   };
-  for (const EngineSchema schema : kSchemas) {
-    SCOPED_TRACE(testing::schema_version_text(schema));
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      EngineLibrary library(schema);
-      const SevenEntries made = add_seven_entries(library);
-      library.db().exec(c.damage);
-      library.close();
-      const RecordedAnswer answer = invoke_with(library.root(), made.playlist, {{"offset", c.offset}, {"limit", 2}});
-      if (c.answer.starts_with("[")) {
-        ASSERT_TRUE(answer.resolved) << answer.json;
-        EXPECT_EQ(ids_of(json::parse(answer.json)["tracks"]), json::parse(c.answer).get<Ids>());
-      } else {
-        EXPECT_FALSE(answer.resolved);
-        EXPECT_EQ(answer.json, OrderedJson(c.answer).dump());
-      }
+  for_each_damaged_library(cases, [](const fs::path& root, std::int64_t playlist, const Case& c) {
+    const RecordedAnswer answer = invoke_with(root, playlist, {{"offset", c.offset}, {"limit", 2}});
+    if (c.answer.starts_with("[")) {
+      ASSERT_TRUE(answer.resolved) << answer.json;
+      EXPECT_EQ(ids_of(json::parse(answer.json)["tracks"]), json::parse(c.answer).get<Ids>());
+    } else {
+      EXPECT_FALSE(answer.resolved);
+      EXPECT_EQ(answer.json, OrderedJson(c.answer).dump());
     }
-  }
+  });
 }
 
 TEST(PlaylistTrackRange, RefusesARangeThatIsNotTwoCounts) {
