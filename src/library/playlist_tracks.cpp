@@ -176,6 +176,9 @@ Result<std::vector<PlaylistTrack>> read_tracks_of_entries(const Connection& conn
   return tracks;
 }
 
+// The order and the rows come from one read transaction, so that a write of
+// another program between them cannot leave a place of the range empty; it
+// ends when the connection closes.
 Result<PlaylistTrackRange> read_track_range(const Connection& connection, std::int64_t playlist_id,
                                             TrackRange range) {
   if (auto begun = execute(connection, "BEGIN"); !begun) return std::move(begun).error();
