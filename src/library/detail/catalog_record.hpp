@@ -52,9 +52,11 @@ inline constexpr int kCopiedColumns = kCatalogColumns + 1;
 // read on another thread while the statement steps on: each value with its
 // storage class, the bytes of all texts and blobs in one buffer that is
 // reused from one set of rows to the next. Of the hot-cue blob only its
-// count of cues is read, counted from the copied bytes by count_hot_cues
-// on whichever thread works on the rows: inflating it is most of what
-// copying a row costs, and the statement steps on meanwhile.
+// count of cues is read. A blob of the size Engine DJ writes is copied and
+// counted by count_hot_cues on whichever thread works on the rows, since
+// inflating it is most of what copying a row costs and the statement steps
+// on meanwhile; a larger one, the largest value a row can hold, is counted
+// from SQLite's bytes as the row is copied, and never held.
 class CatalogRows {
  public:
   // Empties the rows; a buffer grown past `kept_bytes` (a few long texts)
@@ -68,6 +70,8 @@ class CatalogRows {
   // As Statement::value gives it; the bytes stay valid until the rows change.
   // The hot-cue column's value has its storage class and no bytes.
   ColumnValue value(std::size_t row, int column) const;
+  // Hot-cue blobs longer than this are counted as they are copied.
+  static constexpr std::size_t kLargestCopiedHotCues = 4096;
   // Puts the count of the row's hot cues in place of its blob's bytes,
   // once; the rows' bytes stay as they were.
   void count_hot_cues(std::size_t row);
@@ -88,6 +92,7 @@ class CatalogRows {
       } bytes;
     };
     StorageClass kind = StorageClass::Null;
+    bool counted = false;  // the hot-cue cell's: it holds its count in place of bytes
   };
   std::vector<Cell> cells_;  // kCopiedColumns per row
   // Not a string: the records view these bytes as the rows pass from one
