@@ -263,6 +263,9 @@ TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
     return reader.heard().size();
   };
 
+  // The tree is drawn before the library's loading ends and enables the
+  // button: a click on it while disabled is lost.
+  ASSERT_TRUE(page_until("document.querySelector('.library-toolbar .button.primary')?.disabled === false"));
   page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
   ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
   page(R"(
