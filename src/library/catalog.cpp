@@ -1,7 +1,9 @@
 #include "library/catalog.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +59,8 @@ struct RecordChunk {
 };
 
 // The stems index, scanned on a helper beside the first statements and
-// records; needed from the first kept track on.
+// records; needed from the first local record on, by whichever thread
+// meets one first.
 class StemsScan {
  public:
   explicit StemsScan(std::filesystem::path library_folder)
@@ -66,14 +69,25 @@ class StemsScan {
               {.begin = [](std::size_t number, std::optional<StemsIndex>&) { return number == 0; },
                .work = [this](std::optional<StemsIndex>& index, std::size_t) { index = scan_stems(folder_); }}) {}
 
+  // What the scan threw is thrown to every thread that asks, not only to
+  // the first.
   const StemsIndex& index() {
-    if (!index_) index_ = std::move(*scan_.take());
+    std::call_once(taken_, [this] {
+      try {
+        index_ = std::move(*scan_.take());
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
+    if (failure_) std::rethrow_exception(failure_);
     return *index_;
   }
 
  private:
   const std::filesystem::path folder_;
+  std::once_flag taken_;
   std::optional<StemsIndex> index_;
+  std::exception_ptr failure_;
   OrderedWork<std::optional<StemsIndex>> scan_;  // last: its helper stops before the folder goes
 };
 
@@ -160,8 +174,7 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
   }
   CatalogTrack& track = *kept;
   track.texts.texts = run.texts;
-  track.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, track.origin_track_id,
-                          track.database_uuid);
+  track.stems = record.stems;
   run.catalog.tracks.push_back(std::move(track));
   run.null_keys.push_back(record.null_keys);
   return {};
@@ -238,11 +251,19 @@ class ChunkReader {
   bool ended_ = false;
 };
 
-// The new path texts' files checked, on a helper: the slow part of a chunk.
-void work_on_chunk(RecordChunk& chunk, TrackFileResolver& files) {
+// What each record's settling needs beyond its row, found on a helper:
+// the new path texts' files checked (the slow part of a chunk), the hot
+// cues counted, the stems looked up.
+void work_on_chunk(RecordChunk& chunk, CatalogRun& run) {
   for (const std::size_t record : chunk.new_texts) {
-    const std::optional<std::string> file = files.resolve(chunk.records[record].path);
+    const std::optional<std::string> file = run.files.resolve(chunk.records[record].path);
     chunk.files.add(chunk.records[record].path, file ? std::string_view(*file) : std::string_view());
+  }
+  for (std::size_t row = 0; row < chunk.rows.size(); ++row) chunk.rows.count_hot_cues(row);
+  for (PendingRecord& record : chunk.records) {
+    if (record.kind != PendingRecord::Kind::Local) continue;
+    record.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, record.origin_track_id,
+                             record.database_uuid);
   }
 }
 
@@ -270,12 +291,13 @@ struct StopOnLeaving {
 //     second stage.
 //   - the checkers, `chunks`' helpers, begin chunks by taking them from
 //     `rows` (waiting for the stepper, or reading and classifying one
-//     themselves) and numbering their path texts, and check their files.
-//     They wait for a place of `chunks`, which this thread gives up by
-//     asking for the next chunk, and, when they read a chunk themselves,
-//     for room.
+//     themselves) and numbering their path texts, and check their files,
+//     count their hot cues and look up their stems. They wait for a place
+//     of `chunks`, which this thread gives up by asking for the next
+//     chunk, and, when they read a chunk themselves, for room.
 //   - the stems scan's helper (StemsScan) reads its folder once and waits
-//     for nothing; this thread waits for it at the first kept track.
+//     for nothing; whichever thread works on the first local record waits
+//     for it there.
 // None waits on itself, nor in a ring: a chunk is read only once every
 // chunk before it is read, and every place and byte is given up by a
 // thread that does not wait on the one that wants it. Bytes come back only
@@ -316,7 +338,7 @@ Result<void> read_records(CatalogRun& run, const Connection& connection) {
              if (read != nullptr) reader.number_texts(*read, chunk);
              return read != nullptr;
            },
-       .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run.files); }});
+       .work = [&](RecordChunk& chunk, std::size_t) { work_on_chunk(chunk, run); }});
   // However the reading ends, a reader waiting for room goes before the
   // helpers are joined.
   const StopOnLeaving stop_reading{in_flight};

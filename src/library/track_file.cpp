@@ -64,8 +64,11 @@ enum class Opening { Regular, Link, Refused };
 // opens for reading, as the descriptor tells, or a link: the path may have
 // been swapped for a FIFO, a device or a link since it was looked at, and
 // the open must neither wait for a writer nor follow the link.
-Opening open_without_following(const std::string& file) {
-  const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+// With a descriptor of the file's folder, only its name (the end of `file`
+// from `name_at`) is looked up, not every folder from the root again.
+Opening open_without_following(const std::string& file, int folder = -1, std::size_t name_at = 0) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  const int opened = folder >= 0 ? ::openat(folder, file.c_str() + name_at, kFlags) : ::open(file.c_str(), kFlags);
   if (opened < 0) return errno == ELOOP ? Opening::Link : Opening::Refused;
   const platform::UniqueFd fd(opened);
   struct stat status {};
@@ -98,14 +101,13 @@ std::optional<std::string> check_in_canonical_folder(const std::string& candidat
   if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
     return check_canonical_audio_file(canonical_form(candidate), media_root);
   }
-  const std::optional<std::string>& folder =
-      canonical_folder(candidate.substr(0, std::max<std::size_t>(slash, 1)));
+  const auto [folder, descriptor] = canonical_folder(candidate.substr(0, std::max<std::size_t>(slash, 1)));
   if (!folder) return std::nullopt;
   std::string file = *folder + (folder->ends_with('/') ? "" : "/");
   file += name;
   bool link = false;
   if (has_audio_extension(file) && lies_inside(file, media_root.native())) {
-    const Opening opening = open_without_following(file);
+    const Opening opening = open_without_following(file, descriptor, file.size() - name.size());
     if (opening == Opening::Regular) return file;
     link = opening == Opening::Link;
   } else {
@@ -183,13 +185,14 @@ std::optional<fs::path> resolve_track_path(const TrackFileContext& context,
 struct TrackFileResolver::Folder {
   std::once_flag found;
   std::optional<std::string> canonical;
+  platform::UniqueFd descriptor;  // of the canonical folder, when one is held
 };
 
 TrackFileResolver::TrackFileResolver(TrackFileContext context) : context_(std::move(context)) {}
 
 TrackFileResolver::~TrackFileResolver() = default;
 
-const std::optional<std::string>& TrackFileResolver::canonical_folder(const std::string& joined, int depth) {
+TrackFileResolver::Found TrackFileResolver::canonical_folder(const std::string& joined, int depth) {
   Folder* folder = nullptr;
   {
     const std::lock_guard lock(mutex_);
@@ -197,8 +200,21 @@ const std::optional<std::string>& TrackFileResolver::canonical_folder(const std:
     if (!known) known = std::make_unique<Folder>();
     folder = known.get();
   }
-  std::call_once(folder->found, [&] { folder->canonical = find_canonical_folder(joined, depth); });
-  return folder->canonical;
+  std::call_once(folder->found, [&] {
+    folder->canonical = find_canonical_folder(joined, depth);
+    if (folder->canonical) folder->descriptor = hold_descriptor(*folder->canonical);
+  });
+  return {folder->canonical, folder->descriptor.get()};
+}
+
+// A descriptor that names the folder and nothing more (no right to read
+// it), for the first folders met: a library keeps most of its files in
+// few folders, and the descriptors a process may hold are limited. The
+// folder is canonical, so the open follows no link; one that fails leaves
+// the folder to be walked from the root as before.
+platform::UniqueFd TrackFileResolver::hold_descriptor(const std::string& canonical) {
+  if (held_descriptors_.fetch_add(1) >= kHeldDescriptorsAtMost) return {};
+  return platform::UniqueFd(::open(canonical.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // canonical(parent/name) is canonical(parent)/name when name is an ordinary
@@ -214,7 +230,8 @@ std::optional<std::string> TrackFileResolver::find_canonical_folder(const std::s
   if (slash == std::string::npos || name.empty() || name == "." || name == ".." || depth >= kLevelsAtMost) {
     return canonical_form(joined);
   }
-  const std::optional<std::string>& parent = canonical_folder(joined.substr(0, std::max<std::size_t>(slash, 1)), depth + 1);
+  const std::optional<std::string>& parent =
+      canonical_folder(joined.substr(0, std::max<std::size_t>(slash, 1)), depth + 1).canonical;
   if (!parent) return std::nullopt;
   std::string folder = *parent + (parent->ends_with('/') ? "" : "/");
   folder += name;
@@ -227,8 +244,7 @@ std::optional<std::string> TrackFileResolver::find_canonical_folder(const std::s
 std::optional<std::string> TrackFileResolver::resolve(std::string_view path_text) {
   return first_audio_file(context_, path_text, [this](const std::string& candidate) {
     return check_in_canonical_folder(
-        candidate, [this](const std::string& joined) -> const std::optional<std::string>& { return canonical_folder(joined); },
-        context_.media_root);
+        candidate, [this](const std::string& joined) { return canonical_folder(joined); }, context_.media_root);
   });
 }
 

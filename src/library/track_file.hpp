@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/unique_fd.hpp"
 
 namespace vaskel::library {
 
@@ -56,7 +59,9 @@ std::optional<std::filesystem::path> check_audio_file(const std::filesystem::pat
 // of files per folder and canonicalising a path costs a system call per
 // component. The results are those of resolve_track_path, as the canonical
 // path's text, as long as the folders do not change while the resolver
-// lives; the files themselves are looked at anew every time.
+// lives; the files themselves are looked at anew every time, those of the
+// first folders met through a descriptor of the folder that the resolver
+// holds while it lives.
 class TrackFileResolver {
  public:
   explicit TrackFileResolver(TrackFileContext context);
@@ -69,14 +74,21 @@ class TrackFileResolver {
 
  private:
   struct Folder;
+  struct Found {
+    const std::optional<std::string>& canonical;
+    int descriptor;  // of the canonical folder, or -1 when none is held
+  };
+  static constexpr int kHeldDescriptorsAtMost = 64;
   // The canonical form of a folder as joined (its text), or none when it
   // has none; found by the first thread that asks, waited for by the rest.
-  const std::optional<std::string>& canonical_folder(const std::string& joined, int depth = 0);
+  Found canonical_folder(const std::string& joined, int depth = 0);
   std::optional<std::string> find_canonical_folder(const std::string& joined, int depth);
+  platform::UniqueFd hold_descriptor(const std::string& canonical);
 
   TrackFileContext context_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;
+  std::atomic<int> held_descriptors_ = 0;
 };
 
 // resolve_media_root, then resolve_track_path: how the playlist writer

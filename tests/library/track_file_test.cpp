@@ -184,6 +184,29 @@ TEST_F(TrackFileTest, TheResolverStillLooksAtEveryFileAnew) {
   EXPECT_EQ(resolver.resolve("../Music/a.mp3"), fs::canonical(root() / "Music/a b.mp3"));
 }
 
+// A library of more folders than the resolver holds descriptors for: the
+// folders met later are walked from the root, with the same verdicts.
+TEST_F(TrackFileTest, TheResolverGivesTheSameFilesInEveryFolderOfAManyFolderedLibrary) {
+  constexpr int kFolders = 150;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    const std::string name = "Many/f" + std::to_string(folder);
+    make_tree(root(), {name + "/a.mp3=10", name + "/empty.mp3", name + "/link.mp3 -> a.mp3",
+                       name + "/out.mp3 -> ../../../outside/a.mp3"});
+    ASSERT_EQ(::mkfifo((root() / name / "fifo.mp3").c_str(), 0600), 0);
+  }
+  TrackFileResolver resolver(*context_);
+  for (int folder = 0; folder < kFolders; ++folder) {
+    const std::string name = "../Many/f" + std::to_string(folder);
+    SCOPED_TRACE(name);
+    const fs::path file = fs::canonical(root() / "Many" / ("f" + std::to_string(folder)) / "a.mp3");
+    EXPECT_EQ(resolver.resolve(name + "/a.mp3"), file);
+    EXPECT_EQ(resolver.resolve(name + "/link.mp3"), file);
+    for (const char* refused : {"/empty.mp3", "/out.mp3", "/fifo.mp3", "/missing.mp3"}) {
+      EXPECT_EQ(resolver.resolve(name + refused), std::nullopt) << refused;
+    }
+  }
+}
+
 TEST_F(TrackFileTest, CheckingACandidateNeedsTheMediaRootAroundIt) {
   const fs::path file = root() / "Music/a.mp3";
   EXPECT_EQ(check_audio_file(file, context_->media_root), fs::canonical(file));

@@ -103,9 +103,10 @@ void CatalogRows::append(const Statement& statement) {
     Cell& cell = cells_.emplace_back();
     const ColumnValue value = statement.value(column);
     cell.kind = storage_class_of(value);
-    if (column == kQuickCues) {
-      const auto* blob = std::get_if<SqlBlobBytes>(&value);
-      if (blob != nullptr) cell.integer = static_cast<std::int64_t>(count_hot_cues(blob->bytes));
+    if (const auto* blob = std::get_if<SqlBlobBytes>(&value);
+        blob != nullptr && column == kQuickCues && blob->bytes.size() > kLargestCopiedHotCues) {
+      cell.integer = static_cast<std::int64_t>(library::count_hot_cues(blob->bytes));
+      cell.counted = true;
       continue;
     }
     if (const auto* integer = std::get_if<std::int64_t>(&value)) cell.integer = *integer;
@@ -116,6 +117,14 @@ void CatalogRows::append(const Statement& statement) {
       bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
   }
+}
+
+void CatalogRows::count_hot_cues(std::size_t row) {
+  Cell& cell = cells_[row * static_cast<std::size_t>(kCopiedColumns) + static_cast<std::size_t>(kQuickCues)];
+  if (cell.kind != StorageClass::Blob || cell.counted) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytes_.data() + cell.bytes.begin);
+  cell.integer = static_cast<std::int64_t>(library::count_hot_cues(std::span(bytes, cell.bytes.size)));
+  cell.counted = true;
 }
 
 std::uint64_t CatalogRows::hot_cue_count(std::size_t row) const {
@@ -217,7 +226,7 @@ Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogC
   track.album = texts.share(*album);
   track.filename = kept_text(*filename, track.path, texts);
   track.title = *title == *filename ? track.filename : kept_text(*title, track.path, texts);
-  // The blob's bytes were left in SQLite, counted: only its kind is here.
+  // The blob's cues were counted: only its kind is here.
   if (const auto quick_cues = row.optional_blob(kQuickCues); !quick_cues) return quick_cues.error();
   track.cue_point_count = copied.rows.hot_cue_count(copied.row);
   track.last_played = positive_id_from_value(row.value(kTimeLastPlayed));

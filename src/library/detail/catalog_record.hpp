@@ -40,6 +40,7 @@ struct PendingRecord {
   std::string_view path;           // then of the numbered path texts, which outlive the row
   std::uint32_t text_number = 0;   // of `path` among the distinct texts met, given by the loader
   NullKeys null_keys = 0;          // which of its ordering columns are NULL
+  bool stems = false;              // whether its stems are on disk, found by the loader
 };
 
 inline constexpr int kCatalogColumns = 13;
@@ -49,10 +50,13 @@ inline constexpr int kCopiedColumns = kCatalogColumns + 1;
 
 // Rows of the catalog statement copied out of SQLite, so that they can be
 // read on another thread while the statement steps on: each value with its
-// storage class, the bytes of all texts in one buffer that is reused from
-// one set of rows to the next. Of the hot-cue blob only its count of cues
-// is kept, counted from SQLite's bytes as the row is copied: a blob is the
-// largest value of a row, and the rest of it is never read.
+// storage class, the bytes of all texts and blobs in one buffer that is
+// reused from one set of rows to the next. Of the hot-cue blob only its
+// count of cues is read. A blob of the size Engine DJ writes is copied and
+// counted by count_hot_cues on whichever thread works on the rows, since
+// inflating it is most of what copying a row costs and the statement steps
+// on meanwhile; a larger one, the largest value a row can hold, is counted
+// from SQLite's bytes as the row is copied, and never held.
 class CatalogRows {
  public:
   // Empties the rows; a buffer grown past `kept_bytes` (a few long texts)
@@ -66,7 +70,12 @@ class CatalogRows {
   // As Statement::value gives it; the bytes stay valid until the rows change.
   // The hot-cue column's value has its storage class and no bytes.
   ColumnValue value(std::size_t row, int column) const;
-  // The set hot cues of the row's blob (count_hot_cues); 0 without one.
+  // Hot-cue blobs longer than this are counted as they are copied.
+  static constexpr std::size_t kLargestCopiedHotCues = 4096;
+  // Puts the count of the row's hot cues in place of its blob's bytes,
+  // once; the rows' bytes stay as they were.
+  void count_hot_cues(std::size_t row);
+  // The set hot cues of the row's blob, once counted; 0 without one.
   std::uint64_t hot_cue_count(std::size_t row) const;
 
  private:
@@ -83,6 +92,7 @@ class CatalogRows {
       } bytes;
     };
     StorageClass kind = StorageClass::Null;
+    bool counted = false;  // the hot-cue cell's: it holds its count in place of bytes
   };
   std::vector<Cell> cells_;  // kCopiedColumns per row
   // Not a string: the records view these bytes as the rows pass from one
