@@ -1,9 +1,9 @@
 // The process-wide start of the HTTP client library, made by the first
 // transfer rather than by every program at its start: its TLS and network
 // layers' set-up is memory that a process which never fetches (an import
-// preview, a backup) would hold for its whole life. libcurl's global
-// set-up is thread-safe from 7.84 on (Debian 12 has 7.88), and the first
-// transfer's call makes it once.
+// preview, a backup) would hold for its whole life. Every transfer calls
+// this first, and the first call's set-up ends before any caller goes on,
+// so that no other libcurl call runs beside it on another thread.
 #pragma once
 
 #include "common/result.hpp"
