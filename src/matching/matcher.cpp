@@ -9,6 +9,7 @@
 #include "common/worker_threads.hpp"
 #include "matching/detail/line_matcher.hpp"
 #include "matching/detail/match_catalog.hpp"
+#include "matching/detail/parallel_for.hpp"
 #include "matching/track_list_text.hpp"
 
 namespace vaskel::matching {
@@ -205,9 +206,12 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
   // Once the catalog's index is gone: the rows' tracks and the reservation
   // pass's shrunk candidate lists then take the room it left rather than
   // fresh pages above the peak.
-  std::vector<PreviewLine> rows;
-  rows.reserve(outcomes->size());
-  for (LineOutcome& outcome : *outcomes) rows.push_back(complete_row(std::move(outcome), tracks, writer_tracks));
+  // On the workers, as the lines were matched: a list of many ambiguous
+  // lines copies tens of thousands of tracks.
+  std::vector<PreviewLine> rows(outcomes->size());
+  parallel_for(rows.size(), workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) rows[i] = complete_row(std::move((*outcomes)[i]), tracks, writer_tracks);
+  });
   outcomes->clear();
   reserve_candidates(rows, locked_tracks);
   sink(ProgressStage::Matching, rows.size(), lines.size());
