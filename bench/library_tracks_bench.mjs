@@ -5,13 +5,15 @@
 // from the click on it in the tree to the frame that shows its rows, then,
 // for an arrow key pressed at once, from the key's time stamp to the frame
 // after the page handled it; and the memory of the page's renderer process
-// with the playlist shown; then End and Home in its track list, from the
-// key's time stamp to the frame that shows the last or first row, and
-// which frame after the key that is. Beside them, the backend's own part:
-// the same load_playlist_tracks run by vaskel-invoke (a whole process).
+// with the playlist shown; then End, Home and End again in its track list,
+// from the key's time stamp to the frame that shows the last or first
+// track, and which frame after the key that is: the first End waits for its
+// rows to be fetched, Home and the second End find them held. Beside them,
+// the backend's own part, run by vaskel-invoke (a whole process): the
+// page's first request of load_playlist_tracks, and the whole list.
 // Fails when the long playlist takes more than 200 ms to show, its next
-// key more than 50 ms, or the renderer 300 MB, or when End or Home shows
-// its row later than the first frame after the key.
+// key more than 50 ms, or the renderer 300 MB, or when Home or the second
+// End shows its track later than the first frame after the key.
 //
 //   node bench/library_tracks_bench.mjs [BUILD-DIR]
 //
@@ -46,6 +48,8 @@ const kRuns = 5;
 const kShowLimitMs = 200;
 const kKeyLimitMs = 50;
 const kMemoryLimitMb = 300;
+// The rows of the page's first request for a playlist (use-playlist-tracks.ts).
+const kFirstRows = 60;
 
 // The resident memory of the largest renderer process of the browser whose
 // profile is `profile`: the page's.
@@ -64,10 +68,12 @@ function rendererMb(profile) {
   return Math.round(largest);
 }
 
-// Milliseconds that vaskel-invoke takes to load the tracks of `playlistId`.
-function invokeMs(playlistId) {
+// Milliseconds that vaskel-invoke takes to load the tracks of `playlistId`,
+// those in `range` ({offset, limit}) or all of them.
+function invokeMs(playlistId, range = {}) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(join(buildDir, "vaskel-invoke"), ["load_playlist_tracks", JSON.stringify({ root, playlistId })], {
+  const args = JSON.stringify({ root, playlistId, ...range });
+  const run = spawnSync(join(buildDir, "vaskel-invoke"), ["load_playlist_tracks", args], {
     encoding: "utf8",
     maxBuffer: 1 << 28,
   });
@@ -84,7 +90,7 @@ async function show(page, nth, profile) {
     return (
       heading?.textContent === selected?.querySelector("span")?.textContent &&
       document.querySelector(".global-status") === null &&
-      document.querySelector(".track-table .track-row:not(.track-header)") !== null
+      document.querySelector(".track-table .track-row:not(.track-header):not(.track-placeholder)") !== null
     );
   };
   const showMs = await timeToPaint(page, () => page.locator(".tree-select").nth(nth).click(), shown, nth);
@@ -92,11 +98,23 @@ async function show(page, nth, profile) {
   // End and Home in the track list itself: how soon its last and first rows show.
   await page.locator(".track-table").focus();
   const rows = Number(await page.locator(".track-table [aria-setsize]").first().getAttribute("aria-setsize"));
-  const end = await jumpTimer(page, () => page.keyboard.press("End"), ".track-table", rows);
-  const home = await jumpTimer(page, () => page.keyboard.press("Home"), ".track-table", 1);
+  const jump = (key, position) => jumpTimer(page, () => page.keyboard.press(key), ".track-table", position, ".track-main");
+  const fetchedEnd = await jump("End", rows);
+  const home = await jump("Home", 1);
+  const end = await jump("End", rows);
   const tracks = await page.locator(".track-panel-heading small").textContent();
   const id = await page.evaluate((nth) => document.querySelectorAll(".tree-select")[nth].closest("[id^=tree-item-]")?.id.slice("tree-item-".length), nth);
-  return { showMs, keyMs, end, home, tracks, memoryMb: rendererMb(profile), invokeMs: invokeMs(Number(id)) };
+  return {
+    showMs,
+    keyMs,
+    fetchedEnd,
+    end,
+    home,
+    tracks,
+    memoryMb: rendererMb(profile),
+    firstRangeMs: invokeMs(Number(id), { offset: 0, limit: kFirstRows }),
+    invokeMs: invokeMs(Number(id)),
+  };
 }
 
 const folder = mkdtempSync(join(tmpdir(), "vaskel-bench-"));
@@ -125,7 +143,10 @@ try {
     showMs: median(list.map((r) => r.showMs)),
     keyMs: median(list.map((r) => r.keyMs)),
     memoryMb: Math.max(...list.map((r) => r.memoryMb)),
+    firstRangeMs: median(list.map((r) => r.firstRangeMs)),
     invokeMs: median(list.map((r) => r.invokeMs)),
+    fetchedEndMs: median(list.map((r) => r.fetchedEnd.ms)),
+    fetchedEndFrame: median(list.map((r) => r.fetchedEnd.frame)),
     endMs: median(list.map((r) => r.end.ms)),
     homeMs: median(list.map((r) => r.home.ms)),
     latestFrame: Math.max(...list.flatMap((r) => [r.end.frame, r.home.frame])),
@@ -136,9 +157,11 @@ try {
   for (const [name, figures] of [["long", long], ["short", short]]) {
     console.log(
       `${name} playlist (${figures.tracks}): shown ${figures.showMs} ms after the click, next key ${figures.keyMs} ms, ` +
-        `renderer at most ${figures.memoryMb} MB; vaskel-invoke load_playlist_tracks ${figures.invokeMs} ms; ` +
-        `End shows the last row ${figures.endMs} ms after the key, Home the first ${figures.homeMs} ms, ` +
-        `at latest in frame ${figures.latestFrame} after the key`,
+        `renderer at most ${figures.memoryMb} MB; vaskel-invoke load_playlist_tracks: the first ${kFirstRows} ` +
+        `${figures.firstRangeMs} ms, the whole list ${figures.invokeMs} ms; ` +
+        `End shows the last track ${figures.fetchedEndMs} ms after the key (frame ${figures.fetchedEndFrame}, fetched), ` +
+        `then Home the first ${figures.homeMs} ms and End the last ${figures.endMs} ms after the key, ` +
+        `at latest in frame ${figures.latestFrame} after it`,
     );
   }
   if (errors.length > 0) throw new Error(`page errors: ${errors.join("; ")}`);
@@ -146,7 +169,7 @@ try {
     long.showMs > kShowLimitMs && `shown in ${long.showMs} ms, the limit is ${kShowLimitMs} ms`,
     long.keyMs > kKeyLimitMs && `the next key took ${long.keyMs} ms, the limit is ${kKeyLimitMs} ms`,
     long.memoryMb > kMemoryLimitMb && `the renderer took ${long.memoryMb} MB, the limit is ${kMemoryLimitMb} MB`,
-    long.latestFrame > 1 && `End or Home showed its row only in frame ${long.latestFrame} after the key`,
+    long.latestFrame > 1 && `Home or End showed its held track only in frame ${long.latestFrame} after the key`,
   ]);
 } finally {
   await browser?.close();

@@ -23,8 +23,9 @@
 // listener and xdotool. Fails when the long review's first key takes 100
 // ms or more, or its heading (or the reader's hearing of it) comes more
 // than 100 ms after the review, or a frame before the overlay is held for
-// more than 100 ms. The key goes to the focused window of the display: run
-// it alone.
+// more than 100 ms, or the reader hears a heading under another name than
+// the page shows. The key goes to the focused window of the display: run it
+// alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -298,6 +299,7 @@ int main(int argc, char** argv) {
     if (!window.misheard().empty()) {
       std::printf("in %zu of %d reviews the reader heard the heading under another name, first %s\n",
                   window.misheard().size(), 2 * kRuns, window.misheard().front().c_str());
+      status = 1;
     }
     if (long_review.key_ms >= kLimitMs) {
       std::printf("the first key took %.0f ms, the limit is %.0f ms\n", long_review.key_ms, kLimitMs);

@@ -118,15 +118,17 @@ export async function keyTimer(page, press) {
 // How soon the key that `press` sends shows the row at `position` (its
 // aria-posinset) inside the list `list` (a selector): the milliseconds
 // from the key's time stamp to the frame that first shows it, and which
-// frame after the key that is (1: the first one). Timed in the page.
-export async function jumpTimer(page, press, list, position) {
+// frame after the key that is (1: the first one). Timed in the page. With
+// `content` (a selector), the row counts as shown only once it holds that:
+// a row that stands in for one not fetched yet does not.
+export async function jumpTimer(page, press, list, position, content = null) {
   await page.evaluate(
-    ([list, position]) => {
+    ([list, position, content]) => {
       window.__jump = null;
       const shown = () => {
         const area = document.querySelector(list);
         const row = area?.querySelector(`[aria-posinset="${position}"]`);
-        if (!area || !row) return false;
+        if (!area || !row || (content && !row.querySelector(content))) return false;
         const box = row.getBoundingClientRect();
         const view = area.getBoundingClientRect();
         return box.bottom > view.top && box.top < view.bottom;
@@ -145,7 +147,7 @@ export async function jumpTimer(page, press, list, position) {
         { once: true, capture: true },
       );
     },
-    [list, position],
+    [list, position, content],
   );
   await press();
   await page.waitForFunction(() => window.__jump !== null, undefined, { timeout: 120_000 });

@@ -57,6 +57,22 @@ std::int64_t Arguments::read_integer(std::string_view key) const {
   refuse(key, jr::invalid_type(value, "i64"));
 }
 
+std::uint64_t Arguments::read_count(std::string_view key) const {
+  const nlohmann::json& value = require(key);
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (!value.is_number_integer()) refuse(key, jr::invalid_type(value, "u64"));
+  // A value made in the process rather than parsed may be signed.
+  const auto number = value.get<std::int64_t>();
+  if (number < 0) refuse(key, jr::invalid_value(value, "u64"));
+  return static_cast<std::uint64_t>(number);
+}
+
+bool Arguments::holds(std::string_view key) const {
+  if (!args_.is_object()) return false;
+  const auto found = args_.find(key);
+  return found != args_.end() && !found->is_null();
+}
+
 std::vector<std::string> Arguments::read_strings(std::string_view key) const {
   const nlohmann::json& value = require(key);
   if (!value.is_array()) refuse(key, jr::invalid_type(value, "a sequence"));

@@ -36,6 +36,10 @@ class Arguments {
   std::optional<std::string> read_optional_string(std::string_view key) const;
   // An integer literal within the signed 64-bit range; 12.0 is refused.
   std::int64_t read_integer(std::string_view key) const;
+  // A non-negative integer literal within the unsigned 64-bit range.
+  std::uint64_t read_count(std::string_view key) const;
+  // True when the object holds `key` with a value other than null.
+  bool holds(std::string_view key) const;
   std::vector<std::string> read_strings(std::string_view key) const;
   matching::MatchPreferences read_match_preferences_argument(std::string_view key) const;
   std::vector<matching::TrackSelection> read_track_selections_argument(

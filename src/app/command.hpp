@@ -79,6 +79,16 @@ Answer written_answer(Result<std::vector<T>> result) {
   return Answer::written(std::move(text));
 }
 
+// A record written straight to text by its append_json; or the body's
+// message.
+template <class T>
+Answer written_answer(Result<T> result) {
+  if (!result) return std::move(result).error();
+  std::string text;
+  append_json(text, *result);
+  return Answer::written(std::move(text));
+}
+
 inline Answer answer(Result<void> result) {
   if (!result) return std::move(result).error();
   return OrderedJson(nullptr);

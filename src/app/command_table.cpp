@@ -60,7 +60,12 @@ constexpr Command kCommands[] = {
      [](Arguments& args) -> Answer {
        const std::string root = args.read_string("root");
        const std::int64_t playlist_id = args.read_integer("playlistId");
-       return written_answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id));
+       // A range is asked for by either key, and then needs both.
+       if (!args.holds("offset") && !args.holds("limit")) {
+         return written_answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id));
+       }
+       const library::TrackRange range{args.read_count("offset"), args.read_count("limit")};
+       return written_answer(library::load_playlist_tracks(std::filesystem::path(root), playlist_id, range));
      }},
     {"pick_backup_folder", CommandMode::Sync,
      [](Arguments& args) -> Answer { return answer(pick_backup_folder(args.host().dialogs())); }},

@@ -33,6 +33,23 @@ struct PlaylistTrack {
 // without a JSON value of them.
 void append_json(std::string& out, const PlaylistTrack& track);
 
+// A run of the listed entries: at most `limit` of them, from the one at
+// `offset` (counted from 0 in the list's order) on.
+struct TrackRange {
+  std::uint64_t offset = 0;
+  std::uint64_t limit = 0;
+};
+
+// One range of a playlist's listed entries, and how many it lists in all.
+struct PlaylistTrackRange {
+  std::uint64_t total = 0;
+  std::vector<PlaylistTrack> tracks;
+  bool operator==(const PlaylistTrackRange&) const = default;
+};
+
+// {"total":…,"tracks":[…]}, each track as above.
+void append_json(std::string& out, const PlaylistTrackRange& range);
+
 // The listed entries of playlist `playlist_id` of the library under `root`.
 // Visibility plays no part: a hidden playlist is read like any other.
 //
@@ -48,6 +65,16 @@ void append_json(std::string& out, const PlaylistTrack& track);
 // list is returned; the connection is closed before it returns.
 Result<std::vector<PlaylistTrack>> load_playlist_tracks(
     const std::filesystem::path& root, std::int64_t playlist_id,
+    const BusyBudget& budget = BusyBudget());
+
+// The same list's entries in `range`, with its length: the order comes from
+// every entry's link and found flag, and only the entries in the range are
+// read whole, so that a view of a long playlist costs what it shows. Both
+// reads see one state of the library. The same messages; a value of the
+// wrong kind fails the call only where it is read: in a link, a found flag
+// or a row in the range.
+Result<PlaylistTrackRange> load_playlist_tracks(
+    const std::filesystem::path& root, std::int64_t playlist_id, TrackRange range,
     const BusyBudget& budget = BusyBudget());
 
 }  // namespace vaskel::library

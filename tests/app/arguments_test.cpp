@@ -34,6 +34,10 @@ const Command kTable[] = {
        const auto root = a.read_string("root");
        return echo(a.read_integer("playlistId"));
      }},
+    {"take_count", CommandMode::Sync,
+     [](Arguments& a) {
+       return echo(a.holds("offset") ? OrderedJson(a.read_count("offset")) : OrderedJson("none"));
+     }},
     {"take_strings", CommandMode::Sync,
      [](Arguments& a) { return echo(a.read_strings("tracks")); }},
     {"take_mode", CommandMode::Sync,
@@ -85,6 +89,20 @@ TEST(ArgumentReaders, ReadEveryKindOrRefuseBeforeTheBodyRuns) {
       {"take_optional", R"({"language": 3})", false,
        "invalid args `language` for command `take_optional`: invalid type: integer `3`, "
        "expected a string"},
+      // a count, read only where the object holds it
+      {"take_count", R"({"offset": 0})", true, "0"},
+      {"take_count", R"({"offset": 18446744073709551615})", true, "18446744073709551615"},
+      {"take_count", R"({})", true, "\"none\""},
+      {"take_count", R"({"offset": null})", true, "\"none\""},
+      {"take_count", R"({"offset": -1})", false,
+       "invalid args `offset` for command `take_count`: invalid value: integer `-1`, expected u64"},
+      {"take_count", R"({"offset": 2.0})", false,
+       "invalid args `offset` for command `take_count`: invalid type: floating point `2.0`, "
+       "expected u64"},
+      {"take_count", R"({"offset": "2"})", false,
+       "invalid args `offset` for command `take_count`: invalid type: string \"2\", expected u64"},
+      {"take_count", R"({"offset": true})", false,
+       "invalid args `offset` for command `take_count`: invalid type: boolean `true`, expected u64"},
       // 64-bit integer
       {"take_integer", R"({"root": "r", "playlistId": 12})", true, "12"},
       {"take_integer", R"({"root": "r", "playlistId": -9223372036854775808})", true,

@@ -24,6 +24,7 @@ using testing::EngineSchema;
 using testing::RecordedAnswer;
 using testing::TestHost;
 using Ids = std::vector<std::int64_t>;
+using nlohmann::json;
 
 RecordedAnswer tracks_of(const fs::path& root, std::int64_t playlist_id) {
   TestHost host;
@@ -269,6 +270,203 @@ TEST(PlaylistTracks, RefusesAPlaylistIdThatIsNotASignedInteger) {
   EXPECT_EQ(answer.json, rejection("invalid args `playlistId` for command "
                                    "`load_playlist_tracks`: invalid type: floating point `12.0`, "
                                    "expected i64"));
+}
+
+// One range of the same table, as the page asks for the rows near its view,
+// on each of Engine DJ's schemas and the minimal subset, against the whole
+// list the same library answers.
+constexpr EngineSchema kSchemas[] = {EngineSchema::Minimal, EngineSchema::V2_21_2, EngineSchema::V3_0_1,
+                                     EngineSchema::V3_0_2};
+
+RecordedAnswer invoke_with(const fs::path& root, std::int64_t playlist, json range) {
+  TestHost host;
+  range["root"] = root.string();
+  range["playlistId"] = playlist;
+  return host.invoke("load_playlist_tracks", range);
+}
+
+json range_of(const fs::path& root, std::int64_t playlist, std::uint64_t offset, std::uint64_t limit) {
+  const RecordedAnswer answer = invoke_with(root, playlist, {{"offset", offset}, {"limit", limit}});
+  EXPECT_TRUE(answer.resolved) << answer.json;
+  return answer.resolved ? json::parse(answer.json) : json();
+}
+
+Ids ids_of(const json& tracks) {
+  Ids ids;
+  for (const auto& track : tracks) ids.push_back(track["entityId"]);
+  return ids;
+}
+
+// Entries 70 -> 60 -> ... -> 10, the track of 40 unavailable: six listed.
+struct SevenEntries {
+  std::int64_t playlist = 0;
+  std::vector<std::int64_t> tracks;  // of entries 10, 20, ... 70
+};
+
+SevenEntries add_seven_entries(EngineLibrary& library) {
+  SevenEntries made;
+  made.playlist = library.add_playlist("Set");
+  for (int n = 1; n <= 7; ++n) {
+    made.tracks.push_back(library.add_track({.title = "Track " + std::to_string(n * 10),
+                                             .artist = "Artist",
+                                             .is_available = n == 4 ? 0 : 1}));
+  }
+  for (int n = 1; n <= 7; ++n) add_entry(library, n * 10, made.playlist, made.tracks[n - 1], n == 1 ? 0 : (n - 1) * 10);
+  return made;
+}
+
+// Runs `check` on the root and playlist of a library of seven entries in
+// each schema, after each case's `damage` (SQL; none when empty).
+template <class Cases, class Check>
+void for_each_damaged_library(const Cases& cases, Check check) {
+  for (const EngineSchema schema : kSchemas) {
+    SCOPED_TRACE(testing::schema_version_text(schema));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EngineLibrary library(schema);
+      const SevenEntries made = add_seven_entries(library);
+      if (!c.damage.empty()) library.db().exec(c.damage);
+      library.close();
+      check(library.root(), made.playlist, c);
+    }
+  }
+}
+
+TEST(PlaylistTrackRange, AnswersTheRangeOfTheListedTracksInChainOrderWithTheirNumber) {
+  struct Case {
+    std::uint64_t offset;
+    std::uint64_t limit;
+    Ids ids;
+  };
+  const Case cases[] = {
+      {0, 2, {70, 60}},                   // the start
+      {2, 3, {50, 30, 20}},               // the middle, across the unlisted entry
+      {4, 5, {20, 10}},                   // cut at the end
+      {5, 1, {10}},                       // the last one
+      {6, 1, {}},                         // just past the end
+      {1000, 10, {}},                     // far past it
+      {0, 0, {}},                         // nothing asked for
+      {0, 18446744073709551615u, {70, 60, 50, 30, 20, 10}},  // everything
+  };
+  for (const EngineSchema schema : kSchemas) {
+    SCOPED_TRACE(testing::schema_version_text(schema));
+    EngineLibrary library(schema);
+    const SevenEntries made = add_seven_entries(library);
+    library.close();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.limit));
+      const json range = range_of(library.root(), made.playlist, c.offset, c.limit);
+      EXPECT_EQ(range["total"], 6);
+      EXPECT_EQ(ids_of(range["tracks"]), c.ids);
+    }
+  }
+}
+
+// The ranges side by side hold exactly the whole list, field for field,
+// however the stored chain is damaged.
+TEST(PlaylistTrackRange, RangesTogetherAreTheWholeList) {
+  struct Case {
+    std::string name;
+    std::string damage;
+  };
+  const Case cases[] = {
+      {"an intact chain", ""},
+      {"two heads", "UPDATE PlaylistEntity SET nextEntityId = 0 WHERE id = 50"},
+      {"a cycle", "UPDATE PlaylistEntity SET nextEntityId = 70 WHERE id = 10"},
+      {"a dangling link", "UPDATE PlaylistEntity SET nextEntityId = 99 WHERE id = 30"},
+      {"a link named twice", "UPDATE PlaylistEntity SET nextEntityId = 20 WHERE id = 60"},
+  };
+  for_each_damaged_library(cases, [](const fs::path& root, std::int64_t playlist, const Case&) {
+    const RecordedAnswer whole = invoke_with(root, playlist, json::object());
+    ASSERT_TRUE(whole.resolved) << whole.json;
+    json joined = json::array();
+    for (std::uint64_t offset = 0; offset < 8; offset += 3) {
+      const json range = range_of(root, playlist, offset, 3);
+      EXPECT_EQ(range["total"], 6);
+      for (const auto& track : range["tracks"]) joined.push_back(track);
+    }
+    EXPECT_EQ(joined, json::parse(whole.json));
+  });
+}
+
+TEST(PlaylistTrackRange, AnswersNoTracksForAPlaylistWithoutListedEntries) {
+  for (const EngineSchema schema : kSchemas) {
+    SCOPED_TRACE(testing::schema_version_text(schema));
+    EngineLibrary library(schema);
+    const auto empty = library.add_playlist("Empty");
+    const auto unavailable = library.add_playlist("Unavailable");
+    library.add_entries(unavailable, {library.add_track({.is_available = 0})});
+    library.close();
+    for (const std::int64_t playlist : {empty, unavailable}) {
+      EXPECT_EQ(invoke_with(library.root(), playlist, {{"offset", 0}, {"limit", 50}}).json,
+                R"({"total":0,"tracks":[]})");
+    }
+  }
+}
+
+// A value of the wrong kind fails the range that reads it: a link or found
+// flag is read for every entry, a text only for the entries in the range.
+TEST(PlaylistTrackRange, FailsWhereItReadsAValueOfTheWrongKind) {
+  struct Case {
+    std::string name;
+    std::string damage;
+    std::uint64_t offset;
+    std::string answer;  // the rejection's message, or the range's ids
+  };
+  const std::string kBadTitle = "UPDATE Track SET title = CAST(X'C3' AS TEXT) WHERE title = 'Track 50'";
+  const Case cases[] = {
+      {"a title that is not UTF-8 in the range", kBadTitle, 2,
+       "Cannot read playlist tracks: Invalid UTF-8 text at index: 5, name: title"},
+      {"a title that is not UTF-8 beyond it", kBadTitle, 0, "[70,60]"},
+      {"a length stored as a real number in the range", "UPDATE Track SET length = 1.5", 4,
+       "Cannot read playlist tracks: Invalid column type Real at index: 8, name: length"},
+      {"a listed entry's link NULL", "UPDATE PlaylistEntity SET nextEntityId = NULL WHERE id = 10", 0,
+       "Cannot read playlist tracks: Invalid column type Null at index: 1, name: nextEntityId"},
+      // Left out of the order: two heads, so every entry by id.
+      {"an unlisted entry's link NULL", "UPDATE PlaylistEntity SET nextEntityId = NULL WHERE id = 40", 0,
+       "[10,20]"},
+      {"no Track table", "DROP TABLE Track", 0, "Cannot read playlist tracks: no such table: Track"},
+      {"the playlist deleted", "DELETE FROM Playlist", 0, "The selected playlist no longer exists."},
+  };
+  for_each_damaged_library(cases, [](const fs::path& root, std::int64_t playlist, const Case& c) {
+    const RecordedAnswer answer = invoke_with(root, playlist, {{"offset", c.offset}, {"limit", 2}});
+    if (c.answer.starts_with("[")) {
+      ASSERT_TRUE(answer.resolved) << answer.json;
+      EXPECT_EQ(ids_of(json::parse(answer.json)["tracks"]), json::parse(c.answer).get<Ids>());
+    } else {
+      EXPECT_FALSE(answer.resolved);
+      EXPECT_EQ(answer.json, OrderedJson(c.answer).dump());
+    }
+  });
+}
+
+TEST(PlaylistTrackRange, RefusesARangeThatIsNotTwoCounts) {
+  struct Case {
+    json range;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"offset", 0}}, "invalid args `limit` for command `load_playlist_tracks`: command "
+                        "load_playlist_tracks missing required key limit"},
+      {{{"limit", 5}}, "invalid args `offset` for command `load_playlist_tracks`: command "
+                       "load_playlist_tracks missing required key offset"},
+      {{{"offset", -1}, {"limit", 5}},
+       "invalid args `offset` for command `load_playlist_tracks`: invalid value: integer `-1`, expected u64"},
+      {{{"offset", 0}, {"limit", 2.5}},
+       "invalid args `limit` for command `load_playlist_tracks`: invalid type: floating point `2.5`, "
+       "expected u64"},
+      {{{"offset", "0"}, {"limit", 5}},
+       "invalid args `offset` for command `load_playlist_tracks`: invalid type: string \"0\", expected u64"},
+  };
+  EngineLibrary library(EngineSchema::Minimal);
+  const auto playlist = library.add_playlist("Set");
+  library.close();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range.dump());
+    const RecordedAnswer answer = invoke_with(library.root(), playlist, c.range);
+    EXPECT_FALSE(answer.resolved);
+    EXPECT_EQ(answer.json, OrderedJson(c.message).dump());
+  }
 }
 
 }  // namespace

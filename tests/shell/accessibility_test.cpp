@@ -5,6 +5,7 @@
 // the window synchronously, so the window's main loop keeps turning here).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -245,7 +246,26 @@ TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
   const auto shown_heading = [&] {
     return page("return document.activeElement.matches('.wizard h2') ? document.activeElement.textContent : null;");
   };
+  // A busy machine delivers the reader's events late: the heading that
+  // has the focus now is heard before the click, so that a late event of
+  // its own is not taken for what the click's step made the reader hear.
+  const auto heard_so_far = [&] {
+    const json focused = shown_heading();
+    if (focused.is_string()) {
+      const auto heard_it = [&] {
+        return std::any_of(reader.heard().begin(), reader.heard().end(), [&](const testing::HeardFocus& focus) {
+          return focus.role == "heading" && focus.name == focused.get<std::string>();
+        });
+      };
+      EXPECT_TRUE(turn_main_loop_until(heard_it, std::chrono::seconds(60)))
+          << "the reader never heard the focused heading " << focused;
+    }
+    return reader.heard().size();
+  };
 
+  // The tree is drawn before the library's loading ends and enables the
+  // button: a click on it while disabled is lost.
+  ASSERT_TRUE(page_until("document.querySelector('.library-toolbar .button.primary')?.disabled === false"));
   page("document.querySelector('.library-toolbar .button.primary').click(); return null;");
   ASSERT_TRUE(page_until("document.activeElement?.matches('.name-step input') === true"));
   page(R"(
@@ -259,14 +279,14 @@ TEST_F(AccessibilityTest, AReaderHearsTheWizardsHeadingUnderTheTitleOfItsStep) {
   page("document.querySelectorAll('.source-tabs button')[1].click(); return null;");
   ASSERT_TRUE(page_until("document.querySelector('.wizard-footer .button.primary')?.disabled === false"));
 
-  std::size_t since = reader.heard().size();
+  std::size_t since = heard_so_far();
   page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
   ASSERT_TRUE(page_until("document.querySelector('.import-section') !== null && "
                          "document.activeElement?.matches('.wizard h2') === true"));
   const json review = shown_heading();
   EXPECT_EQ(heard_heading(since), review.get<std::string>());
 
-  since = reader.heard().size();
+  since = heard_so_far();
   page("document.querySelector('.wizard-footer .button.primary').click(); return null;");
   ASSERT_TRUE(page_until("document.querySelector('.backup-options') !== null && "
                          "document.activeElement?.matches('.wizard h2') === true"));

@@ -5,6 +5,7 @@
 // after the window narrows, widens or the language changes, which resizes
 // them without a render; each ambiguous line is one Tab stop, its arrows
 // move between its candidates and Space picks one.
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -55,10 +56,11 @@ const button = (name: string) => page().getByRole("button", { name, exact: true 
 
 // After `act`, for each of the next frames until the list's scroll position
 // has stayed put for three of them: whether the rows drawn then cover the
-// list's view at its top, middle and bottom. Read at the frame's animation
+// list's view at its top, middle and bottom (with `filled`, rows that show
+// their track, not a place still fetched). Read at the frame's animation
 // callbacks, the last moment before the browser paints it.
-async function framesCovered(list: string, act: () => Promise<void>): Promise<boolean[]> {
-  await page().evaluate((selector) => {
+async function framesCovered(list: string, act: () => Promise<void>, filled = false): Promise<boolean[]> {
+  await page().evaluate(([selector, filled]) => {
     const area = document.querySelector<HTMLElement>(selector)!;
     const frames: boolean[] = [];
     (window as any).__frames = frames;
@@ -69,7 +71,10 @@ async function framesCovered(list: string, act: () => Promise<void>): Promise<bo
       const box = area.getBoundingClientRect();
       const header = area.querySelector(".track-header")?.getBoundingClientRect().height ?? 0;
       const points = [box.top + header + 4, (box.top + header + box.bottom) / 2, box.bottom - 4];
-      return points.every((y) => document.elementFromPoint(box.left + box.width / 2, y)?.closest(".virtual-row") != null);
+      return points.every((y) => {
+        const row = document.elementFromPoint(box.left + box.width / 2, y)?.closest(".virtual-row");
+        return row != null && !(filled && row.querySelector(".track-placeholder"));
+      });
     };
     const frame = () => {
       frames.push(covered());
@@ -79,11 +84,28 @@ async function framesCovered(list: string, act: () => Promise<void>): Promise<bo
       else requestAnimationFrame(frame);
     };
     document.addEventListener("keydown", () => requestAnimationFrame(frame), { capture: true, once: true });
-  }, list);
+  }, [list, filled] as const);
   await act();
   await page().waitForFunction(() => (window as any).__framesDone);
   return page().evaluate(() => (window as any).__frames);
 }
+
+// The places of the track rows drawn, from 1, and the title each shows
+// (null for a place not fetched yet).
+const drawnRows = () =>
+  page()
+    .locator(".track-table [role=listitem]:not(.pinned)")
+    .evaluateAll((rows) =>
+      rows.map((row) => [Number(row.getAttribute("aria-posinset")), row.querySelector(".track-main strong")?.textContent ?? null] as const),
+    );
+const drawnPlaces = async () => (await drawnRows()).map(([place]) => place);
+// The drawn rows that do not show the track of their place, when the first
+// `skipped` tracks are gone.
+const misplaced = async (skipped = 0) =>
+  (await drawnRows()).filter(([place, title]) => title !== `Track ${place + skipped}`).map(([place]) => place);
+
+// Writes `sql` into the library as another program does, beside the page.
+const changeLibrary = (sql: string) => execFileSync("sqlite3", [join(usb, "Engine Library", "Database2", "m.db"), sql]);
 
 // Pairs of drawn rows of `list` that lie over each other.
 const overlaps = (list: string) =>
@@ -114,6 +136,45 @@ describe("long lists", () => {
     expect(await framesCovered(".track-table", () => page().keyboard.press("Home"))).not.toContain(false);
     expect(await rows.first().locator(".track-number").textContent()).toBe("1");
     expect(await rows.count()).toBeLessThan(100);
+  });
+
+  it("fetch the rows near the view: wherever it is scrolled they are the playlist's own, and once fetched End and Home show them in the first frame", async () => {
+    const table = page().locator(".track-table");
+    for (const at of [0.5, 1, 0.25]) {
+      await table.evaluate((list, at) => (list.scrollTop = (list.scrollHeight - list.clientHeight) * at), at);
+      await expect.poll(async () => (await drawnPlaces()).includes(Math.round(kPlaylistTracks * at))).toBe(true);
+      await expect.poll(() => misplaced()).toEqual([]);
+    }
+    expect((await drawnPlaces()).at(-1)).toBeLessThan(kPlaylistTracks);
+    await table.focus();
+    for (const key of ["End", "Home", "End"]) {
+      expect(await framesCovered(".track-table", () => page().keyboard.press(key), true)).not.toContain(false);
+      expect(await misplaced()).toEqual([]);
+    }
+    expect((await drawnPlaces()).at(-1)).toBe(kPlaylistTracks);
+    expect(await page().evaluate(() => document.activeElement?.className)).toContain("track-table");
+  });
+
+  it("start the playlist over when another program changed its length, from the answer that tells", async () => {
+    const table = page().locator(".track-table");
+    // Ten tracks at the top are no longer available: each place moves up ten.
+    const tenFirst = Array.from({ length: 10 }, (_, i) => `'Track ${i + 1}'`).join(",");
+    changeLibrary(`UPDATE Track SET isAvailable = 0 WHERE title IN (${tenFirst})`);
+    try {
+      // Rows not fetched yet: their answer counts the tracks anew.
+      await table.evaluate((list) => (list.scrollTop = (list.scrollHeight - list.clientHeight) * 0.6));
+      await expect.poll(() => table.locator("[role=listitem]").first().getAttribute("aria-setsize")).toBe(
+        String(kPlaylistTracks - 10),
+      );
+      await expect.poll(() => misplaced(10)).toEqual([]);
+      expect(await page().locator(".track-panel-heading small").textContent()).toMatch(/^2\D?990 /);
+      // The rows fetched before the change are fetched again.
+      await table.evaluate((list) => (list.scrollTop = 0));
+      await expect.poll(async () => (await drawnPlaces())[0]).toBe(1);
+      await expect.poll(() => misplaced(10)).toEqual([]);
+    } finally {
+      changeLibrary("UPDATE Track SET isAvailable = 1");
+    }
   });
 
   const missing = ".import-section.not-found .import-results";

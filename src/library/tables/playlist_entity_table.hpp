@@ -16,21 +16,31 @@ inline constexpr char kPlaylistEntityTable[] = "PlaylistEntity";
 // The entries of one playlist, linked by nextEntityId.
 inline constexpr ChainTable kEntryChains = {kPlaylistEntityTable, "listId", "nextEntityId"};
 
-// Every entry of the playlist ?1, each joined to its available tracks. The
-// join is by the origin pair, never by Track.id; an entry whose track is
-// missing or not available comes back once with the found flag 0: it is not
-// listed, but it keeps its place in the chain. The row order carries no
-// meaning.
-inline constexpr std::string_view kPlaylistTracksSql =
-    "SELECT e.id, e.nextEntityId, e.databaseUuid, e.trackId,\n"
-    "    t.artist, t.title, t.album, t.path, t.length,\n"
-    "    CASE WHEN t.id IS NULL THEN 0 ELSE 1 END\n"
+// Every entry, each joined to its available tracks: the FROM clause of the
+// track queries below. The join is by the origin pair, never by Track.id; an
+// entry whose track is missing or not available comes back once with the
+// found flag 0: it is not listed, but it keeps its place in the chain. The
+// row order carries no meaning.
+inline constexpr std::string_view kEntryTracksJoinSql =
     "    FROM PlaylistEntity e\n"
     "    LEFT JOIN Track t\n"
     "    ON t.originDatabaseUuid = e.databaseUuid\n"
     "    AND t.originTrackId = e.trackId\n"
-    "    AND t.isAvailable = 1\n"
-    "    WHERE e.listId = ?1";
+    "    AND t.isAvailable = 1\n";
+
+// The columns of a listed row, the found flag last; and the links alone
+// with the found flag, which order a long playlist before any text is read.
+inline constexpr std::string_view kEntryTrackColumnsSql =
+    "SELECT e.id, e.nextEntityId, e.databaseUuid, e.trackId,\n"
+    "    t.artist, t.title, t.album, t.path, t.length,\n"
+    "    CASE WHEN t.id IS NULL THEN 0 ELSE 1 END\n";
+inline constexpr std::string_view kEntryLinkColumnsSql =
+    "SELECT e.id, e.nextEntityId,\n"
+    "    CASE WHEN t.id IS NULL THEN 0 ELSE 1 END\n";
+
+// The entries of the playlist ?1, and its one entry ?2.
+inline constexpr std::string_view kOfPlaylistSql = "    WHERE e.listId = ?1";
+inline constexpr std::string_view kOfPlaylistEntrySql = "    WHERE e.listId = ?1 AND e.id = ?2";
 
 // The consistency counts (playlist_diagnostics.hpp): the rows of the
 // entry-to-track join, the entries of no playlist, and the links to no

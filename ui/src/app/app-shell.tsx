@@ -116,6 +116,7 @@ export function AppShell() {
             filteredTree={library.filteredTree}
             selectedPlaylist={library.selectedPlaylist}
             playlistTracks={library.playlistTracks}
+            onShowTrackRows={library.showTrackRows}
             playlistSearch={library.playlistSearch}
             onSearchChange={library.setPlaylistSearch}
             busy={isBusy}

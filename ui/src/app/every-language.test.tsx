@@ -10,7 +10,7 @@ import { formatBytes } from "../format/format-bytes";
 import { formatDateTime } from "../format/number-formats";
 import type { FakeBackend } from "../test-support/fake-backend";
 import { type PageText, type Scene, missingKeys, shown, sweepScene, untranslated } from "../test-support/language-sweep";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree, trackRanges } from "../test-support/records";
 
 const kDrive = "/media/dj/SVADBA";
 const kDrives = [detectedMedia(kDrive), detectedMedia("/media/dj/NEÚPLNÝ", false)];
@@ -51,7 +51,7 @@ function libraryBackend(fields: Parameters<typeof inspection>[1] = {}) {
       .on("detect_engine_media", kDrives)
       .on("inspect_engine_media", inspection(kDrive, { trackCount: 1234, playlistCount: 3, ...fields }))
       .on("load_playlist_browser", kTree)
-      .on("load_playlist_tracks", kTracks);
+      .on("load_playlist_tracks", trackRanges(() => kTracks));
 }
 
 const scenes: Scene[] = [

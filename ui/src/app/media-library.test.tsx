@@ -5,13 +5,14 @@ import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } 
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { errorMessages } from "../errors/error-messages";
-import type { MediaInspection, PlaylistTrack, PlaylistTree } from "../platform/records";
+import type { MediaInspection, PlaylistTrackRange, PlaylistTree } from "../platform/records";
 import { FakeBackend } from "../test-support/fake-backend";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree, trackRanges } from "../test-support/records";
 import { AppShell } from "./app-shell";
 import { useBusy } from "./use-busy";
 import { useGlobalError } from "./use-global-error";
 import { useMediaLibrary } from "./use-media-library";
+import { kFirstRows } from "./use-playlist-tracks";
 
 const kDrive = "/media/dj/USB";
 const kOtherDrive = "/media/dj/SPARE";
@@ -29,8 +30,9 @@ beforeEach(() => {
     .on("detect_engine_media", [detectedMedia(kDrive), detectedMedia(kOtherDrive, false)])
     .on("inspect_engine_media", ({ root }: { root: string }) => inspection(root, { trackCount: 1234, playlistCount: 3 }))
     .on("load_playlist_browser", tree)
-    .on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) =>
-      playlistId === 4 ? peakTracks : [playlistTrack(playlistId * 10)],
+    .on(
+      "load_playlist_tracks",
+      trackRanges((playlistId) => (playlistId === 4 ? peakTracks : [playlistTrack(playlistId * 10)])),
     );
 });
 
@@ -126,7 +128,7 @@ describe("opening a library", () => {
     expect(calls.slice(calls.findIndex((call) => call.cmd === "detect_engine_media") + 1)).toEqual([
       { cmd: "inspect_engine_media", args: { root: kDrive } },
       { cmd: "load_playlist_browser", args: { root: kDrive } },
-      { cmd: "load_playlist_tracks", args: { root: kDrive, playlistId: 4 } },
+      { cmd: "load_playlist_tracks", args: { root: kDrive, playlistId: 4, offset: 0, limit: kFirstRows } },
     ]);
     expect(document.querySelector(".drive-screen")).toBeNull();
     expect(document.querySelector(".selected-drive strong")!.textContent).toBe(kDrive);
@@ -220,7 +222,9 @@ describe("opening a library with a wanted playlist", () => {
       const { result } = renderHook(useLibrary);
       await act(() => result.current.openLibrary(kDrive, wanted));
       expect(result.current.selectedPlaylist!.id).toBe(selected);
-      expect(backend.callsOf("load_playlist_tracks").map((call) => call.args)).toEqual([{ root: kDrive, playlistId: selected }]);
+      expect(backend.callsOf("load_playlist_tracks").map((call) => call.args)).toEqual([
+        { root: kDrive, playlistId: selected, offset: 0, limit: kFirstRows },
+      ]);
       expect(result.current.playlistList.map((node) => node.id)).toEqual([4, 7, 9]);
     });
   }
@@ -291,16 +295,21 @@ describe("library screen", () => {
   it("selects a playlist: the title at once, the old tracks until the new ones arrive", async () => {
     await boot();
     await openFirstCard();
-    const tracks = backend.hold<PlaylistTrack[]>("load_playlist_tracks");
+    const tracks = backend.hold<PlaylistTrackRange>("load_playlist_tracks");
     await act(async () => fireEvent.click(screen.getByText("Warmup")));
     expect(heading()).toBe("Warmup");
     expect(rowTitles()).toEqual(["Title 31", "Title 32", "Title 33"]);
     expect(screen.getByRole("status").textContent).toBe("Načítavam skladby playlistu…");
     // The tree stays usable while the tracks load.
     expect(document.querySelector<HTMLButtonElement>(".tree-select")!.disabled).toBe(false);
-    await act(async () => tracks.resolve([playlistTrack(90)]));
+    await act(async () => tracks.resolve({ total: 1, tracks: [playlistTrack(90)] }));
     expect(rowTitles()).toEqual(["Title 90"]);
-    expect(backend.callsOf("load_playlist_tracks").at(-1)!.args).toEqual({ root: kDrive, playlistId: 9 });
+    expect(backend.callsOf("load_playlist_tracks").at(-1)!.args).toEqual({
+      root: kDrive,
+      playlistId: 9,
+      offset: 0,
+      limit: kFirstRows,
+    });
     expect(document.querySelector(".tree-item.selected .tree-select span")!.textContent).toBe("Warmup");
   });
 
@@ -402,7 +411,7 @@ describe("library screen", () => {
   it("disables the buttons that start operations while one runs, but not the tree or the search", async () => {
     await boot();
     await openFirstCard();
-    backend.hold<PlaylistTrack[]>("load_playlist_tracks");
+    backend.hold<PlaylistTrackRange>("load_playlist_tracks");
     await act(async () => fireEvent.click(screen.getByText("Warmup")));
     expect((button("Disky") as HTMLButtonElement).disabled).toBe(true);
     expect((button("Pridať playlist") as HTMLButtonElement).disabled).toBe(true);

@@ -8,18 +8,12 @@ import {
   detectEngineMedia,
   inspectEngineMedia,
   loadPlaylistBrowser,
-  loadPlaylistTracks,
   pickEngineMedia,
 } from "../platform/commands";
-import type {
-  DetectedMedia,
-  MediaInspection,
-  PlaylistTrack,
-  PlaylistTree,
-  PlaylistTreeNode,
-} from "../platform/records";
+import type { DetectedMedia, MediaInspection, PlaylistTree, PlaylistTreeNode } from "../platform/records";
 import type { Busy } from "./use-busy";
 import type { GlobalError } from "./use-global-error";
+import { usePlaylistTracks } from "./use-playlist-tracks";
 
 const kNoNodes: readonly PlaylistTreeNode[] = [];
 
@@ -37,7 +31,7 @@ export function useMediaLibrary(
   const [inspection, setInspection] = useState<MediaInspection | null>(null);
   const [playlistBrowser, setPlaylistBrowser] = useState<PlaylistTree | null>(null);
   const [selectedPlaylist, setSelectedPlaylist] = useState<PlaylistTreeNode | null>(null);
-  const [playlistTracks, setPlaylistTracks] = useState<PlaylistTrack[]>([]);
+  const { playlistTracks, openTracks, clearTracks, showRows } = usePlaylistTracks(showError);
   const [playlistSearch, setPlaylistSearch] = useState("");
 
   // Both are made again only for a new tree or a new search text: a
@@ -50,8 +44,8 @@ export function useMediaLibrary(
     setInspection(null);
     setPlaylistBrowser(null);
     setSelectedPlaylist(null);
-    setPlaylistTracks([]);
-  }, []);
+    clearTracks();
+  }, [clearTracks]);
 
   // Closes the open library and lists the drives anew; the previous cards
   // stay until the answer arrives.
@@ -82,7 +76,7 @@ export function useMediaLibrary(
         clearError();
         setPlaylistBrowser(null);
         setSelectedPlaylist(null);
-        setPlaylistTracks([]);
+        clearTracks();
         try {
           const inspected = await inspectEngineMedia(root);
           setInspection(inspected);
@@ -103,13 +97,13 @@ export function useMediaLibrary(
             );
           }
           setSelectedPlaylist(chosen);
-          setPlaylistTracks(await loadPlaylistTracks(root, chosen.id));
+          await openTracks(root, chosen.id);
         } catch (error) {
           setInspection(null);
           showError(error);
         }
       }),
-    [runBusy, showError, clearError],
+    [runBusy, showError, clearError, clearTracks, openTracks],
   );
 
   // No busy state while the native dialog is open; cancelling it only
@@ -133,20 +127,20 @@ export function useMediaLibrary(
   }, [closeLibrary, clearError]);
 
   // The heading shows the new playlist at once; the previous tracks stay
-  // until the new ones arrive.
+  // until the new ones' first rows arrive.
   const openPlaylist = useCallback(
     (root: string, node: PlaylistTreeNode) =>
       runBusy("loading-playlist", async () => {
         clearError();
         setSelectedPlaylist(node);
         try {
-          setPlaylistTracks(await loadPlaylistTracks(root, node.id));
+          await openTracks(root, node.id);
         } catch (error) {
-          setPlaylistTracks([]);
+          clearTracks();
           showError(error);
         }
       }),
-    [runBusy, showError, clearError],
+    [runBusy, showError, clearError, clearTracks, openTracks],
   );
 
   return {
@@ -156,6 +150,7 @@ export function useMediaLibrary(
     playlistBrowser,
     selectedPlaylist,
     playlistTracks,
+    showTrackRows: showRows,
     playlistSearch,
     setPlaylistSearch,
     playlistList,

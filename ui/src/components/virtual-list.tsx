@@ -10,7 +10,7 @@
 // place in the whole list. The area itself is one Tab stop, so that the
 // arrows, PageUp and PageDown scroll it as the browser does, unless the
 // rows hold the Tab stops; Home and End jump to either end.
-import { type FocusEvent, type KeyboardEvent, type ReactNode, useLayoutEffect, useRef, useState } from "react";
+import { type FocusEvent, type KeyboardEvent, type ReactNode, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import "./virtual-list.css";
 import { type RowOffsets, rowAt, rowOffsets } from "./row-offsets";
@@ -31,6 +31,12 @@ export type VirtualListProps<T> = {
   focusableRows?: boolean;
   // Drawn above the rows inside the scroll area (a table's column titles).
   header?: ReactNode;
+  // What the measured heights belong to: another value starts the list
+  // unmeasured. The items themselves unless rows stand in for items that
+  // arrive later, in the same places.
+  measuresOf?: unknown;
+  // Told the rows [first, last) drawn whenever they or the items change.
+  onRowsDrawn?: (first: number, last: number) => void;
 };
 
 // What the view keeps while rows change their heights: the row at its top
@@ -40,11 +46,12 @@ type Anchor = { index: number; offset: number } | "start" | "end";
 const rowIndex = (element: Element) => Number((element as HTMLElement).dataset.index);
 
 export function VirtualList<T>(props: VirtualListProps<T>) {
-  const { items, keyOf, renderRow, estimatedRowHeight } = props;
+  const { items, keyOf, renderRow, estimatedRowHeight, onRowsDrawn } = props;
   // The measured heights, 0 where a row was never drawn; a new list starts
   // unmeasured.
-  const heights = useRef<{ of: readonly T[]; values: number[] }>({ of: items, values: [] });
-  if (heights.current.of !== items) heights.current = { of: items, values: [] };
+  const measuresOf = props.measuresOf ?? items;
+  const heights = useRef<{ of: unknown; values: number[] }>({ of: measuresOf, values: [] });
+  if (heights.current.of !== measuresOf) heights.current = { of: measuresOf, values: [] };
   const [, setMeasured] = useState(0);
   const offsets = rowOffsets(heights.current.values, items.length, estimatedRowHeight);
 
@@ -96,6 +103,7 @@ export function VirtualList<T>(props: VirtualListProps<T>) {
   const viewHeight = view.height || window.innerHeight;
   const first = rowAt(offsets, viewTop - kOverscanPx);
   const last = items.length === 0 ? 0 : rowAt(offsets, viewTop + viewHeight + kOverscanPx) + 1;
+  useEffect(() => onRowsDrawn?.(first, last), [onRowsDrawn, first, last, items]);
 
   // Rows that measure otherwise than counted draw the list again; once
   // every drawn row is measured the view goes back to its anchor.

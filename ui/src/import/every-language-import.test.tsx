@@ -13,7 +13,7 @@ import type { FakeBackend } from "../test-support/fake-backend";
 import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } from "../test-support/import-records";
 import { type Scene, shown, sweepScene } from "../test-support/language-sweep";
 import { createAndPassSuccessSplash } from "../test-support/success-splash";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree, trackRanges } from "../test-support/records";
 
 const kRoot = "/media/usb";
 const txtFile: TrackListFile = { path: "/home/dj/list.txt", fileName: "list.txt", lineCount: 7, sourceKind: "txt", playlistName: null };
@@ -75,7 +75,7 @@ function withImport(answers: { preview?: ImportPreview; file?: TrackListFile } =
       .on("detect_engine_media", [detectedMedia(kRoot)])
       .on("inspect_engine_media", inspection(kRoot, { trackCount: 12, playlistCount: 2 }))
       .on("load_playlist_browser", playlistTree([playlist(1, "Party"), playlist(3, "Warmup")]))
-      .on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) => [playlistTrack(playlistId * 10)])
+      .on("load_playlist_tracks", trackRanges((playlistId) => [playlistTrack(playlistId * 10)]))
       .on("pick_track_list_file", answers.file ?? txtFile)
       .on("load_spotify_track_list", spotifyFile)
       .on("preview_playlist_import", (args: any) => {

@@ -10,7 +10,7 @@ import { ambiguous, duplicate, invalid, matched, notFound, previewOf, track } fr
 import { type Scene, shown, sweepScene } from "../test-support/language-sweep";
 import { createAndPassSuccessSplash } from "../test-support/success-splash";
 import { differencePieces } from "./difference-marks";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree, trackRanges } from "../test-support/records";
 
 const root = "/media/usb";
 const file: TrackListFile = { path: "/home/dj/set.txt", fileName: "set.txt", lineCount: 6, sourceKind: "txt", playlistName: null };
@@ -63,7 +63,7 @@ function library(backend: FakeBackend) {
     .on("detect_engine_media", [detectedMedia(root)])
     .on("inspect_engine_media", inspection(root))
     .on("load_playlist_browser", playlistTree([playlist(7, "Party")]))
-    .on("load_playlist_tracks", [playlistTrack(70, { artist: "Daft Punk", title: "One More Time" })])
+    .on("load_playlist_tracks", trackRanges(() => [playlistTrack(70, { artist: "Daft Punk", title: "One More Time" })]))
     .on("pick_track_list_file", file)
     .on("preview_playlist_import", preview)
     .on("pick_backup_archive_path", "/backups/usb.vaskel-backup")

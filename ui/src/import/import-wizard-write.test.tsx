@@ -5,6 +5,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 
 import { AppShell } from "../app/app-shell";
+import { kFirstRows } from "../app/use-playlist-tracks";
 import { errorMessages } from "../errors/error-messages";
 import type { CreatePlaylistResult } from "../platform/records";
 import { ambiguous, invalid, matched, notFound, track } from "../test-support/import-records";
@@ -85,7 +86,7 @@ describe("backup, creation and report", () => {
     expect(backend.callsOf("pick_backup_archive_path")).toEqual([]);
     // The library is opened again on the new playlist, behind the wizard.
     expect(backend.callsOf("inspect_engine_media")).toHaveLength(2);
-    expect(backend.callsOf("load_playlist_tracks").at(-1)!.args).toEqual({ root, playlistId: 42 });
+    expect(backend.callsOf("load_playlist_tracks").at(-1)!.args).toEqual({ root, playlistId: 42, offset: 0, limit: kFirstRows });
     expect(document.querySelector(".track-panel-heading h1")!.textContent).toBe("Wedding");
     expect(eyebrow()).toBe("HOTOVO");
     expect(title()).toBe("Playlist bol úspešne vytvorený!");

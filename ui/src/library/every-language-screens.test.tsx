@@ -7,7 +7,15 @@ import { describe, expect, it } from "vitest";
 
 import type { FakeBackend } from "../test-support/fake-backend";
 import { type Scene, shown, sweepScene } from "../test-support/language-sweep";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import {
+  detectedMedia,
+  inspection,
+  playlist,
+  playlistTrack,
+  playlistTree,
+  trackRange,
+  trackRanges,
+} from "../test-support/records";
 
 const kDrive = "/media/dj/USB";
 const kSpare = "/media/dj/SPARE";
@@ -31,7 +39,7 @@ function withLibrary(fields: Parameters<typeof inspection>[1] = {}) {
       .on("detect_engine_media", [detectedMedia(kDrive), detectedMedia(kSpare, false)])
       .on("inspect_engine_media", ({ root }: { root: string }) => inspection(root, { trackCount: 12345, playlistCount: 3, ...fields }))
       .on("load_playlist_browser", tree)
-      .on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) => (playlistId === 4 ? tracks : []));
+      .on("load_playlist_tracks", trackRanges((playlistId) => (playlistId === 4 ? tracks : [])));
 }
 
 async function click(selector: string) {
@@ -73,8 +81,8 @@ const scenes: Scene[] = [
     name: "the busy line while a playlist's tracks load",
     backend: (backend) => {
       withLibrary()(backend);
-      backend.on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) =>
-        playlistId === 4 ? tracks : new Promise(() => {}),
+      backend.on("load_playlist_tracks", (args: { playlistId: number; offset: number; limit: number }) =>
+        args.playlistId === 4 ? trackRange(tracks, args) : new Promise(() => {}),
       );
     },
     reach: async () => {

@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { formatCount } from "../format/number-formats";
 import type { MediaInspection, PlaylistTrack, PlaylistTree } from "../platform/records";
-import { inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { heldTracks, inspection, playlist, playlistTrack, playlistTree } from "../test-support/records";
+import { type HeldTracks, kNoTracks, placeRange } from "./held-tracks";
 import { LibraryScreen, type LibraryScreenProps } from "./library-screen";
 import { filterPlaylistTree } from "./playlist-tree";
 
@@ -20,21 +21,26 @@ const tree = playlistTree(
   6,
 );
 
-type Shown = Partial<Pick<LibraryScreenProps, "playlistBrowser" | "selectedPlaylist" | "playlistTracks" | "busy">> & {
+type Shown = Partial<Pick<LibraryScreenProps, "playlistBrowser" | "selectedPlaylist" | "busy">> & {
   inspection?: Partial<MediaInspection>;
+  // The whole list, or the places held of a longer one.
+  playlistTracks?: PlaylistTrack[] | HeldTracks;
 };
 
 function draw(shown: Shown = {}) {
   const onOpenPlaylist = vi.fn();
   const onImport = vi.fn();
   const onBack = vi.fn();
+  const onShowTrackRows = vi.fn();
+  const tracks = shown.playlistTracks ?? [];
   const playlistBrowser: PlaylistTree | null = shown.playlistBrowser === undefined ? tree : shown.playlistBrowser;
   const props = (search: string): LibraryScreenProps => ({
     inspection: inspection(kRoot, { trackCount: 12345, playlistCount: 7, ...shown.inspection }),
     playlistBrowser,
     filteredTree: filterPlaylistTree(playlistBrowser?.roots ?? [], search),
     selectedPlaylist: shown.selectedPlaylist ?? null,
-    playlistTracks: shown.playlistTracks ?? [],
+    playlistTracks: Array.isArray(tracks) ? heldTracks(tracks) : tracks,
+    onShowTrackRows,
     playlistSearch: search,
     onSearchChange: vi.fn(),
     busy: shown.busy ?? false,
@@ -46,7 +52,7 @@ function draw(shown: Shown = {}) {
   const rendered = render(<LibraryScreen {...props("")} />);
   // Draws the screen again as it is after the search text changed.
   const search = (text: string) => rendered.rerender(<LibraryScreen {...props(text)} />);
-  return { onOpenPlaylist, onImport, onBack, search };
+  return { onOpenPlaylist, onImport, onBack, onShowTrackRows, search };
 }
 
 const countsLine = () => document.querySelector(".selected-drive small")!;
@@ -218,6 +224,17 @@ describe("track panel", () => {
     expect(rows.map((row) => row.querySelector(".track-number")!.textContent)).toEqual(rows.map((_, i) => String(i + 1)));
     expect([rows[0].getAttribute("aria-posinset"), rows[0].getAttribute("aria-setsize")]).toEqual(["1", "1500"]);
     expect([document.querySelector(".track-table")!.getAttribute("role"), document.querySelector(".track-table")!.getAttribute("aria-label")]).toEqual(["list", peak.title]);
+  });
+
+  it("draws the places not fetched yet as numbered rows that tell their place, and tells the rows it draws", () => {
+    const held = placeRange(kNoTracks, peak.id, 0, { total: 1500, tracks: [playlistTrack(8), playlistTrack(3)] });
+    const { onShowTrackRows } = draw({ selectedPlaylist: peak, playlistTracks: held });
+    expect(document.querySelector(".track-panel-heading small")!.textContent).toBe(`${formatCount(1500)} aktívnych skladieb`);
+    const rows = [...document.querySelectorAll(".track-table [role=listitem]")];
+    expect(rows.slice(0, 3).map((row) => row.querySelector(".track-main strong")?.textContent ?? null)).toEqual(["Title 8", "Title 3", null]);
+    expect(rows[2].querySelector(".track-row.track-placeholder .track-number")!.textContent).toBe("3");
+    expect([rows[2].getAttribute("aria-posinset"), rows[2].getAttribute("aria-setsize")]).toEqual(["3", "1500"]);
+    expect(onShowTrackRows).toHaveBeenLastCalledWith(0, rows.length);
   });
 
   it("shows an empty selected playlist, and asks for a choice when none is selected", () => {

@@ -5,8 +5,9 @@
 import { useCallback } from "react";
 
 import "./library-screen.css";
-import type { MediaInspection, PlaylistTrack, PlaylistTree, PlaylistTreeNode } from "../platform/records";
+import type { MediaInspection, PlaylistTree, PlaylistTreeNode } from "../platform/records";
 import { DatabaseMissing } from "./database-missing";
+import type { HeldTracks } from "./held-tracks";
 import { LibraryToolbar } from "./library-toolbar";
 import { LibraryWarning } from "./library-warning";
 import { PlaylistSidebar } from "./playlist-sidebar";
@@ -18,7 +19,9 @@ export type LibraryScreenProps = {
   playlistBrowser: PlaylistTree | null;
   filteredTree: readonly PlaylistTreeNode[];
   selectedPlaylist: PlaylistTreeNode | null;
-  playlistTracks: readonly PlaylistTrack[];
+  playlistTracks: HeldTracks;
+  // The track panel draws rows [first, last) of the selected playlist.
+  onShowTrackRows: (first: number, last: number) => void;
   playlistSearch: string;
   onSearchChange: (text: string) => void;
   busy: boolean;
@@ -55,7 +58,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
               selectedId={selectedPlaylist?.id ?? null}
               onSelect={selectPlaylist}
             />
-            <TrackPanel playlist={selectedPlaylist} tracks={props.playlistTracks} />
+            <TrackPanel playlist={selectedPlaylist} tracks={props.playlistTracks} onShowRows={props.onShowTrackRows} />
           </div>
         )
       ) : (

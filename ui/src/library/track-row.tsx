@@ -26,3 +26,12 @@ export const TrackRow = memo(function TrackRow({ track, position }: TrackRowProp
     </div>
   );
 });
+
+// A track not fetched yet: its number, and the row's height.
+export const TrackPlaceholder = memo(function TrackPlaceholder({ position }: { position: number }) {
+  return (
+    <div className="track-row track-placeholder">
+      <span className="track-number">{position}</span>
+    </div>
+  );
+});

@@ -14,7 +14,7 @@ import type {
   MatchPreferences,
   DetectedMedia,
   MediaInspection,
-  PlaylistTrack,
+  PlaylistTrackRange,
   PlaylistTree,
   RestoreResult,
   SpotifyProgress,
@@ -39,8 +39,14 @@ export function loadPlaylistBrowser(root: string): Promise<PlaylistTree> {
   return invoke("load_playlist_browser", { root });
 }
 
-export function loadPlaylistTracks(root: string, playlistId: number): Promise<PlaylistTrack[]> {
-  return invoke("load_playlist_tracks", { root, playlistId });
+// The `limit` tracks from the `offset`-th on (from 0, in the playlist's order).
+export function loadPlaylistTracks(
+  root: string,
+  playlistId: number,
+  offset: number,
+  limit: number,
+): Promise<PlaylistTrackRange> {
+  return invoke("load_playlist_tracks", { root, playlistId, offset, limit });
 }
 
 export function pickBackupArchive(language: Language): Promise<string | null> {

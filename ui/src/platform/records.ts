@@ -97,6 +97,12 @@ export type PlaylistTrack = {
   resolved: boolean;
 };
 
+// One range of a playlist's tracks, and how many the playlist lists in all.
+export type PlaylistTrackRange = {
+  total: number;
+  tracks: PlaylistTrack[];
+};
+
 export type BackupMode = "database" | "complete";
 
 export type BackupInspection = {

@@ -8,7 +8,7 @@ import { AppShell } from "../app/app-shell";
 import type { ImportPreview, TrackListFile } from "../platform/records";
 import { FakeBackend } from "./fake-backend";
 import { ambiguous, invalid, matched, notFound, previewOf, track } from "./import-records";
-import { detectedMedia, inspection, playlist, playlistTrack, playlistTree } from "./records";
+import { detectedMedia, inspection, playlist, playlistTrack, playlistTree, trackRanges } from "./records";
 
 export const root = "/media/usb";
 export const tree = playlistTree([playlist(1, " Party ", [playlist(2, "Nested")]), playlist(3, "Warmup")]);
@@ -99,7 +99,7 @@ export function setUpImportWizard() {
           ? tree
           : playlistTree([...tree.roots, playlist(42, "Wedding")]),
       )
-      .on("load_playlist_tracks", ({ playlistId }: { playlistId: number }) => [playlistTrack(playlistId * 10)])
+      .on("load_playlist_tracks", trackRanges((playlistId) => [playlistTrack(playlistId * 10)]))
       .on("pick_track_list_file", txtFile);
     answerPreviews(firstPreview);
   });

@@ -1,9 +1,11 @@
 // Backend records for the page's unit tests, with plausible defaults that
 // a test overrides where it matters.
+import { type HeldTracks, kNoTracks, placeRange } from "../library/held-tracks";
 import type {
   DetectedMedia,
   MediaInspection,
   PlaylistTrack,
+  PlaylistTrackRange,
   PlaylistTree,
   PlaylistTreeNode,
 } from "../platform/records";
@@ -65,4 +67,21 @@ export function playlistTrack(entityId: number, fields: Partial<PlaylistTrack> =
     resolved: true,
     ...fields,
   };
+}
+
+// The answer of load_playlist_tracks to the range a call asks for, out of
+// the whole list `tracks`.
+export function trackRange(tracks: readonly PlaylistTrack[], args: { offset: number; limit: number }): PlaylistTrackRange {
+  return { total: tracks.length, tracks: tracks.slice(args.offset, args.offset + args.limit) };
+}
+
+// A handler of load_playlist_tracks that answers ranges of each playlist's
+// whole list, as the backend does.
+export function trackRanges(tracksOf: (playlistId: number) => readonly PlaylistTrack[]) {
+  return (args: { playlistId: number; offset: number; limit: number }) => trackRange(tracksOf(args.playlistId), args);
+}
+
+// The track panel's rows when the whole list `tracks` is held.
+export function heldTracks(tracks: readonly PlaylistTrack[], playlistId = 1): HeldTracks {
+  return placeRange(kNoTracks, playlistId, 0, { total: tracks.length, tracks: [...tracks] });
 }
