@@ -80,6 +80,8 @@ std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(handle_) == 0; }
 
+void Connection::release_cached_pages() const { sqlite3_db_release_memory(handle_); }
+
 std::string_view storage_class_name(StorageClass storage_class) {
   switch (storage_class) {
     case StorageClass::Null: return "Null";

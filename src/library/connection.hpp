@@ -88,6 +88,9 @@ class Connection {
   std::int64_t changes() const;
   // True while a transaction is open (autocommit is off).
   bool in_transaction() const;
+  // Gives back the database pages that the connection keeps cached between
+  // statements, once a stage has read all it will read of them.
+  void release_cached_pages() const;
 
  private:
   sqlite3* handle_;

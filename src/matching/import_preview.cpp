@@ -47,6 +47,8 @@ Result<ImportPreviewBuild> build_import_preview(const library::Connection& conne
   if (!text) return std::move(text).error();
   auto catalog = library::load_catalog_tracks(connection, sink);
   if (!catalog) return std::move(catalog).error();
+  // The catalog's pages are read: the matching's index takes their room.
+  connection.release_cached_pages();
   auto rows = match_track_list(catalog->tracks, *text, preferences, locked_tracks, sink, writer_tracks);
   if (!rows) return std::move(rows).error();
   // The catalog has resolved every path it kept; the stage reuses them.

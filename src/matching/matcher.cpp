@@ -9,6 +9,7 @@
 #include "common/worker_threads.hpp"
 #include "matching/detail/line_matcher.hpp"
 #include "matching/detail/match_catalog.hpp"
+#include "matching/detail/parallel_for.hpp"
 #include "matching/track_list_text.hpp"
 
 namespace vaskel::matching {
@@ -112,12 +113,13 @@ Result<std::vector<PreviewLine>> match_track_list(std::span<const library::Catal
 namespace detail {
 namespace {
 
-// Every line's row, in line order, before the reservation pass.
-Result<std::vector<PreviewLine>> matched_rows(std::size_t workers, std::span<const library::CatalogTrack> tracks,
-                                              std::span<const NumberedLine> lines,
-                                              const MatchPreferences& preferences,
-                                              std::span<const TrackSelection> locked_tracks,
-                                              const ProgressSink& sink, WriterTracks writer_tracks) {
+// Every line's outcome, in line order, its duplicates of earlier lines'
+// plans made: what the rows are made of once the catalog's index is gone.
+Result<std::vector<LineOutcome>> matched_lines(std::size_t workers, std::span<const library::CatalogTrack> tracks,
+                                               std::span<const NumberedLine> lines,
+                                               const MatchPreferences& preferences,
+                                               std::span<const TrackSelection> locked_tracks,
+                                               const ProgressSink& sink) {
   MatchCatalog catalog(tracks, workers);
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
@@ -147,14 +149,14 @@ Result<std::vector<PreviewLine>> matched_rows(std::size_t workers, std::span<con
       try {
         const LineQuery query = query_line(catalog, lines[line]);
         if (query.needs_fuzzy_search()) scratch = scratches[worker].get();
-        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch, writer_tracks));
+        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
       } catch (...) {
         unit.failure = std::current_exception();
         return;
       }
     }
   };
-  // Each unit taken is turned into rows at once, and its place serves a
+  // Each unit taken is turned into outcomes at once, and its place serves a
   // later unit: what waits is bounded by the window, not by the list.
   OrderedWork<LineUnit> units(line_workers - 1, kMostLinesAhead / per_unit,
                               {.begin =
@@ -167,29 +169,27 @@ Result<std::vector<PreviewLine>> matched_rows(std::size_t workers, std::span<con
                                    },
                                .work = match_unit});
 
-  std::vector<PreviewLine> rows;
-  rows.reserve(lines.size());
+  std::vector<LineOutcome> outcomes;
+  outcomes.reserve(lines.size());
   PlannedKeys planned;
   while (LineUnit* unit = units.take()) {
     for (std::size_t i = 0; i < unit->count; ++i) {
       const std::size_t line = unit->first + i;
-      sink(ProgressStage::Matching, rows.size(), total);
+      sink(ProgressStage::Matching, outcomes.size(), total);
       if (i == unit->outcomes.size()) std::rethrow_exception(unit->failure);
       LineOutcome& outcome = unit->outcomes[i];
       if (outcome.lock_unavailable) {
         return fail(fill_in("Locked selection on line {} is no longer available. Review the import again.",
                             lines[line].number));
       }
-      PreviewLine& row = outcome.row;
-      if (row.planned_track && !planned.insert(row.planned_track->key()).second) {
-        row.status = LineStatus::Duplicate;
-        row.reason = kReasonAlreadyPlanned;
-        row.planned_track.reset();
+      if (outcome.planned && !planned.insert(tracks[outcome.candidates.front().track].key()).second) {
+        outcome.row.status = LineStatus::Duplicate;
+        outcome.row.reason = kReasonAlreadyPlanned;
       }
-      rows.push_back(std::move(row));
+      outcomes.push_back(std::move(outcome));
     }
   }
-  return rows;
+  return outcomes;
 }
 
 }  // namespace
@@ -201,13 +201,20 @@ Result<std::vector<PreviewLine>> detail::match_track_list_on(
     const ProgressSink& sink, WriterTracks writer_tracks) {
   sink(ProgressStage::Indexing, 0, 0);
   const std::vector<NumberedLine> lines = numbered_track_lines(text);
-  Result<std::vector<PreviewLine>> rows =
-      matched_rows(workers, tracks, lines, preferences, locked_tracks, sink, writer_tracks);
-  if (!rows) return rows;
-  // Once the catalog's index is gone: the rows' shrunk candidate lists
-  // then take the room it left rather than fresh pages above the peak.
-  reserve_candidates(*rows, locked_tracks);
-  sink(ProgressStage::Matching, rows->size(), lines.size());
+  auto outcomes = matched_lines(workers, tracks, lines, preferences, locked_tracks, sink);
+  if (!outcomes) return std::move(outcomes).error();
+  // Once the catalog's index is gone: the rows' tracks and the reservation
+  // pass's shrunk candidate lists then take the room it left rather than
+  // fresh pages above the peak.
+  // On the workers, as the lines were matched: a list of many ambiguous
+  // lines copies tens of thousands of tracks.
+  std::vector<PreviewLine> rows(outcomes->size());
+  parallel_for(rows.size(), workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) rows[i] = complete_row(std::move((*outcomes)[i]), tracks, writer_tracks);
+  });
+  outcomes->clear();
+  reserve_candidates(rows, locked_tracks);
+  sink(ProgressStage::Matching, rows.size(), lines.size());
   return rows;
 }
 

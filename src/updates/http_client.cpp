@@ -7,8 +7,9 @@
 namespace vaskel::updates {
 
 Result<void> start_http_client() {
-  if (const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-    return fail(fill_in("The HTTP client could not start: {}", curl_easy_strerror(code)));
+  static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (started != CURLE_OK) {
+    return fail(fill_in("The HTTP client could not start: {}", curl_easy_strerror(started)));
   }
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include "updates/http_client.hpp"
 #include "updates/update_release.hpp"
 #include "updates/update_settings.hpp"
 
@@ -111,6 +112,7 @@ Result<CurlHandle> make_client(const UpdateEndpoint& endpoint, curl_slist* conne
 // Steps up to a body of at most 65536 bytes from a response that is not an
 // error status.
 Result<std::string> fetch_body(const UpdateEndpoint& endpoint) {
+  if (auto started = start_http_client(); !started) return std::move(started).error();
   CurlList connect_to;
   if (!endpoint.connect_to.empty()) {
     connect_to.reset(curl_slist_append(nullptr, endpoint.connect_to.c_str()));

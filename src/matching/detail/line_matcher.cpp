@@ -71,22 +71,22 @@ LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
 
 LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
                        const MatchPreferences& preferences,
-                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch,
-                       WriterTracks writer_tracks) {
-  std::vector<ScoredCandidate> candidates = candidates_of(catalog, query, scratch);
+                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch) {
+  LineOutcome outcome;
+  outcome.candidates = candidates_of(catalog, query, scratch);
+  std::vector<ScoredCandidate>& candidates = outcome.candidates;
   std::stable_sort(candidates.begin(), candidates.end(), CandidateOrder(catalog.tracks(), preferences));
 
   std::vector<TrackSelection> locks;
   for (const TrackSelection& lock : locked_tracks) {
     if (lock.line_number == query.line->number) locks.push_back(lock);
   }
-  if (!locks.empty() && !locks_fit(catalog, candidates, locks)) return {{}, true};
+  if (!locks.empty() && !locks_fit(catalog, candidates, locks)) return {{}, {}, false, true};
   // A locked line is left to the user, however sure its best candidate.
-  const bool planned = locks.empty() && query.requested.artist && !candidates.empty() &&
-                       is_exactly_one(candidates.front().artist_similarity) &&
-                       is_exactly_one(candidates.front().title_similarity);
+  outcome.planned = locks.empty() && query.requested.artist && !candidates.empty() &&
+                    is_exactly_one(candidates.front().artist_similarity) &&
+                    is_exactly_one(candidates.front().title_similarity);
 
-  LineOutcome outcome;
   PreviewLine& row = outcome.row;
   row.line_number = query.line->number;
   row.requested = query.line->text;
@@ -94,25 +94,31 @@ LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
   row.requested_title = query.requested.title;
   row.status = query.normal_title.empty() ? LineStatus::Invalid
                : candidates.empty()       ? LineStatus::NotFound
-               : planned                  ? LineStatus::Matched
+               : outcome.planned          ? LineStatus::Matched
                                           : LineStatus::Ambiguous;
   if (row.status == LineStatus::Ambiguous) {
     row.ambiguity_kind = query.exact_hits.empty() ? AmbiguityKind::Similar : AmbiguityKind::MultipleExact;
   }
   row.reason = reason_of(row.status);
+  return outcome;
+}
+
+PreviewLine complete_row(LineOutcome outcome, std::span<const library::CatalogTrack> tracks,
+                         WriterTracks writer_tracks) {
+  PreviewLine& row = outcome.row;
   const bool copies = writer_tracks == WriterTracks::Kept;
-  row.candidate_tracks.reserve(candidates.size());
-  if (copies) row.candidate_catalog_tracks.reserve(candidates.size());
-  for (const ScoredCandidate& candidate : candidates) {
-    const library::CatalogTrack& track = catalog.tracks()[candidate.track];
+  row.candidate_tracks.reserve(outcome.candidates.size());
+  if (copies) row.candidate_catalog_tracks.reserve(outcome.candidates.size());
+  for (const ScoredCandidate& candidate : outcome.candidates) {
+    const library::CatalogTrack& track = tracks[candidate.track];
     row.candidate_tracks.push_back(candidate_track(track, candidate));
     if (copies) row.candidate_catalog_tracks.push_back(track);
   }
-  if (planned) {
+  if (outcome.planned) {
     row.matched_track = row.candidate_tracks.front();
-    row.planned_track = catalog.tracks()[candidates.front().track];
+    if (row.status == LineStatus::Matched) row.planned_track = tracks[outcome.candidates.front().track];
   }
-  return outcome;
+  return std::move(row);
 }
 
 }  // namespace vaskel::matching::detail

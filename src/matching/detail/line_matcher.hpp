@@ -28,8 +28,13 @@ struct LineQuery {
 
 LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line);
 
+// The row's candidates stay catalog indexes until complete_row: copies of
+// their tracks' texts, made for every line while the catalog's index is
+// still held, were a large part of the peak.
 struct LineOutcome {
-  PreviewLine row;  // "matched", "ambiguous", "notFound" or "invalid"
+  PreviewLine row;  // "matched", "ambiguous", "notFound" or "invalid", without its tracks
+  std::vector<ScoredCandidate> candidates;  // in preference order
+  bool planned = false;  // the first candidate is the line's plan
   // A lock on the line names no candidate of it (or the line has none).
   bool lock_unavailable = false;
 };
@@ -38,7 +43,12 @@ struct LineOutcome {
 // the catalog's fuzzy search was prepared.
 LineOutcome match_line(const MatchCatalog& catalog, const LineQuery& query,
                        const MatchPreferences& preferences,
-                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch,
-                       WriterTracks writer_tracks);
+                       std::span<const TrackSelection> locked_tracks, FuzzyScratch* scratch);
+
+// Gives the row its candidate tracks from `tracks` (those the outcome's
+// indexes are into) and, when the line was planned, its matched track,
+// and its planned track unless it is a duplicate by now.
+PreviewLine complete_row(LineOutcome outcome, std::span<const library::CatalogTrack> tracks,
+                         WriterTracks writer_tracks);
 
 }  // namespace vaskel::matching::detail

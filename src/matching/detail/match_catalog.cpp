@@ -224,6 +224,10 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
   TitleForms titles = normalize_distinct_texts(workers);
+  // Each track's forms by number were read for the last time: the lines
+  // look forms up by their texts.
+  artist_form_of_ = {};
+  normal_title_of_ = {};
   const std::size_t title_count = titles.normal.size();
   const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
   const FormWords artist_words = intern_words(artist_forms, words_);

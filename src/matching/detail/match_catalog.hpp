@@ -112,7 +112,8 @@ class MatchCatalog {
   std::string_view normal_title(std::size_t track) const { return normal_titles_.text(normal_title_of_[track]); }
 
   // normalize_artist of the tracks' artists and normalize_text of their
-  // titles, each distinct form once, and each track's by number.
+  // titles, each distinct form once, and each track's by number (these
+  // last until the fuzzy search is prepared).
   library::TextNumbers artist_forms_, normal_titles_;
   std::vector<std::uint32_t> artist_form_of_, normal_title_of_;
   IdGroups tracks_by_title_;  // by normal title number
