@@ -13,6 +13,10 @@ namespace {
 // Tracks whose forms or file-name pairs are made at once.
 constexpr std::size_t kPairBlock = 16384;
 
+// While the titles are numbered: a file-name pair's title that is its
+// track's tag title.
+constexpr std::uint32_t kSameAsTag = kNoText - 1;
+
 // The word ids of every form, one form after the other; form i's start at
 // begin[i], and begin ends with the total.
 struct FormWords {
@@ -151,8 +155,17 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
       });
       for (std::size_t k = 0; k < count; ++k) {
         if (!pairs[k]) continue;
-        texts_[first + k].pair_artist = number_artist(pairs[k]->artist, kNoText);
-        title_views.push_back(pairs[k]->title);
+        // Most file names repeat their track's own tags, which were
+        // numbered above: those take the tag's number without a look-up.
+        const library::CatalogTrack& track = tracks_[first + k];
+        TrackTexts& numbers = texts_[first + k];
+        numbers.pair_artist =
+            pairs[k]->artist == track.artist ? numbers.tag_artist : number_artist(pairs[k]->artist, kNoText);
+        if (pairs[k]->title == track.title) {
+          numbers.pair_title = kSameAsTag;
+        } else {
+          title_views.push_back(pairs[k]->title);
+        }
       }
     }
   }
@@ -160,62 +173,57 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
   for (std::size_t i = 0, next_pair = tracks_.size(); i < tracks_.size(); ++i) {
     texts_[i].tag_title = title_ids.group_of(i);
     // A track has a pair title exactly when it has a pair artist.
-    if (texts_[i].pair_artist != kNoText) texts_[i].pair_title = title_ids.group_of(next_pair++);
+    if (texts_[i].pair_title == kSameAsTag) {
+      texts_[i].pair_title = texts_[i].tag_title;
+    } else if (texts_[i].pair_artist != kNoText) {
+      texts_[i].pair_title = title_ids.group_of(next_pair++);
+    }
   }
 
   const std::size_t titles = title_ids.group_count();
-  artist_forms_of_texts_.resize(artist_ids.size());
-  // A title text first met as a track's tag was normalised for the
-  // indexes, and most titles are their own core: only the other forms are
-  // made here, and kept once.
-  std::vector<std::string> made_normal(titles), made_core(titles);
-  std::vector<std::uint8_t> own_normal(titles, 0), own_core(titles, 0);
-  const auto tag_of = [&](const KeyGroups<std::string_view>& ids, std::size_t group) -> std::optional<std::size_t> {
-    const std::uint32_t first = ids.members(static_cast<std::uint32_t>(group)).front();
+  const auto tag_of = [&](std::size_t title) -> std::optional<std::size_t> {
+    const std::uint32_t first = title_ids.members(static_cast<std::uint32_t>(title)).front();
     return first < tracks_.size() ? std::optional<std::size_t>(first) : std::nullopt;
   };
-  const auto artist_tag_of = [&](std::size_t artist) -> std::optional<std::size_t> {
-    return artist_tag[artist] != kNoText ? std::optional<std::size_t>(artist_tag[artist]) : std::nullopt;
-  };
-  // One range of work over the artists, then the titles, so that the
-  // threads share both. The artist form and the core are normal forms
-  // themselves, which normalize_text leaves as they are.
-  const std::size_t artists = artist_ids.size();
-  parallel_for(artists + titles, workers, [&](std::size_t begin, std::size_t end) {
+  // The artist form is a normal form itself, which normalize_text leaves
+  // as it is.
+  artist_forms_of_texts_.resize(artist_ids.size());
+  parallel_for(artist_ids.size(), workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      if (i < artists) {
-        const auto tag = artist_tag_of(i);
-        artist_forms_of_texts_[i] =
-            tag ? std::string(artist_form(*tag)) : normalize_artist(artist_ids.text(static_cast<std::uint32_t>(i)));
-        continue;
-      }
-      const std::size_t title = i - artists;
-      const auto tag = tag_of(title_ids, title);
-      const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
-      if (!tag) {
-        made_normal[title] = normalize_text(text);
-        own_normal[title] = 1;
-      }
-      const std::string_view normal = tag ? normal_title(*tag) : std::string_view(made_normal[title]);
-      std::string core = title_core(text, normal);
-      if (core != normal) {
-        made_core[title] = std::move(core);
-        own_core[title] = 1;
-      }
+      artist_forms_of_texts_[i] = artist_tag[i] != kNoText
+                                      ? std::string(artist_form(artist_tag[i]))
+                                      : normalize_artist(artist_ids.text(static_cast<std::uint32_t>(i)));
     }
   });
-  // The made forms are all kept before any is viewed: the buffer that
-  // keeps them may move while it grows.
-  std::vector<std::uint32_t> normal_number(titles), core_number(titles);
-  for (std::size_t title = 0; title < titles; ++title) {
-    if (own_normal[title]) normal_number[title] = owned_forms_.add(std::exchange(made_normal[title], {})).first;
-    if (own_core[title]) core_number[title] = owned_forms_.add(std::exchange(made_core[title], {})).first;
-  }
+  // A title text first met as a track's tag was normalised for the
+  // indexes, and most titles are their own core: only the other forms are
+  // made here, and kept once. They are made a block at a time, as the pairs
+  // are: a string for every title at once took more than the forms kept.
   TitleForms forms{std::vector<std::string_view>(titles), std::vector<std::string_view>(titles)};
-  for (std::size_t title = 0; title < titles; ++title) {
-    forms.normal[title] =
-        own_normal[title] ? owned_forms_.text(normal_number[title]) : normal_title(*tag_of(title_ids, title));
-    forms.core[title] = own_core[title] ? owned_forms_.text(core_number[title]) : forms.normal[title];
+  std::vector<std::optional<std::string>> made_normal(std::min(kPairBlock, titles)), made_core(made_normal.size());
+  for (std::size_t first = 0; first < titles; first += kPairBlock) {
+    const std::size_t count = std::min(kPairBlock, titles - first);
+    parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        const std::size_t title = first + k;
+        const auto tag = tag_of(title);
+        const std::string_view text = title_ids.key_of_group(static_cast<std::uint32_t>(title));
+        made_normal[k].reset();
+        made_core[k].reset();
+        if (!tag) made_normal[k] = normalize_text(text);
+        // The core is a normal form too.
+        const std::string_view normal = tag ? normal_title(*tag) : std::string_view(*made_normal[k]);
+        std::string core = title_core(text, normal);
+        if (core != normal) made_core[k] = std::move(core);
+      }
+    });
+    // The kept forms' bytes never move, so each is viewed as soon as kept.
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t title = first + k;
+      forms.normal[title] = made_normal[k] ? owned_forms_.text(owned_forms_.add(*made_normal[k]).first)
+                                           : normal_title(*tag_of(title));
+      forms.core[title] = made_core[k] ? owned_forms_.text(owned_forms_.add(*made_core[k]).first) : forms.normal[title];
+    }
   }
   return forms;
 }

@@ -181,19 +181,17 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
       entry.words_size = static_cast<std::uint32_t>(std::unique(out, out_end) - out);
     }
   });
-  by_word_ = group_ids(count, word_count, [&](std::size_t id, auto add) {
-    for (const std::uint32_t word : (*this)[static_cast<std::uint32_t>(id)].words) add(word);
-  });
-  // A word's forms by their number of words, in id order within each: a
-  // request looks up only the numbers that can reach its threshold.
-  const auto words_of = [&](std::uint32_t id) { return entries_[slot_of_[id]].words_size; };
-  parallel_for(by_word_.key_count(), workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t word = begin; word < end; ++word) {
-      std::stable_sort(by_word_.ids.begin() + by_word_.begin[word], by_word_.ids.begin() + by_word_.begin[word + 1],
-                       [&](std::uint32_t x, std::uint32_t y) { return words_of(x) < words_of(y); });
-    }
-  });
   for (const Entry& entry : entries_) most_words_ = std::max<std::size_t>(most_words_, entry.words_size);
+  // A word's forms by their number of words, in id order within each: a
+  // request looks up only the numbers that can reach its threshold. The
+  // forms are grouped in that order, so that each word's come out in it,
+  // rather than each word's being sorted after.
+  const std::vector<std::uint32_t> in_order =
+      group_ids(count, most_words_ + 1, [&](std::size_t id, auto add) { add(entries_[slot_of_[id]].words_size); }).ids;
+  by_word_ = group_ids(count, word_count, [&](std::size_t k, auto add) {
+    for (const std::uint32_t word : (*this)[in_order[k]].words) add(word);
+  });
+  for (std::uint32_t& id : by_word_.ids) id = in_order[id];
 }
 
 std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word, std::size_t words) const {
