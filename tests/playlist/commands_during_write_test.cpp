@@ -19,6 +19,8 @@
 #include "backup/folder_backup.hpp"
 #include "backup/restore.hpp"
 #include "library/media_inspection.hpp"
+#include "library/playlist_browser.hpp"
+#include "library/playlist_tracks.hpp"
 #include "library/read_only.hpp"
 #include "library/write_in_progress.hpp"
 #include "matching/preview_command.hpp"
@@ -74,6 +76,14 @@ const Command kCommands[] = {
        std::string warnings = inspection->editable ? "editable" : "read-only";
        for (const std::string& warning : inspection->warnings) warnings += " | " + warning;
        return warnings;
+     }},
+    {"the playlist tree",
+     [](WriterBench& b, const Places&) { return error_of(library::load_playlist_browser(b.library().root())); }},
+    {"a playlist's tracks",
+     [](WriterBench& b, const Places&) { return error_of(library::load_playlist_tracks(b.library().root(), 1)); }},
+    {"a range of a playlist's tracks",
+     [](WriterBench& b, const Places&) {
+       return error_of(library::load_playlist_tracks(b.library().root(), 1, {.offset = 0, .limit = 60}));
      }},
     {"a preview",
      [](WriterBench& b, const Places&) {
