@@ -516,7 +516,7 @@ std::string generate_long_lines(std::uint64_t seed, std::span<const CatalogTrack
   }
   if (words.empty()) words.emplace_back("Track");
   const auto artist = [&]() -> std::string {
-    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist;
+    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist.view();
     return name.empty() ? "Various" : std::string(name);
   };
   std::unordered_set<std::string> seen;

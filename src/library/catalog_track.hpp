@@ -11,26 +11,28 @@
 #include "common/track_key.hpp"
 #include "library/catalog_texts.hpp"
 #include "library/resolved_files.hpp"
+#include "library/track_text.hpp"
 
 namespace vaskel::library {
 
 // Its texts are views: of the catalog's texts, which `texts` keeps alive
 // in every copy, or of texts that outlive the track where it is made
-// otherwise.
+// otherwise. The fields lie by their alignment, the 8-byte ones first, so
+// that a catalog's many tracks hold no padding between them.
 struct CatalogTrack {
-  std::string_view database_uuid;        // Track.originDatabaseUuid as stored
-  std::int64_t origin_track_id = 0;      // Track.originTrackId
-  std::string_view artist;               // empty when NULL
-  std::string_view title;                // Track.title, else Track.filename, else empty
-  std::string_view filename;             // empty when NULL
-  std::string_view album;                // empty when NULL
-  std::string_view path;                 // Track.path as stored, not the resolved file
-  std::uint64_t cue_point_count = 0;     // hot cues set in PerformanceData.quickCues
+  std::int64_t origin_track_id = 0;         // Track.originTrackId
   std::optional<std::int64_t> last_played;  // Unix seconds
+  TextsOwner texts;
+  TrackText database_uuid;               // Track.originDatabaseUuid as stored
+  TrackText artist;                      // empty when NULL
+  TrackText title;                       // Track.title, else Track.filename, else empty
+  TrackText filename;                    // empty when NULL
+  TrackText album;                       // empty when NULL
+  TrackText path;                        // Track.path as stored, not the resolved file
+  std::uint32_t cue_point_count = 0;     // hot cues set in PerformanceData.quickCues
   bool stems = false;
   bool sound_switch = false;            // set by the metadata stage
   bool sound_switch_available = false;  // set by the metadata stage
-  TextsOwner texts;
   bool operator==(const CatalogTrack&) const = default;
 
   TrackKey key() const { return {std::string(database_uuid), origin_track_id}; }

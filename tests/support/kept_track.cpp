@@ -7,7 +7,7 @@ namespace vaskel::testing {
 
 library::CatalogTrack kept_track(library::CatalogTrack track) {
   auto texts = std::make_shared<library::CatalogTexts>();
-  for (std::string_view library::CatalogTrack::*text :
+  for (library::TrackText library::CatalogTrack::*text :
        {&library::CatalogTrack::database_uuid, &library::CatalogTrack::artist, &library::CatalogTrack::title,
         &library::CatalogTrack::filename, &library::CatalogTrack::album, &library::CatalogTrack::path}) {
     track.*text = texts->keep(track.*text);
