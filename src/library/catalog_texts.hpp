@@ -42,8 +42,9 @@ class CatalogTexts {
 
 // Keeps alive the texts that a track views, in whatever copy of the track:
 // never part of what the track is, so equal whoever holds them. The owners
-// are counted in the texts, so that an owner is one pointer: a shared_ptr's
-// two were a tenth of a catalog's track. Copies may live on any thread.
+// are counted in the texts, so that an owner is one pointer where a
+// shared_ptr is two, in each of a catalog's many tracks. Copies may live on
+// any thread.
 class TextsOwner {
  public:
   TextsOwner() = default;
