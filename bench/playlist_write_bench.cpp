@@ -74,7 +74,7 @@ Result<std::vector<playlist::PlannedEntry>> plannable_tracks(const fs::path& dat
   if (!statement) return std::move(statement).error();
   if (auto bound = statement->bind(1, count); !bound) return std::move(bound).error();
   std::vector<playlist::PlannedEntry> entries;
-  const auto texts = std::make_shared<library::CatalogTexts>();
+  const library::TextsOwner texts = library::TextsOwner::made();
   for (;;) {
     auto row = statement->step();
     if (!row) return std::move(row).error();
@@ -84,7 +84,7 @@ Result<std::vector<playlist::PlannedEntry>> plannable_tracks(const fs::path& dat
     track.origin_track_id = statement->integer(1).value();
     track.title = texts->keep(statement->text(2).value());
     track.path = texts->keep(statement->text(3).value());
-    track.texts = {texts};
+    track.texts = texts;
     entries.push_back({std::move(track), {}});
   }
   return entries;

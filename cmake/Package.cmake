@@ -1,6 +1,7 @@
 # The Debian package, built by `cpack -G DEB` in the build tree (see
 # scripts/package): what `cmake --install` puts under /usr, with the
-# dependencies that dpkg-shlibdeps finds for the installed programs.
+# dependencies that dpkg-shlibdeps finds for the installed programs and the
+# one library they load at run time.
 set(VASKEL_PACKAGE_MAINTAINER "Vaskel maintainers <packages@${VASKEL_PRODUCT_DOMAIN}>"
     CACHE STRING "The Debian package's Maintainer field: a name and an e-mail address")
 if(NOT VASKEL_PACKAGE_MAINTAINER MATCHES "^[^<>\n]+ <[^<>@ \n]+@[^<>@ \n]+>$")
@@ -39,6 +40,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VASKEL_HOMEPAGE})
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The update check loads libcurl when it runs (src/updates/http_client.cpp),
+# so no program links it for dpkg-shlibdeps to find.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # Web addresses open through xdg-open, which no linked library names.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -401,12 +401,12 @@ std::vector<CatalogTrack> generate_catalog(std::uint64_t seed, const CatalogShap
   const std::vector<std::string> artist_words = word_pool(random, shape.artist_words, 2, shape.odd_texts);
   std::vector<std::string> artists;
   for (std::size_t i = 0; i < shape.artists; ++i) artists.push_back(artist_name(random, artist_words, shape.odd_texts));
-  const auto texts = std::make_shared<library::CatalogTexts>();
+  const library::TextsOwner texts = library::TextsOwner::made();
   std::vector<CatalogTrack> catalog;
   catalog.reserve(shape.tracks);
   for (std::size_t i = 0; i < shape.tracks; ++i) {
     catalog.push_back(make_track(random, *texts, artists, title_words, i, shape));
-    catalog.back().texts = {texts};
+    catalog.back().texts = texts;
     // The same song in another file: equal tags, so the preferences and the
     // paths decide between them.
     if (i > 0 && random.chance(0.08)) {
@@ -516,7 +516,7 @@ std::string generate_long_lines(std::uint64_t seed, std::span<const CatalogTrack
   }
   if (words.empty()) words.emplace_back("Track");
   const auto artist = [&]() -> std::string {
-    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist;
+    const std::string_view name = catalog.empty() ? std::string_view() : catalog[random.below(catalog.size())].artist.view();
     return name.empty() ? "Various" : std::string(name);
   };
   std::unordered_set<std::string> seen;

@@ -98,7 +98,7 @@ struct CatalogRun {
   StemsScan stems;
   std::string library_uuid;
   std::uint64_t expected = 0;
-  std::shared_ptr<CatalogTexts> texts = std::make_shared<CatalogTexts>();  // the kept tracks'
+  TextsOwner texts = TextsOwner::made();  // the kept tracks'
   // Every distinct path text met, which the kept tracks view.
   std::shared_ptr<TextNumbers> path_texts = std::make_shared<TextNumbers>();
   NumberedFiles text_files;                            // the audio file of each, by its number
@@ -173,7 +173,7 @@ Result<void> settle_record(CatalogRun& run, const detail::CatalogRowRef& row,
     return {};
   }
   CatalogTrack& track = *kept;
-  track.texts.texts = run.texts;
+  track.texts = run.texts;
   track.stems = record.stems;
   run.catalog.tracks.push_back(std::move(track));
   run.null_keys.push_back(record.null_keys);

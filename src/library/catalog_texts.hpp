@@ -6,6 +6,8 @@
 // once it is read: the tracks view them there.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +20,10 @@ namespace vaskel::library {
 
 class CatalogTexts {
  public:
+  CatalogTexts() = default;
+  CatalogTexts(const CatalogTexts&) = delete;
+  CatalogTexts& operator=(const CatalogTexts&) = delete;
+
   // A copy of the text, valid while this lives.
   std::string_view keep(std::string_view text) { return blocks_.view(blocks_.add(text)); }
   // The same, with one copy for all equal texts shared this way.
@@ -26,16 +32,43 @@ class CatalogTexts {
   void hold(std::shared_ptr<const TextNumbers> texts) { held_ = std::move(texts); }
 
  private:
+  friend class TextsOwner;
+
   TextBlocks blocks_;
   std::unordered_set<std::string_view> shared_;
   std::shared_ptr<const TextNumbers> held_;
+  std::atomic<std::size_t> owners_{1};  // of those made by TextsOwner::made
 };
 
 // Keeps alive the texts that a track views, in whatever copy of the track:
-// never part of what the track is, so equal whoever holds them.
-struct TextsOwner {
-  std::shared_ptr<const CatalogTexts> texts;
+// never part of what the track is, so equal whoever holds them. The owners
+// are counted in the texts, so that an owner is one pointer where a
+// shared_ptr is two, in each of a catalog's many tracks. Copies may live on
+// any thread.
+class TextsOwner {
+ public:
+  TextsOwner() = default;
+  // New texts, owned by this alone.
+  static TextsOwner made() { return TextsOwner(new CatalogTexts); }
+  TextsOwner(const TextsOwner& other) noexcept : texts_(other.texts_) {
+    if (texts_ != nullptr) texts_->owners_.fetch_add(1, std::memory_order_relaxed);
+  }
+  TextsOwner(TextsOwner&& other) noexcept : texts_(std::exchange(other.texts_, nullptr)) {}
+  TextsOwner& operator=(TextsOwner other) noexcept {
+    std::swap(texts_, other.texts_);
+    return *this;
+  }
+  ~TextsOwner() {
+    if (texts_ != nullptr && texts_->owners_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete texts_;
+  }
+
+  CatalogTexts& operator*() const { return *texts_; }
+  CatalogTexts* operator->() const { return texts_; }
   bool operator==(const TextsOwner&) const { return true; }
+
+ private:
+  explicit TextsOwner(CatalogTexts* texts) : texts_(texts) {}
+  CatalogTexts* texts_ = nullptr;
 };
 
 }  // namespace vaskel::library

@@ -11,26 +11,50 @@
 #include "common/track_key.hpp"
 #include "library/catalog_texts.hpp"
 #include "library/resolved_files.hpp"
+#include "library/track_text.hpp"
 
 namespace vaskel::library {
 
+// When a track was last played, Unix seconds, in 8 bytes rather than an
+// optional's 16: the catalog keeps only positive times, so 0 stands for
+// none, and a time of 0 or below is none wherever it is given.
+class LastPlayed {
+ public:
+  LastPlayed() = default;
+  LastPlayed(std::int64_t seconds) : seconds_(seconds > 0 ? seconds : 0) {}
+  LastPlayed(std::optional<std::int64_t> seconds) : LastPlayed(seconds.value_or(0)) {}
+  bool has_value() const { return seconds_ != 0; }
+  std::int64_t operator*() const { return seconds_; }
+  std::optional<std::int64_t> optional() const { return has_value() ? std::optional(seconds_) : std::nullopt; }
+  void reset() { seconds_ = 0; }
+
+  friend bool operator==(const LastPlayed&, const LastPlayed&) = default;
+  // Exact, so that no comparison with an optional goes through the
+  // optional's own, which takes this for the time it holds.
+  friend bool operator==(const LastPlayed& a, const std::optional<std::int64_t>& b) { return a.optional() == b; }
+
+ private:
+  std::int64_t seconds_ = 0;
+};
+
 // Its texts are views: of the catalog's texts, which `texts` keeps alive
 // in every copy, or of texts that outlive the track where it is made
-// otherwise.
+// otherwise. The fields lie by their alignment, the 8-byte ones first, so
+// that a catalog's many tracks hold no padding between them.
 struct CatalogTrack {
-  std::string_view database_uuid;        // Track.originDatabaseUuid as stored
-  std::int64_t origin_track_id = 0;      // Track.originTrackId
-  std::string_view artist;               // empty when NULL
-  std::string_view title;                // Track.title, else Track.filename, else empty
-  std::string_view filename;             // empty when NULL
-  std::string_view album;                // empty when NULL
-  std::string_view path;                 // Track.path as stored, not the resolved file
-  std::uint64_t cue_point_count = 0;     // hot cues set in PerformanceData.quickCues
-  std::optional<std::int64_t> last_played;  // Unix seconds
+  std::int64_t origin_track_id = 0;         // Track.originTrackId
+  LastPlayed last_played;
+  TextsOwner texts;
+  TrackText database_uuid;               // Track.originDatabaseUuid as stored
+  TrackText artist;                      // empty when NULL
+  TrackText title;                       // Track.title, else Track.filename, else empty
+  TrackText filename;                    // empty when NULL
+  TrackText album;                       // empty when NULL
+  TrackText path;                        // Track.path as stored, not the resolved file
+  std::uint32_t cue_point_count = 0;     // hot cues set in PerformanceData.quickCues
   bool stems = false;
   bool sound_switch = false;            // set by the metadata stage
   bool sound_switch_available = false;  // set by the metadata stage
-  TextsOwner texts;
   bool operator==(const CatalogTrack&) const = default;
 
   TrackKey key() const { return {std::string(database_uuid), origin_track_id}; }

@@ -64,7 +64,7 @@ CandidateTrack make_candidate_track(const library::CatalogTrack& track, double a
           artist_similarity,
           title_similarity,
           track.cue_point_count,
-          track.last_played,
+          track.last_played.optional(),
           track.stems,
           track.sound_switch,
           track.sound_switch_available,

@@ -21,16 +21,19 @@ constexpr std::string_view kNoReleaseInformation =
     "The update server did not return release information.";
 
 struct CurlCleanup {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  const HttpClient* client = nullptr;
+  void operator()(CURL* curl) const { client->easy_cleanup(curl); }
 };
 struct SlistCleanup {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const HttpClient* client = nullptr;
+  void operator()(curl_slist* list) const { client->slist_free_all(list); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
 using CurlList = std::unique_ptr<curl_slist, SlistCleanup>;
 
 // What the callbacks learn during one transfer.
 struct Exchange {
+  const HttpClient* client = nullptr;
   CURL* curl = nullptr;
   bool head_complete = false;  // the final response head has arrived
   // Set where a callback stops the transfer: the reason wins over the error
@@ -48,7 +51,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, length);
   if (exchange.head_complete || (line != "\r\n" && line != "\n")) return length;
   long status = 0;
-  curl_easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
+  exchange.client->easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200) return length;  // an interim 1xx head; the final one follows
   exchange.head_complete = true;
   if (status >= 400 && status <= 599) {
@@ -56,7 +59,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return 0;
   }
   curl_off_t declared = -1;
-  curl_easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+  exchange.client->easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
   if (declared > kMaxBodyBytes) {
     exchange.refusal = kInvalidResponse;  // before any of the body is read
     return 0;
@@ -79,31 +82,32 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 // connection details. Fails with libcurl's text for an option it refuses.
 Result<CurlHandle> make_client(const UpdateEndpoint& endpoint, curl_slist* connect_to,
                                Exchange& exchange, char* errors) {
-  CurlHandle curl(curl_easy_init());
+  const HttpClient& client = *exchange.client;
+  CurlHandle curl(client.easy_init(), CurlCleanup{&client});
   if (!curl) return fail("The HTTP client could not be created.");
   CURL* handle = curl.get();
   const CURLcode codes[] = {
-      curl_easy_setopt(handle, CURLOPT_URL, endpoint.url.c_str()),
-      curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https"),
-      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L),  // a 3xx answer is final
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(endpoint.timeout.count())),
-      curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),  // we run on worker threads
-      curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)),
-      curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L),
-      curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L),
+      client.easy_setopt(handle, CURLOPT_URL, endpoint.url.c_str()),
+      client.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https"),
+      client.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L),  // a 3xx answer is final
+      client.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(endpoint.timeout.count())),
+      client.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),  // we run on worker threads
+      client.easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)),
+      client.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L),
+      client.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L),
       // A proxy's "200 Connection established" must not pass for the head.
-      curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
-      curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errors),
-      curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header),
-      curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange),
-      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body),
-      curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange),
+      client.easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
+      client.easy_setopt(handle, CURLOPT_ERRORBUFFER, errors),
+      client.easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header),
+      client.easy_setopt(handle, CURLOPT_HEADERDATA, &exchange),
+      client.easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body),
+      client.easy_setopt(handle, CURLOPT_WRITEDATA, &exchange),
       endpoint.ca_file.empty() ? CURLE_OK
-                               : curl_easy_setopt(handle, CURLOPT_CAINFO, endpoint.ca_file.c_str()),
-      connect_to ? curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to) : CURLE_OK,
+                               : client.easy_setopt(handle, CURLOPT_CAINFO, endpoint.ca_file.c_str()),
+      connect_to ? client.easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to) : CURLE_OK,
   };
   for (const CURLcode code : codes) {
-    if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+    if (code != CURLE_OK) return fail(client.easy_strerror(code));
   }
   exchange.curl = handle;
   return curl;
@@ -112,23 +116,25 @@ Result<CurlHandle> make_client(const UpdateEndpoint& endpoint, curl_slist* conne
 // Steps up to a body of at most 65536 bytes from a response that is not an
 // error status.
 Result<std::string> fetch_body(const UpdateEndpoint& endpoint) {
-  if (auto started = start_http_client(); !started) return std::move(started).error();
-  CurlList connect_to;
+  const auto started = start_http_client();
+  if (!started) return started.error();
+  const HttpClient& client = **started;
+  CurlList connect_to(nullptr, SlistCleanup{&client});
   if (!endpoint.connect_to.empty()) {
-    connect_to.reset(curl_slist_append(nullptr, endpoint.connect_to.c_str()));
+    connect_to.reset(client.slist_append(nullptr, endpoint.connect_to.c_str()));
     if (!connect_to) return fail("The HTTP client could not be created.");
   }
-  Exchange exchange;
+  Exchange exchange{.client = &client};
   exchange.body.reserve(static_cast<std::size_t>(kMaxBodyBytes));
   char errors[CURL_ERROR_SIZE] = {};
   auto curl = make_client(endpoint, connect_to.get(), exchange, errors);
   if (!curl) return std::move(curl).error();
 
-  const CURLcode code = curl_easy_perform(curl->get());
+  const CURLcode code = client.easy_perform(curl->get());
   if (exchange.refusal) return fail(std::string(*exchange.refusal));
   if (code != CURLE_OK) {
     if (!exchange.head_complete) return fail(std::string(kUpdateUnavailableMessage));
-    return fail(errors[0] != '\0' ? errors : curl_easy_strerror(code));
+    return fail(errors[0] != '\0' ? errors : client.easy_strerror(code));
   }
   return std::move(exchange.body);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "library/text_numbers.hpp"
@@ -48,6 +49,36 @@ TEST(CatalogTexts, SharedTextsHaveOneCopyAndKeptOnesTheirOwn) {
 // Numbered texts: each found again by its text after the table has grown
 // many times, and the view given of one still the text however many came
 // after it, the table moved or not.
+// The texts live as long as any owner, whichever goes last and on
+// whichever thread: copies, moves and assignments on several threads, the
+// first owner gone early. The sanitizers' builds tell a text freed too soon
+// or never.
+TEST(TextsOwner, TheTextsLiveUntilTheirLastOwnerGoesOnAnyThread) {
+  std::vector<TextsOwner> owners(4);
+  std::string_view kept;
+  {
+    const TextsOwner first = TextsOwner::made();
+    kept = first->keep(std::string(100, 'x'));
+    for (TextsOwner& owner : owners) owner = first;
+  }
+  TextsOwner last = owners.front();
+  std::vector<std::thread> threads;
+  for (TextsOwner& owner : owners) {
+    threads.emplace_back([&owner, kept] {
+      for (int i = 0; i < 1000; ++i) {
+        TextsOwner copy = owner;
+        TextsOwner moved = std::move(copy);
+        EXPECT_EQ(kept, std::string(100, 'x'));
+        owner = moved;
+      }
+      owner = TextsOwner();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(kept, std::string(100, 'x'));
+  EXPECT_EQ(&*last, &*TextsOwner(last));
+}
+
 TEST(TextNumbers, ViewsStayValidAndNumbersAreFoundAsTheTextsGrow) {
   TextNumbers numbers;
   const std::vector<std::string> originals = texts_of_every_size();

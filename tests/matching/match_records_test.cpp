@@ -81,7 +81,6 @@ TEST(PreviewLine, WrittenStraightToTextIsCompactJson) {
   odd.title = "";
   odd.path = "C:\\Music\\a\nb.mp3";
   odd.origin_track_id = std::numeric_limits<std::int64_t>::min();
-  odd.cue_point_count = std::numeric_limits<std::uint64_t>::max();
   odd.last_played.reset();
   odd.stems = false;
   odd.sound_switch_available = true;
@@ -94,7 +93,9 @@ TEST(PreviewLine, WrittenStraightToTextIsCompactJson) {
   matched.status = LineStatus::Matched;
   matched.reason = kReasonMatched;
   matched.matched_track = make_candidate_track(sample_track(), 1.0, 1.0, 1.0);
-  matched.candidate_tracks = {*matched.matched_track, make_candidate_track(odd, 0.55, 2.0 / 3.0, 0.6 * 2.0 / 3.0 + 0.22)};
+  CandidateTrack odd_candidate = make_candidate_track(odd, 0.55, 2.0 / 3.0, 0.6 * 2.0 / 3.0 + 0.22);
+  odd_candidate.cue_point_count = std::numeric_limits<std::uint64_t>::max();
+  matched.candidate_tracks = {*matched.matched_track, odd_candidate};
   matched.planned_track = sample_track();
   PreviewLine similar = matched;
   similar.line_number = 18446744073709551615u;

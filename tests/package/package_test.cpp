@@ -108,6 +108,9 @@ TEST_F(DebianPackage, DependsOnThePackagesOfEveryLibraryItsProgramsLink) {
   }
   EXPECT_TRUE(libraries.contains("libwebkit2gtk-4.1.so.0"));
   EXPECT_TRUE(libraries.contains("libsqlite3.so.0"));
+  // Loaded by the update check when it runs, not linked.
+  EXPECT_FALSE(libraries.contains("libcurl.so.4"));
+  EXPECT_TRUE(packages.contains("libcurl4")) << depends;
 
   // The installed package that holds each library ("libc6:amd64: /lib/…").
   std::string patterns;

@@ -195,7 +195,7 @@ bool artist_is_null(NullKeys null_keys) { return (null_keys & kNullArtist) != 0;
 
 bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const CatalogTrack& b, NullKeys b_nulls,
                               const OrderCollations& collations) {
-  const std::array<std::pair<std::string_view CatalogTrack::*, NullKeys>, 2> texts = {
+  const std::array<std::pair<TrackText CatalogTrack::*, NullKeys>, 2> texts = {
       std::pair{&CatalogTrack::title, kNullTitle}, std::pair{&CatalogTrack::path, kNullPath}};
   for (std::size_t column = 0; column < texts.size(); ++column) {
     const auto [field, bit] = texts[column];
@@ -211,8 +211,8 @@ bool track_sorts_after_artist(const CatalogTrack& a, NullKeys a_nulls, const Cat
 Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogColumnNames& names,
                                      const PendingRecord& record, CatalogTexts& texts) {
   const TypedRow row(copied, names);
-  CatalogTrack track{.database_uuid = texts.share(record.database_uuid),
-                     .origin_track_id = record.origin_track_id,
+  CatalogTrack track{.origin_track_id = record.origin_track_id,
+                     .database_uuid = texts.share(record.database_uuid),
                      .path = record.path};
   const auto artist = row.text(kArtist);
   if (!artist) return artist.error();
@@ -225,7 +225,7 @@ Result<CatalogTrack> read_kept_track(const CatalogRowRef& copied, const CatalogC
   track.artist = texts.share(*artist);
   track.album = texts.share(*album);
   track.filename = kept_text(*filename, track.path, texts);
-  track.title = *title == *filename ? track.filename : kept_text(*title, track.path, texts);
+  track.title = *title == *filename ? track.filename.view() : kept_text(*title, track.path, texts);
   // The blob's cues were counted: only its kind is here.
   if (const auto quick_cues = row.optional_blob(kQuickCues); !quick_cues) return quick_cues.error();
   track.cue_point_count = copied.rows.hot_cue_count(copied.row);

@@ -67,7 +67,7 @@ std::string_view without_noise(std::string_view title) {
 
 std::optional<FileNamePair> file_name_pair(const library::CatalogTrack& track) {
   const std::string_view name =
-      trim_white_space(track.filename).empty() ? last_component(track.path) : track.filename;
+      trim_white_space(track.filename).empty() ? last_component(track.path) : track.filename.view();
   const std::string_view stem = stem_of(last_component(name));
   if (stem.empty()) return std::nullopt;
   const ArtistTitleView split = split_artist_title_view(without_copy_counters(stem));
