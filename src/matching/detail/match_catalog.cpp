@@ -87,7 +87,7 @@ std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_f
                                                        std::string_view normal_title) const {
   const auto artist = artist_forms_.find(artist_form);
   const auto title = normal_titles_.find(normal_title);
-  if (!artist || !title) return {};
+  if (!artist || !title || !artist_title_index_) return {};
   const auto group = artist_title_index_->find(artist_title_key(*artist, *title));
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
@@ -229,6 +229,8 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
 }
 
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
+  tracks_by_title_ = {};
+  artist_title_index_.reset();
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
   TitleForms titles = normalize_distinct_texts(workers);
@@ -241,7 +243,13 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   const FormWords artist_words = intern_words(artist_forms, words_);
   artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
   prepare_title_forms(std::move(titles), workers);
-  artist_tracks_ = tracks_by_text(artist_forms.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
+  // The forms' texts were read for the last time: the tables hold their
+  // characters and the word ids their words.
+  artist_forms_ = {};
+  normal_titles_ = {};
+  owned_forms_ = {};
+  artist_forms_of_texts_ = {};
+  artist_tracks_ = tracks_by_text(artists_.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_count, &TrackTexts::tag_title, &TrackTexts::pair_title);
 }
 

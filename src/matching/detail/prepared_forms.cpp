@@ -61,7 +61,7 @@ std::uint32_t WordIds::intern(std::string_view word) {
   }
   const std::uint32_t id = size();
   slots_[slot] = id;
-  words_.push_back(word);
+  words_.push_back(texts_.view(texts_.add(word)));
   hashes_.push_back(hash);
   if (2 * words_.size() > slots_.size()) grow();
   return id;

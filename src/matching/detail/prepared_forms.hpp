@@ -15,13 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text_blocks.hpp"
 #include "matching/detail/id_groups.hpp"
 #include "matching/detail/levenshtein.hpp"
 
 namespace vaskel::matching::detail {
 
-// Ids of the words of one call's catalog forms, in one flat table. The word
-// texts are views into the catalog's normal forms, which outlive it.
+// Ids of the words of one call's catalog forms, in one flat table. Each
+// word's text is its own copy: the forms it came from go once their tables
+// are laid out.
 class WordIds {
  public:
   WordIds() : slots_(1024, kEmpty) {}
@@ -34,7 +36,8 @@ class WordIds {
   std::size_t slot_of(std::size_t hash) const;
   void grow();
 
-  std::vector<std::string_view> words_;  // by id
+  library::TextBlocks texts_;
+  std::vector<std::string_view> words_;  // by id, views of texts_
   std::vector<std::size_t> hashes_;      // by id
   std::vector<std::uint32_t> slots_;     // ids, kEmpty for none; a power of two long
 };
