@@ -96,7 +96,7 @@ IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackText
                                       std::uint32_t TrackTexts::*pair) const {
   return group_ids(texts_.size(), texts, [&](std::size_t track, auto add) {
     add(texts_[track].*tag);
-    if (texts_[track].*pair != kNoText) add(texts_[track].*pair);
+    if (texts_[track].*pair != kNoText && texts_[track].*pair != texts_[track].*tag) add(texts_[track].*pair);
   });
 }
 

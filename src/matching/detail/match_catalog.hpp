@@ -57,8 +57,7 @@ class MatchCatalog {
   const WordIds& words() const { return words_; }
   const FormTable& artists() const { return artists_; }
   // The tracks whose tags or file-name pair have this artist (title) text,
-  // in catalog order; a track whose two artists (titles) are one text
-  // appears twice.
+  // in catalog order, each once.
   std::span<const std::uint32_t> tracks_with_artist(std::uint32_t artist) const {
     return artist_tracks_.of(artist);
   }
