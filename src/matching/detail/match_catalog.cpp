@@ -17,21 +17,14 @@ constexpr std::size_t kPairBlock = 16384;
 // track's tag title.
 constexpr std::uint32_t kSameAsTag = kNoText - 1;
 
-// The word ids of every form, one form after the other; form i's start at
-// begin[i], and begin ends with the total.
-struct FormWords {
-  std::vector<std::uint32_t> ids;
-  std::vector<std::size_t> begin;
-};
-
 FormWords intern_words(std::span<const std::string_view> forms, WordIds& words) {
   FormWords out;
   out.begin.reserve(forms.size() + 1);
   for (const std::string_view form : forms) {
-    out.begin.push_back(out.ids.size());
+    out.begin.push_back(static_cast<std::uint32_t>(out.ids.size()));
     for_each_normal_word(form, [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
   }
-  out.begin.push_back(out.ids.size());
+  out.begin.push_back(static_cast<std::uint32_t>(out.ids.size()));
   return out;
 }
 
@@ -120,10 +113,17 @@ void MatchCatalog::prepare_title_forms(TitleForms titles, std::size_t workers) {
     distinct.resize(form_ids.group_count());
     for (std::uint32_t form = 0; form < distinct.size(); ++form) distinct[form] = form_ids.key_of_group(form);
   }
-  const FormWords words = intern_words(distinct, words_);
-  title_forms_ = FormTable(distinct, words.ids, words.begin, words_.size(), workers);
-  titles_by_full_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(full_form_of_[title]); });
-  titles_by_core_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(core_form_of_[title]); });
+  FormWords words = intern_words(distinct, words_);
+  title_forms_ = FormTable(std::move(distinct), std::move(words), words_.size(), workers);
+  // The forms' texts were read for the last time: the table holds their
+  // characters and the word ids their words.
+  artist_forms_ = {};
+  normal_titles_ = {};
+  owned_forms_ = {};
+  artist_forms_of_texts_ = {};
+  const std::size_t forms = title_forms_.size();
+  titles_by_full_ = group_ids(title_count, forms, [&](std::size_t title, auto add) { add(full_form_of_[title]); });
+  titles_by_core_ = group_ids(title_count, forms, [&](std::size_t title, auto add) { add(core_form_of_[title]); });
 }
 
 MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t workers) {
@@ -239,16 +239,10 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   artist_form_of_ = {};
   normal_title_of_ = {};
   const std::size_t title_count = titles.normal.size();
-  const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
-  const FormWords artist_words = intern_words(artist_forms, words_);
-  artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
+  std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
+  FormWords artist_words = intern_words(artist_forms, words_);
+  artists_ = FormTable(std::move(artist_forms), std::move(artist_words), words_.size(), workers);
   prepare_title_forms(std::move(titles), workers);
-  // The forms' texts were read for the last time: the tables hold their
-  // characters and the word ids their words.
-  artist_forms_ = {};
-  normal_titles_ = {};
-  owned_forms_ = {};
-  artist_forms_of_texts_ = {};
   artist_tracks_ = tracks_by_text(artists_.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_count, &TrackTexts::tag_title, &TrackTexts::pair_title);
 }

@@ -133,19 +133,19 @@ namespace {
 
 std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) { return histogram_bound(a, b); }
 
-FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
-                     std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
+FormTable::FormTable(std::vector<std::string_view> normal_forms, FormWords words, std::uint32_t word_count,
+                     std::size_t workers)
     : entries_(normal_forms.size()), histograms_(normal_forms.size()), slot_of_(normal_forms.size()) {
   const std::size_t count = normal_forms.size();
-  std::vector<std::size_t> lengths(count);
+  std::vector<std::uint32_t> lengths(count);
   std::size_t longest = 0;
   for (std::size_t id = 0; id < count; ++id) {
-    lengths[id] = code_point_count(normal_forms[id]);
-    longest = std::max(longest, lengths[id]);
+    lengths[id] = static_cast<std::uint32_t>(code_point_count(normal_forms[id]));
+    longest = std::max<std::size_t>(longest, lengths[id]);
   }
   by_length_ = group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); });
   // Lay the slots out one after the other.
-  std::size_t narrow = 0, wide = 0, words = 0;
+  std::size_t narrow = 0, wide = 0, word_total = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
     const std::uint32_t id = by_length_.ids[slot];
     slot_of_[id] = static_cast<std::uint32_t>(slot);
@@ -153,14 +153,15 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
     entry.wide = !fits_in_bytes(normal_forms[id]);
     std::size_t& chars = entry.wide ? wide : narrow;
     entry.chars_begin = static_cast<std::uint32_t>(chars);
-    entry.chars_size = static_cast<std::uint32_t>(lengths[id]);
-    entry.words_begin = static_cast<std::uint32_t>(words);
+    entry.chars_size = lengths[id];
+    entry.words_begin = static_cast<std::uint32_t>(word_total);
     chars += lengths[id];
-    words += word_begin[id + 1] - word_begin[id];
+    word_total += words.begin[id + 1] - words.begin[id];
   }
+  lengths = {};
   narrow_chars_.resize(narrow);
   wide_chars_.resize(wide);
-  words_.resize(words);
+  words_.resize(word_total);
   parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
     for (std::size_t slot = begin; slot < end; ++slot) {
       const std::uint32_t id = by_length_.ids[slot];
@@ -175,12 +176,14 @@ FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<c
         histograms_[slot] = histogram_of(std::span<const std::uint8_t>(first, entry.chars_size));
       }
       const auto out = words_.begin() + static_cast<std::ptrdiff_t>(entry.words_begin);
-      const auto out_end = std::copy(word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id]),
-                                     word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id + 1]), out);
+      const auto out_end = std::copy(words.ids.begin() + static_cast<std::ptrdiff_t>(words.begin[id]),
+                                     words.ids.begin() + static_cast<std::ptrdiff_t>(words.begin[id + 1]), out);
       std::sort(out, out_end);
       entry.words_size = static_cast<std::uint32_t>(std::unique(out, out_end) - out);
     }
   });
+  normal_forms = {};
+  words = {};
   for (const Entry& entry : entries_) most_words_ = std::max<std::size_t>(most_words_, entry.words_size);
   // A word's forms by their number of words, in id order within each: a
   // request looks up only the numbers that can reach its threshold. The

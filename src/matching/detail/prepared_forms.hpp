@@ -93,17 +93,24 @@ struct FormView {
   const Histogram* histogram = nullptr;
 };
 
+// The word ids of every form, one form after the other; form i's start at
+// begin[i], and begin ends with the total.
+struct FormWords {
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> begin;
+};
+
 // Many catalog forms in a few arrays, built on several threads. The forms
 // lie in the arrays by length, so that a scan of a range of lengths reads
 // memory in order; ids stay those of the caller.
 class FormTable {
  public:
   FormTable() = default;
-  // Form i: the characters of normal_forms[i], and the distinct ones of the
-  // word ids word_ids[word_begin[i]] to word_ids[word_begin[i + 1] - 1],
-  // which are below `word_count`.
-  FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
-            std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers);
+  // Form i: the characters of normal_forms[i], and the distinct ones of its
+  // word ids, which are below `word_count`. Takes the forms and their words,
+  // which go once copied, before the table's word index is grouped.
+  FormTable(std::vector<std::string_view> normal_forms, FormWords words, std::uint32_t word_count,
+            std::size_t workers);
 
   std::size_t size() const { return entries_.size(); }
   FormView operator[](std::uint32_t id) const { return at_slot(slot_of_[id]); }
