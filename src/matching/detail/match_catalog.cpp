@@ -115,6 +115,11 @@ void MatchCatalog::prepare_title_forms(TitleForms titles, std::size_t workers) {
   }
   FormWords words = intern_words(distinct, words_);
   title_forms_ = FormTable(std::move(distinct), std::move(words), words_.size(), workers);
+  const std::vector<std::uint32_t> form_ids = title_forms_.take_ids();
+  for (std::size_t title = 0; title < title_count; ++title) {
+    full_form_of_[title] = form_ids[full_form_of_[title]];
+    core_form_of_[title] = form_ids[core_form_of_[title]];
+  }
   // The forms' texts were read for the last time: the table holds their
   // characters and the word ids their words.
   artist_forms_ = {};
@@ -242,6 +247,11 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
   FormWords artist_words = intern_words(artist_forms, words_);
   artists_ = FormTable(std::move(artist_forms), std::move(artist_words), words_.size(), workers);
+  const std::vector<std::uint32_t> artist_ids = artists_.take_ids();
+  for (TrackTexts& track : texts_) {
+    track.tag_artist = artist_ids[track.tag_artist];
+    if (track.pair_artist != kNoText) track.pair_artist = artist_ids[track.pair_artist];
+  }
   prepare_title_forms(std::move(titles), workers);
   artist_tracks_ = tracks_by_text(artists_.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_count, &TrackTexts::tag_title, &TrackTexts::pair_title);
