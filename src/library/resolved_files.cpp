@@ -4,9 +4,13 @@ namespace vaskel::library {
 
 namespace {
 
-// Where a relative text's '\' is read as '/', the name after either.
+// Where a relative text's '\' is read as '/', the name after either:
+// looked for from the end, a byte at a time, since a name is short and
+// find_last_of searches its set of two for every byte.
 std::string_view last_part(std::string_view path_text) {
-  return path_text.substr(path_text.find_last_of("/\\") + 1);
+  std::size_t name = path_text.size();
+  while (name > 0 && path_text[name - 1] != '/' && path_text[name - 1] != '\\') --name;
+  return path_text.substr(name);
 }
 
 }  // namespace
