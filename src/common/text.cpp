@@ -190,4 +190,19 @@ bool equals_ascii_case_insensitive(std::string_view name, std::string_view fixed
   return true;
 }
 
+std::size_t last_place_of(std::string_view text, std::string_view part) {
+  if (part.empty()) return text.size();
+  if (part.size() > text.size()) return std::string_view::npos;
+  // The places where `part` could begin are those before `end`.
+  std::size_t end = text.size() - part.size() + 1;
+  while (end > 0) {
+    const void* first = ::memrchr(text.data(), static_cast<unsigned char>(part.front()), end);
+    if (first == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(first) - text.data());
+    if (std::memcmp(text.data() + at, part.data(), part.size()) == 0) return at;
+    end = at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace vaskel

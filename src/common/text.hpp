@@ -50,4 +50,10 @@ std::string ascii_upper(std::string_view text);
 // ASCII compare exactly. The test by which names on disk meet fixed names.
 bool equals_ascii_case_insensitive(std::string_view name, std::string_view fixed);
 
+// Where `part` last begins in `text`, as text.rfind(part) answers: a
+// catalog searches every track's path for its texts, and the standard
+// library's search compares at every place rather than where the first
+// byte matches.
+std::size_t last_place_of(std::string_view text, std::string_view part);
+
 }  // namespace vaskel

@@ -66,12 +66,14 @@ class StemsScan {
   explicit StemsScan(std::filesystem::path library_folder)
       : folder_(std::move(library_folder)),
         scan_(1, 1,
-              {.begin = [](std::size_t number, std::optional<StemsIndex>&) { return number == 0; },
-               .work = [this](std::optional<StemsIndex>& index, std::size_t) { index = scan_stems(folder_); }}) {}
+              {.begin = [](std::size_t number, std::optional<StemsLookup>&) { return number == 0; },
+               .work = [this](std::optional<StemsLookup>& index, std::size_t) {
+                 index.emplace(scan_stems(folder_));
+               }}) {}
 
   // What the scan threw is thrown to every thread that asks, not only to
   // the first.
-  const StemsIndex& index() {
+  const StemsLookup& index() {
     std::call_once(taken_, [this] {
       try {
         index_ = std::move(*scan_.take());
@@ -86,9 +88,9 @@ class StemsScan {
  private:
   const std::filesystem::path folder_;
   std::once_flag taken_;
-  std::optional<StemsIndex> index_;
+  std::optional<StemsLookup> index_;
   std::exception_ptr failure_;
-  OrderedWork<std::optional<StemsIndex>> scan_;  // last: its helper stops before the folder goes
+  OrderedWork<std::optional<StemsLookup>> scan_;  // last: its helper stops before the folder goes
 };
 
 // What the catalog statement's loop works with.
@@ -262,8 +264,8 @@ void work_on_chunk(RecordChunk& chunk, CatalogRun& run) {
   for (std::size_t row = 0; row < chunk.rows.size(); ++row) chunk.rows.count_hot_cues(row);
   for (PendingRecord& record : chunk.records) {
     if (record.kind != PendingRecord::Kind::Local) continue;
-    record.stems = has_stems(run.stems.index(), record.track_id, run.library_uuid, record.origin_track_id,
-                             record.database_uuid);
+    record.stems =
+        run.stems.index().has_stems(record.track_id, run.library_uuid, record.origin_track_id, record.database_uuid);
   }
 }
 

@@ -17,7 +17,10 @@ namespace {
 // Texts per batch of tag reads: fewer than for the catalog's file checks,
 // since a preview shows only a few thousand and each read takes longer.
 constexpr std::size_t kTextsPerBatch = 16;
-constexpr std::size_t kBatchesPerHelper = 2;  // begun beyond the one taken
+// Batches begun beyond the one taken, per thread, the caller's counted:
+// the caller works on a later batch while a helper has the one it waits
+// for, which with one helper needs a batch begun beyond that one.
+constexpr std::size_t kBatchesPerThread = 2;
 
 // The flags of a batch of texts read ahead: its first text's place, and
 // each text's flags.
@@ -32,7 +35,7 @@ class CatalogMetadata::ReadAhead {
  public:
   ReadAhead(const FlagSource& source, std::vector<std::string> texts)
       : texts_(std::move(texts)),
-        batches_(helper_threads(), kBatchesPerHelper * std::max<std::size_t>(1, helper_threads()),
+        batches_(helper_threads(), kBatchesPerThread * (helper_threads() + 1),
                  {.begin =
                       [this](std::size_t number, FlagBatch& batch) {
                         batch.first = number * kTextsPerBatch;

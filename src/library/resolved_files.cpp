@@ -1,12 +1,18 @@
 #include "library/resolved_files.hpp"
 
+#include <vector>
+
 namespace vaskel::library {
 
 namespace {
 
-// Where a relative text's '\' is read as '/', the name after either.
+// Where a relative text's '\' is read as '/', the name after either:
+// looked for from the end, a byte at a time, since a name is short and
+// find_last_of searches its set of two for every byte.
 std::string_view last_part(std::string_view path_text) {
-  return path_text.substr(path_text.find_last_of("/\\") + 1);
+  std::size_t name = path_text.size();
+  while (name > 0 && path_text[name - 1] != '/' && path_text[name - 1] != '\\') --name;
+  return path_text.substr(name);
 }
 
 }  // namespace
@@ -15,15 +21,26 @@ void NumberedFiles::add(std::string_view path_text, std::string_view file) {
   File& kept = files_.emplace_back();
   if (file.empty()) return;
   const std::size_t name = file.rfind('/') + 1;
-  kept.folder = folders_.add(file.substr(0, name)).first;
+  kept.folder = folder_number(file.substr(0, name));
   if (file.substr(name) != last_part(path_text)) kept.name = names_.add(file.substr(name)).first;
 }
 
+std::uint32_t NumberedFiles::folder_number(std::string_view folder) {
+  if (last_folder_ == kNone || folders_.text(last_folder_) != folder) last_folder_ = folders_.add(folder).first;
+  return last_folder_;
+}
+
 void NumberedFiles::append(const NumberedFiles& other) {
+  // Each of the other's folders is numbered here once, in the order it
+  // numbered them, rather than once per file.
+  std::vector<std::uint32_t> folders(other.folders_.size());
+  for (std::uint32_t folder = 0; folder < folders.size(); ++folder) {
+    folders[folder] = folders_.add(other.folders_.text(folder)).first;
+  }
   for (const File& file : other.files_) {
     File& kept = files_.emplace_back();
     if (file.folder == kNone) continue;
-    kept.folder = folders_.add(other.folders_.text(file.folder)).first;
+    kept.folder = folders[file.folder];
     if (file.name != kNone) kept.name = names_.add(other.names_.text(file.name)).first;
   }
 }
@@ -32,6 +49,7 @@ void NumberedFiles::clear() {
   files_.clear();
   folders_ = TextNumbers();
   names_ = TextNumbers();
+  last_folder_ = kNone;
 }
 
 void NumberedFiles::shrink_to_fit() {

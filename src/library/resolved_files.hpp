@@ -45,8 +45,12 @@ class NumberedFiles {
     std::uint32_t folder = kNone;    // its number in folders_, with the last '/'
     std::uint32_t name = kNone;      // its number in names_, kNone for the last part of the path text
   };
+  // Most files lie in the folder of the file before them.
+  std::uint32_t folder_number(std::string_view folder);
+
   std::vector<File> files_;
   TextNumbers folders_, names_;
+  std::uint32_t last_folder_ = kNone;  // the folder of the last file added
 };
 
 class ResolvedFiles {

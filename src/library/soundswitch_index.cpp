@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> script_uuid(const fs::path& file) {
-  const std::string name = file.filename().native();
+std::optional<std::string> script_uuid(std::string_view name) {
   const auto extension = name_extension(name);
   if (!extension || *extension != kSoundSwitchExtension) return std::nullopt;
   const std::string_view stem = name_stem(name);
@@ -27,9 +26,9 @@ SoundSwitchIndex scan_soundswitch(const fs::path& library_folder) {
   SoundSwitchIndex index;
   const auto parent = parent_folder(library_folder);
   if (!parent) return index;
-  const auto add = [&](const fs::path& file, std::optional<std::uintmax_t> size) {
+  const auto add = [&](std::string_view name, std::optional<std::uintmax_t> size) {
     if (!size || *size == 0) return;
-    if (auto uuid = script_uuid(file)) index.insert(std::move(*uuid));
+    if (auto uuid = script_uuid(name)) index.insert(std::move(*uuid));
   };
   detail::walk_side_files(*parent / kSoundSwitchFolderName, add);
   detail::walk_side_files(*parent / kSoundSwitchDataFolderName, add);

@@ -1,5 +1,7 @@
 #include "library/stems_index.hpp"
 
+#include <algorithm>
+
 #include "common/decimal.hpp"
 #include "common/path_names.hpp"
 #include "common/text.hpp"
@@ -13,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The pair a stem file's name stands for, or none.
-std::optional<std::pair<std::int64_t, std::string>> stem_file_key(const fs::path& file) {
-  const std::string name = file.filename().native();
+std::optional<std::pair<std::int64_t, std::string>> stem_file_key(std::string_view name) {
   const auto extension = name_extension(name);
   if (!extension || *extension != kStemsExtension) return std::nullopt;
   const std::string_view stem = name_stem(name);
@@ -52,9 +53,9 @@ bool holds(const StemsIndex& index, std::int64_t id, std::string_view uuid) {
 StemsIndex scan_stems(const fs::path& library_folder) {
   StemsIndex index;
   detail::walk_side_files(library_folder / kStemsFolderName,
-                          [&](const fs::path& file, std::optional<std::uintmax_t> size) {
+                          [&](std::string_view name, std::optional<std::uintmax_t> size) {
                             if (!size || *size == 0) return;
-                            if (auto key = stem_file_key(file)) index.insert(std::move(*key));
+                            if (auto key = stem_file_key(name)) index.insert(std::move(*key));
                           });
   return index;
 }
@@ -64,6 +65,19 @@ bool has_stems(const StemsIndex& index, std::int64_t track_id, std::string_view 
   // A track of this library names itself by both: one look-up does.
   const bool same = track_id == origin_track_id && library_uuid == origin_database_uuid;
   return holds(index, track_id, library_uuid) || (!same && holds(index, origin_track_id, origin_database_uuid));
+}
+
+StemsLookup::StemsLookup(StemsIndex index) : index_(std::move(index)) {
+  ids_.reserve(index_.size());
+  for (const auto& [id, uuid] : index_) ids_.push_back(id);
+  std::sort(ids_.begin(), ids_.end());
+}
+
+bool StemsLookup::has_stems(std::int64_t track_id, std::string_view library_uuid, std::int64_t origin_track_id,
+                            std::string_view origin_database_uuid) const {
+  const auto named = [&](std::int64_t id) { return std::binary_search(ids_.begin(), ids_.end(), id); };
+  if (!named(track_id) && !named(origin_track_id)) return false;
+  return library::has_stems(index_, track_id, library_uuid, origin_track_id, origin_database_uuid);
 }
 
 }  // namespace vaskel::library

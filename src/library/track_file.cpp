@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "common/path_names.hpp"
 #include "common/text.hpp"
@@ -101,7 +100,8 @@ std::optional<std::string> check_in_canonical_folder(const std::string& candidat
   if (slash == std::string::npos || name.empty() || name == "." || name == "..") {
     return check_canonical_audio_file(canonical_form(candidate), media_root);
   }
-  const auto [folder, descriptor] = canonical_folder(candidate.substr(0, std::max<std::size_t>(slash, 1)));
+  const auto [folder, descriptor] =
+      canonical_folder(std::string_view(candidate).substr(0, std::max<std::size_t>(slash, 1)));
   if (!folder) return std::nullopt;
   std::string file = *folder + (folder->ends_with('/') ? "" : "/");
   file += name;
@@ -125,35 +125,29 @@ std::string joined(const fs::path& folder, std::string_view relative) {
   return path;
 }
 
-// The candidates a path text stands for, in the order they are tried: none,
-// one absolute path, or a relative path below the library folder and then
-// below the media root.
-std::vector<std::string> candidates_of(const TrackFileContext& context, std::string_view path_text) {
-  // A NUL would cut the text short in every system call.
-  if (path_text.empty() || path_text.find('\0') != std::string_view::npos) return {};
-  if (path_text.starts_with(kFileUrlPrefix)) {
-    auto file = platform::file_url_to_path(path_text);
-    if (!file) return {};
-    return {std::move(*file).native()};
-  }
-  if (has_url_scheme(path_text)) return {};
-  // Absolute by POSIX rules: a leading '/'. Only other texts have their
-  // Windows separators read as '/'.
-  if (path_text.starts_with('/')) return {std::string(path_text)};
-  std::string relative(path_text);
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  if (relative.starts_with('/')) return {std::move(relative)};
-  return {joined(context.library_folder, relative), joined(context.media_root, relative)};
-}
-
-// The first candidate that `check` accepts.
+// The first of the candidates a path text stands for that `check`
+// accepts. They are tried in order: none, one absolute path, or a relative
+// path below the library folder and then below the media root, which is
+// only made when the first gives none.
 template <class Check>
 std::optional<std::string> first_audio_file(const TrackFileContext& context, std::string_view path_text,
                                             Check&& check) {
-  for (const std::string& candidate : candidates_of(context, path_text)) {
-    if (auto found = check(candidate)) return found;
+  // A NUL would cut the text short in every system call.
+  if (path_text.empty() || path_text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (path_text.starts_with(kFileUrlPrefix)) {
+    auto file = platform::file_url_to_path(path_text);
+    if (!file) return std::nullopt;
+    return check(std::move(*file).native());
   }
-  return std::nullopt;
+  if (has_url_scheme(path_text)) return std::nullopt;
+  // Absolute by POSIX rules: a leading '/'. Only other texts have their
+  // Windows separators read as '/'.
+  if (path_text.starts_with('/')) return check(std::string(path_text));
+  std::string relative(path_text);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (relative.starts_with('/')) return check(relative);
+  if (auto found = check(joined(context.library_folder, relative))) return found;
+  return check(joined(context.media_root, relative));
 }
 
 std::optional<fs::path> as_path(std::optional<std::string> file) {
@@ -188,22 +182,45 @@ struct TrackFileResolver::Folder {
   platform::UniqueFd descriptor;  // of the canonical folder, when one is held
 };
 
-TrackFileResolver::TrackFileResolver(TrackFileContext context) : context_(std::move(context)) {}
+namespace {
+std::atomic<std::uint64_t> resolvers_made = 0;
+}  // namespace
+
+TrackFileResolver::TrackFileResolver(TrackFileContext context)
+    : context_(std::move(context)), serial_(++resolvers_made) {}
 
 TrackFileResolver::~TrackFileResolver() = default;
 
-TrackFileResolver::Found TrackFileResolver::canonical_folder(const std::string& joined, int depth) {
+// Each thread remembers the folder of the last file it checked: most path
+// texts in a row name files of one folder, which is then found without a
+// lock or a look-up. A resolver's serial number is never another's, so
+// what a thread remembers of a resolver that is gone is never taken for
+// a later one's.
+TrackFileResolver::Found TrackFileResolver::canonical_folder(std::string_view joined, int depth) {
+  thread_local struct {
+    std::uint64_t resolver = 0;
+    std::string joined;
+    const Folder* folder = nullptr;
+  } last;
+  if (depth == 0 && last.resolver == serial_ && last.joined == joined) {
+    return {last.folder->canonical, last.folder->descriptor.get()};
+  }
   Folder* folder = nullptr;
   {
     const std::lock_guard lock(mutex_);
-    auto& known = folders_[joined];
+    auto& known = folders_[std::string(joined)];
     if (!known) known = std::make_unique<Folder>();
     folder = known.get();
   }
   std::call_once(folder->found, [&] {
-    folder->canonical = find_canonical_folder(joined, depth);
+    folder->canonical = find_canonical_folder(std::string(joined), depth);
     if (folder->canonical) folder->descriptor = hold_descriptor(*folder->canonical);
   });
+  if (depth == 0) {
+    last.resolver = serial_;
+    last.joined = joined;
+    last.folder = folder;
+  }
   return {folder->canonical, folder->descriptor.get()};
 }
 
@@ -244,7 +261,7 @@ std::optional<std::string> TrackFileResolver::find_canonical_folder(const std::s
 std::optional<std::string> TrackFileResolver::resolve(std::string_view path_text) {
   return first_audio_file(context_, path_text, [this](const std::string& candidate) {
     return check_in_canonical_folder(
-        candidate, [this](const std::string& joined) { return canonical_folder(joined); }, context_.media_root);
+        candidate, [this](std::string_view joined) { return canonical_folder(joined); }, context_.media_root);
   });
 }
 

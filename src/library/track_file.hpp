@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -81,7 +82,7 @@ class TrackFileResolver {
   static constexpr int kHeldDescriptorsAtMost = 64;
   // The canonical form of a folder as joined (its text), or none when it
   // has none; found by the first thread that asks, waited for by the rest.
-  Found canonical_folder(const std::string& joined, int depth = 0);
+  Found canonical_folder(std::string_view joined, int depth = 0);
   std::optional<std::string> find_canonical_folder(const std::string& joined, int depth);
   platform::UniqueFd hold_descriptor(const std::string& canonical);
 
@@ -89,6 +90,7 @@ class TrackFileResolver {
   std::mutex mutex_;
   std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;
   std::atomic<int> held_descriptors_ = 0;
+  const std::uint64_t serial_;  // of this resolver among all made
 };
 
 // resolve_media_root, then resolve_track_path: how the playlist writer

@@ -1,5 +1,10 @@
 #include "matching/match_records.hpp"
 
+#include <atomic>
+
+#include "common/worker_threads.hpp"
+#include "matching/detail/parallel_for.hpp"
+
 namespace vaskel::matching {
 
 std::string_view status_name(LineStatus status) {
@@ -107,14 +112,20 @@ void append_json(std::string& out, const PreviewLine& line) {
   out += '}';
 }
 
+// Measured on every core: the rows are then written once more, in order,
+// on one thread.
 std::size_t rows_json_size(std::span<const PreviewLine> rows) {
-  std::size_t size = 2 + (rows.empty() ? 0 : rows.size() - 1);  // brackets and commas
-  std::string scratch;
-  for (const PreviewLine& row : rows) {
-    scratch.clear();
-    append_json(scratch, row);
-    size += scratch.size();
-  }
+  std::atomic<std::size_t> size = 2 + (rows.empty() ? 0 : rows.size() - 1);  // brackets and commas
+  detail::parallel_for(rows.size(), usable_cores(), [&](std::size_t begin, std::size_t end) {
+    std::string scratch;
+    std::size_t slice = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      scratch.clear();
+      append_json(scratch, rows[i]);
+      slice += scratch.size();
+    }
+    size += slice;
+  });
   return size;
 }
 

@@ -62,10 +62,6 @@ class NormalFormWriter {
  public:
   explicit NormalFormWriter(std::size_t size_hint) { out_.reserve(size_hint); }
   void word_break() { pending_break_ = !out_.empty(); }
-  void ascii(char c) {
-    flush_break();
-    out_ += c;
-  }
   void code_point(char32_t c) {
     flush_break();
     detail::append_utf8(out_, c);
@@ -147,7 +143,7 @@ std::string without_decoration_groups(std::string_view title) {
 
 std::string_view without_version_suffix(std::string_view title) {
   for (std::string_view separator : kTitleSeparators) {
-    const std::size_t at = title.rfind(separator);
+    const std::size_t at = last_place_of(title, separator);
     if (at == std::string_view::npos) continue;
     if (has_version_word(title.substr(at + separator.size()))) {
       return trim_white_space(title.substr(0, at));
@@ -178,19 +174,27 @@ std::string core_of_normal_form(std::string normal) {
 }  // namespace
 
 std::string normalize_text(std::string_view text) {
-  NormalFormWriter writer(text.size());
   // ASCII is its own NFKD form, holds no marks, and its letters and digits
-  // are exactly the alphanumerics among it.
+  // are exactly the alphanumerics among it. Each byte written stands for
+  // one read (a space for the run of others before a letter or digit), so
+  // the form is written in place, without a test of room per byte.
   if (is_ascii(text)) {
+    std::string out(text.size(), ' ');
+    std::size_t size = 0;
+    bool word_break = false;
     for (char c : text) {
       if (!is_ascii_alphanumeric(c)) {
-        writer.word_break();
-      } else {
-        writer.ascii(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        word_break = size > 0;
+        continue;
       }
+      if (word_break) ++size;  // the space already there
+      word_break = false;
+      out[size++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return writer.take();
+    out.resize(size);
+    return out;
   }
+  NormalFormWriter writer(text.size());
   // Canonical reordering only moves characters of a non-zero combining
   // class, and each of those is a combining mark, which this form drops: so
   // each code point's own decomposition gives what the whole text's NFKD
@@ -268,7 +272,7 @@ std::string title_core(std::string_view title, std::string_view normal_form) {
   // to take away.
   const bool plain = std::none_of(kTitleSeparators.begin(), kTitleSeparators.end(),
                                   [&](std::string_view separator) { return title.find(separator) != title.npos; }) &&
-                     title.find_first_of("([{") == title.npos;
+                     std::none_of(title.begin(), title.end(), [](char c) { return c == '(' || c == '[' || c == '{'; });
   return plain ? core_of_normal_form(std::string(normal_form)) : title_core(title);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vaskel {
@@ -144,6 +145,22 @@ TEST(NameComparison, LowerCasesAsciiOnlyAndNeedsTheExactLength) {
     EXPECT_EQ(equals_ascii_case_insensitive(c.name, c.fixed), c.equal);
   }
   EXPECT_EQ(ascii_lower("ÁBC.DB"), "Ábc.db");
+}
+
+TEST(LastPlaceOf, AnswersAsTheStandardSearchFromTheEnd) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"../Music/Fire - Fire (1).mp3", "Fire"},  {"../Music/Fire - Fire (1).mp3", "Fire (1).mp3"},
+      {"../Music/Fire - Fire (1).mp3", "Water"}, {"../Music/Fire - Fire (1).mp3", "../Music/Fire - Fire (1).mp3"},
+      {"aaaa", "aa"},                            {"abcab", "ab"},
+      {"ab", "abc"},                             {"abc", ""},
+      {"", ""},                                  {"", "a"},
+      {std::string("a\0b\0a", 5), std::string("\0a", 2)},
+      {"x\xFF\xFEy\xFF", "\xFF"},
+  };
+  for (const auto& [text, part] : cases) {
+    SCOPED_TRACE(text + " / " + part);
+    EXPECT_EQ(last_place_of(text, part), std::string_view(text).rfind(part));
+  }
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST(StemsIndex, AStemsFolderThatIsALinkIsFollowedButLinksBelowItAreNot) {
   EXPECT_EQ(scan_stems(temp.path() / "Engine Library"), (StemsIndex{{1, std::string(kUuid)}}));
 }
 
+// The catalog's lookup answers as has_stems does on the same index.
 TEST(StemsIndex, ATrackHasStemsByItsRowIdOrByItsOrigin) {
   const StemsIndex index = {{7, std::string(kUuid)}, {40, std::string(kOtherUuid)}};
   struct Case {
@@ -88,10 +89,13 @@ TEST(StemsIndex, ATrackHasStemsByItsRowIdOrByItsOrigin) {
       {"row id with another uuid", 7, std::string(kOtherUuid), 99, std::string(kOtherUuid), false},
       {"no such id", 8, std::string(kUuid), 41, std::string(kOtherUuid), false},
       {"neither uuid readable", 7, "", 40, "", false},
+      {"an id below every one of the index", -3, std::string(kUuid), -3, std::string(kUuid), false},
   };
+  const StemsLookup lookup(index);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(has_stems(index, c.track_id, c.library_uuid, c.origin_track_id, c.origin_uuid), c.stems);
+    EXPECT_EQ(lookup.has_stems(c.track_id, c.library_uuid, c.origin_track_id, c.origin_uuid), c.stems);
   }
 }
 

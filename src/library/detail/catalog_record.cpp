@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/text.hpp"
 #include "library/column_values.hpp"
 #include "library/hot_cues.hpp"
 #include "library/positive_id.hpp"
@@ -86,7 +87,9 @@ PendingRecord unreadable(Error error) { return {PendingRecord::Kind::Unreadable,
 // names hold) are viewed there rather than copied.
 std::string_view kept_text(std::string_view text, std::string_view path, CatalogTexts& texts) {
   if (text.empty()) return {};
-  if (const std::size_t at = path.rfind(text); at != std::string_view::npos) return path.substr(at, text.size());
+  if (const std::size_t at = last_place_of(path, text); at != std::string_view::npos) {
+    return path.substr(at, text.size());
+  }
   return texts.keep(text);
 }
 

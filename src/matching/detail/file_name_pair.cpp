@@ -44,7 +44,7 @@ std::string_view without_copy_counters(std::string_view text) {
     if (text.ends_with(')')) opener = " (";
     if (text.ends_with(']')) opener = " [";
     if (opener.empty()) return text;
-    const std::size_t at = text.rfind(opener);
+    const std::size_t at = last_place_of(text, opener);
     if (at == std::string_view::npos) return text;
     const std::string_view group = text.substr(at + opener.size());  // up to the final bracket
     if (group.size() < 2 || !is_ascii_digits(group.substr(0, group.size() - 1))) return text;
@@ -54,7 +54,7 @@ std::string_view without_copy_counters(std::string_view text) {
 
 std::string_view without_noise(std::string_view title) {
   // Every marker holds one of these.
-  if (title.find_first_of("([-") == std::string_view::npos) return title;
+  if (std::none_of(title.begin(), title.end(), [](char c) { return c == '(' || c == '[' || c == '-'; })) return title;
   const std::string lowered = ascii_lower(title);
   std::size_t cut = title.size();
   for (std::string_view marker : kNoiseMarkers) {
