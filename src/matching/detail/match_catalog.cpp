@@ -236,6 +236,8 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   tracks_by_title_ = {};
   artist_title_index_.reset();
+  artist_forms_.forget_lookups();
+  normal_titles_.forget_lookups();
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
   TitleForms titles = normalize_distinct_texts(workers);
