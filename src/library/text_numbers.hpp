@@ -22,6 +22,9 @@ class TextNumbers {
   void reserve(std::size_t texts);
   // Gives back the room that growing left in the table.
   void shrink_to_fit() { places_.shrink_to_fit(); }
+  // Gives back the hash table, for texts read only by number from now on:
+  // find answers none until the next add builds it again.
+  void forget_lookups() { slots_ = {}; }
   // The text's number, and whether the text is new.
   std::pair<std::uint32_t, bool> add(std::string_view text);
   std::optional<std::uint32_t> find(std::string_view text) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include "common/fill.hpp"
@@ -33,8 +34,31 @@ constexpr std::size_t kMostLinesAhead = 4096;
 struct LineUnit {
   std::size_t first = 0;  // the number of its first line
   std::size_t count = 0;
-  std::vector<detail::LineOutcome> outcomes;  // of its first lines, up to a failure
-  std::exception_ptr failure;         // of the line after them
+  std::size_t matched = 0;     // of its first lines, up to a failure
+  std::exception_ptr failure;  // of the line after them
+};
+
+// What the exact look-ups left to each line.
+enum class LineTurn : std::uint8_t { Answered, NeedsFuzzySearch, Failed };
+
+// The first line whose look-up threw, and what it threw, for its turn.
+class FirstFailure {
+ public:
+  void keep(std::size_t line, std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    if (line < line_) {
+      line_ = line;
+      failure_ = std::move(failure);
+    }
+  }
+  void rethrow_at(std::size_t line) const {
+    if (line == line_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t line_ = SIZE_MAX;
+  std::exception_ptr failure_;
 };
 
 // The track that an ambiguous row holds for itself: its lock's when that is
@@ -124,11 +148,30 @@ Result<std::vector<LineOutcome>> matched_lines(std::size_t workers, std::span<co
   const std::uint64_t total = lines.size();
   sink(ProgressStage::Matching, 0, total);
 
-  // A line's query is made again when it is matched rather than kept: a
-  // long list's queries would take more than its rows' text.
-  const auto fuzzy_lines = static_cast<std::size_t>(std::count_if(
-      lines.begin(), lines.end(),
-      [&](const NumberedLine& line) { return query_line(catalog, line).needs_fuzzy_search(); }));
+  // Every line the exact indexes answer is matched before the fuzzy search
+  // is prepared, which frees them: the two are never held at once. A line's
+  // query is made again when it is matched rather than kept: a long list's
+  // queries would take more than its rows' text.
+  std::vector<LineOutcome> outcomes(lines.size());
+  std::vector<LineTurn> turns(lines.size(), LineTurn::Failed);
+  FirstFailure first_failure;
+  parallel_for(lines.size(), workers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t line = begin; line < end; ++line) {
+      try {
+        const LineQuery query = query_line(catalog, lines[line]);
+        if (query.needs_fuzzy_search()) {
+          turns[line] = LineTurn::NeedsFuzzySearch;
+          continue;
+        }
+        outcomes[line] = match_line(catalog, query, preferences, locked_tracks, nullptr);
+        turns[line] = LineTurn::Answered;
+      } catch (...) {
+        first_failure.keep(line, std::current_exception());
+      }
+    }
+  });
+  const auto fuzzy_lines =
+      static_cast<std::size_t>(std::count(turns.begin(), turns.end(), LineTurn::NeedsFuzzySearch));
   if (fuzzy_lines > 0) catalog.prepare_fuzzy_search(workers);
 
   // Each worker takes a scratch of its own, which holds what its lines
@@ -144,12 +187,11 @@ Result<std::vector<LineOutcome>> matched_lines(std::size_t workers, std::span<co
   const std::size_t per_unit =
       std::clamp<std::size_t>(lines.size() / (line_workers * kUnitsPerWorker), 1, kMostLinesPerUnit);
   const auto match_unit = [&](LineUnit& unit, std::size_t worker) {
-    for (std::size_t line = unit.first; line < unit.first + unit.count; ++line) {
-      FuzzyScratch* scratch = nullptr;
+    for (std::size_t line = unit.first; line < unit.first + unit.count; ++line, ++unit.matched) {
+      if (turns[line] != LineTurn::NeedsFuzzySearch) continue;
       try {
-        const LineQuery query = query_line(catalog, lines[line]);
-        if (query.needs_fuzzy_search()) scratch = scratches[worker].get();
-        unit.outcomes.push_back(match_line(catalog, query, preferences, locked_tracks, scratch));
+        outcomes[line] = match_line(catalog, query_line_without_hits(lines[line]), preferences, locked_tracks,
+                                    scratches[worker].get());
       } catch (...) {
         unit.failure = std::current_exception();
         return;
@@ -163,21 +205,21 @@ Result<std::vector<LineOutcome>> matched_lines(std::size_t workers, std::span<co
                                    [&](std::size_t number, LineUnit& unit) {
                                      unit.first = number * per_unit;
                                      unit.count = std::min(per_unit, lines.size() - std::min(lines.size(), unit.first));
-                                     unit.outcomes.clear();
+                                     unit.matched = 0;
                                      unit.failure = nullptr;
                                      return unit.count > 0;
                                    },
                                .work = match_unit});
 
-  std::vector<LineOutcome> outcomes;
-  outcomes.reserve(lines.size());
   PlannedKeys planned;
+  std::size_t done = 0;
   while (LineUnit* unit = units.take()) {
-    for (std::size_t i = 0; i < unit->count; ++i) {
+    for (std::size_t i = 0; i < unit->count; ++i, ++done) {
       const std::size_t line = unit->first + i;
-      sink(ProgressStage::Matching, outcomes.size(), total);
-      if (i == unit->outcomes.size()) std::rethrow_exception(unit->failure);
-      LineOutcome& outcome = unit->outcomes[i];
+      sink(ProgressStage::Matching, done, total);
+      if (i == unit->matched) std::rethrow_exception(unit->failure);
+      first_failure.rethrow_at(line);
+      LineOutcome& outcome = outcomes[line];
       if (outcome.lock_unavailable) {
         return fail(fill_in("Locked selection on line {} is no longer available. Review the import again.",
                             lines[line].number));
@@ -186,7 +228,6 @@ Result<std::vector<LineOutcome>> matched_lines(std::size_t workers, std::span<co
         outcome.row.status = LineStatus::Duplicate;
         outcome.row.reason = kReasonAlreadyPlanned;
       }
-      outcomes.push_back(std::move(outcome));
     }
   }
   return outcomes;

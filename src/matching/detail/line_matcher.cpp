@@ -58,11 +58,18 @@ CandidateTrack candidate_track(const library::CatalogTrack& track, const ScoredC
 
 }  // namespace
 
-LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
+LineQuery query_line_without_hits(const NumberedLine& line) {
   LineQuery query{&line, split_artist_title(line.text), {}, {}, {}};
   query.normal_title = normalize_text(query.requested.title);
+  if (!query.normal_title.empty() && query.requested.artist) {
+    query.artist_form = normalize_artist(*query.requested.artist);
+  }
+  return query;
+}
+
+LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line) {
+  LineQuery query = query_line_without_hits(line);
   if (query.normal_title.empty()) return query;
-  if (query.requested.artist) query.artist_form = normalize_artist(*query.requested.artist);
   // A line with an artist never looks at the title index.
   query.exact_hits = query.artist_form ? catalog.tracks_by(*query.artist_form, query.normal_title)
                                        : catalog.tracks_titled(query.normal_title);

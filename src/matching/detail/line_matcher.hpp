@@ -26,7 +26,11 @@ struct LineQuery {
   bool needs_fuzzy_search() const { return !normal_title.empty() && exact_hits.empty(); }
 };
 
+// The line's own analysis with the exact indexes' hits, while the catalog
+// still has them.
 LineQuery query_line(const MatchCatalog& catalog, const NumberedLine& line);
+// The same without the indexes, for a line whose look-up found nothing.
+LineQuery query_line_without_hits(const NumberedLine& line);
 
 // The row's candidates stay catalog indexes until complete_row: copies of
 // their tracks' texts, made for every line while the catalog's index is

@@ -17,21 +17,14 @@ constexpr std::size_t kPairBlock = 16384;
 // track's tag title.
 constexpr std::uint32_t kSameAsTag = kNoText - 1;
 
-// The word ids of every form, one form after the other; form i's start at
-// begin[i], and begin ends with the total.
-struct FormWords {
-  std::vector<std::uint32_t> ids;
-  std::vector<std::size_t> begin;
-};
-
 FormWords intern_words(std::span<const std::string_view> forms, WordIds& words) {
   FormWords out;
   out.begin.reserve(forms.size() + 1);
   for (const std::string_view form : forms) {
-    out.begin.push_back(out.ids.size());
+    out.begin.push_back(static_cast<std::uint32_t>(out.ids.size()));
     for_each_normal_word(form, [&](std::string_view word) { out.ids.push_back(words.intern(word)); });
   }
-  out.begin.push_back(out.ids.size());
+  out.begin.push_back(static_cast<std::uint32_t>(out.ids.size()));
   return out;
 }
 
@@ -87,7 +80,7 @@ std::span<const std::uint32_t> MatchCatalog::tracks_by(std::string_view artist_f
                                                        std::string_view normal_title) const {
   const auto artist = artist_forms_.find(artist_form);
   const auto title = normal_titles_.find(normal_title);
-  if (!artist || !title) return {};
+  if (!artist || !title || !artist_title_index_) return {};
   const auto group = artist_title_index_->find(artist_title_key(*artist, *title));
   return group ? artist_title_index_->members(*group) : std::span<const std::uint32_t>();
 }
@@ -96,7 +89,7 @@ IdGroups MatchCatalog::tracks_by_text(std::size_t texts, std::uint32_t TrackText
                                       std::uint32_t TrackTexts::*pair) const {
   return group_ids(texts_.size(), texts, [&](std::size_t track, auto add) {
     add(texts_[track].*tag);
-    if (texts_[track].*pair != kNoText) add(texts_[track].*pair);
+    if (texts_[track].*pair != kNoText && texts_[track].*pair != texts_[track].*tag) add(texts_[track].*pair);
   });
 }
 
@@ -120,10 +113,22 @@ void MatchCatalog::prepare_title_forms(TitleForms titles, std::size_t workers) {
     distinct.resize(form_ids.group_count());
     for (std::uint32_t form = 0; form < distinct.size(); ++form) distinct[form] = form_ids.key_of_group(form);
   }
-  const FormWords words = intern_words(distinct, words_);
-  title_forms_ = FormTable(distinct, words.ids, words.begin, words_.size(), workers);
-  titles_by_full_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(full_form_of_[title]); });
-  titles_by_core_ = group_ids(title_count, distinct.size(), [&](std::size_t title, auto add) { add(core_form_of_[title]); });
+  FormWords words = intern_words(distinct, words_);
+  title_forms_ = FormTable(std::move(distinct), std::move(words), words_.size(), workers);
+  const std::vector<std::uint32_t> form_ids = title_forms_.take_ids();
+  for (std::size_t title = 0; title < title_count; ++title) {
+    full_form_of_[title] = form_ids[full_form_of_[title]];
+    core_form_of_[title] = form_ids[core_form_of_[title]];
+  }
+  // The forms' texts were read for the last time: the table holds their
+  // characters and the word ids their words.
+  artist_forms_ = {};
+  normal_titles_ = {};
+  owned_forms_ = {};
+  artist_forms_of_texts_ = {};
+  const std::size_t forms = title_forms_.size();
+  titles_by_full_ = group_ids(title_count, forms, [&](std::size_t title, auto add) { add(full_form_of_[title]); });
+  titles_by_core_ = group_ids(title_count, forms, [&](std::size_t title, auto add) { add(core_form_of_[title]); });
 }
 
 MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t workers) {
@@ -229,6 +234,10 @@ MatchCatalog::TitleForms MatchCatalog::normalize_distinct_texts(std::size_t work
 }
 
 void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
+  tracks_by_title_ = {};
+  artist_title_index_.reset();
+  artist_forms_.forget_lookups();
+  normal_titles_.forget_lookups();
   // The pairs and the tables of distinct texts go before the forms are
   // laid out, which on a large library would otherwise all be held at once.
   TitleForms titles = normalize_distinct_texts(workers);
@@ -237,11 +246,16 @@ void MatchCatalog::prepare_fuzzy_search(std::size_t workers) {
   artist_form_of_ = {};
   normal_title_of_ = {};
   const std::size_t title_count = titles.normal.size();
-  const std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
-  const FormWords artist_words = intern_words(artist_forms, words_);
-  artists_ = FormTable(artist_forms, artist_words.ids, artist_words.begin, words_.size(), workers);
+  std::vector<std::string_view> artist_forms = views_of(artist_forms_of_texts_);
+  FormWords artist_words = intern_words(artist_forms, words_);
+  artists_ = FormTable(std::move(artist_forms), std::move(artist_words), words_.size(), workers);
+  const std::vector<std::uint32_t> artist_ids = artists_.take_ids();
+  for (TrackTexts& track : texts_) {
+    track.tag_artist = artist_ids[track.tag_artist];
+    if (track.pair_artist != kNoText) track.pair_artist = artist_ids[track.pair_artist];
+  }
   prepare_title_forms(std::move(titles), workers);
-  artist_tracks_ = tracks_by_text(artist_forms.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
+  artist_tracks_ = tracks_by_text(artists_.size(), &TrackTexts::tag_artist, &TrackTexts::pair_artist);
   title_tracks_ = tracks_by_text(title_count, &TrackTexts::tag_title, &TrackTexts::pair_title);
 }
 

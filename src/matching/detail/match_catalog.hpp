@@ -43,21 +43,21 @@ class MatchCatalog {
   std::size_t key_count() const { return key_count_; }
 
   // The tracks whose tags have this normal title (and artist form), in
-  // catalog order.
+  // catalog order; none once the fuzzy search is prepared.
   std::span<const std::uint32_t> tracks_titled(std::string_view normal_title) const;
   std::span<const std::uint32_t> tracks_by(std::string_view artist_form, std::string_view normal_title) const;
 
   // What the fuzzy search needs: the file-name pairs and every distinct
   // artist and title text normalised, the titles with their cores. Call
-  // once, before the lines are matched.
+  // once, after the last exact look-up: the exact indexes go, so that they
+  // and the fuzzy search's tables are never held at once.
   void prepare_fuzzy_search(std::size_t workers);
 
   std::span<const TrackTexts> texts() const { return texts_; }
   const WordIds& words() const { return words_; }
   const FormTable& artists() const { return artists_; }
   // The tracks whose tags or file-name pair have this artist (title) text,
-  // in catalog order; a track whose two artists (titles) are one text
-  // appears twice.
+  // in catalog order, each once.
   std::span<const std::uint32_t> tracks_with_artist(std::uint32_t artist) const {
     return artist_tracks_.of(artist);
   }
@@ -119,9 +119,9 @@ class MatchCatalog {
   IdGroups tracks_by_title_;  // by normal title number
   std::optional<KeyGroups<std::uint64_t>> artist_title_index_;
 
-  // Of each distinct artist text: its normalize_artist form. The word ids
-  // and the distinct title forms view these, the tracks' normal titles and
-  // owned_forms_.
+  // Of each distinct artist text: its normalize_artist form. The distinct
+  // title forms view these, the tracks' normal titles and owned_forms_,
+  // until they are laid out.
   std::vector<std::string> artist_forms_of_texts_;
   library::TextNumbers owned_forms_;  // the title forms no track's tags gave
   WordIds words_;

@@ -61,7 +61,7 @@ std::uint32_t WordIds::intern(std::string_view word) {
   }
   const std::uint32_t id = size();
   slots_[slot] = id;
-  words_.push_back(word);
+  words_.push_back(texts_.view(texts_.add(word)));
   hashes_.push_back(hash);
   if (2 * words_.size() > slots_.size()) grow();
   return id;
@@ -133,61 +133,66 @@ namespace {
 
 std::size_t distance_lower_bound(const Histogram& a, const Histogram& b) { return histogram_bound(a, b); }
 
-FormTable::FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
-                     std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers)
-    : entries_(normal_forms.size()), histograms_(normal_forms.size()), slot_of_(normal_forms.size()) {
+FormTable::FormTable(std::vector<std::string_view> normal_forms, FormWords words, std::uint32_t word_count,
+                     std::size_t workers)
+    : entries_(normal_forms.size()), histograms_(normal_forms.size()), id_of_(normal_forms.size()) {
   const std::size_t count = normal_forms.size();
-  std::vector<std::size_t> lengths(count);
+  std::vector<std::uint32_t> lengths(count);
   std::size_t longest = 0;
   for (std::size_t id = 0; id < count; ++id) {
-    lengths[id] = code_point_count(normal_forms[id]);
-    longest = std::max(longest, lengths[id]);
+    lengths[id] = static_cast<std::uint32_t>(code_point_count(normal_forms[id]));
+    longest = std::max<std::size_t>(longest, lengths[id]);
   }
-  by_length_ = group_ids(count, longest + 1, [&](std::size_t id, auto add) { add(lengths[id]); });
-  // Lay the slots out one after the other.
-  std::size_t narrow = 0, wide = 0, words = 0;
-  for (std::size_t slot = 0; slot < count; ++slot) {
-    const std::uint32_t id = by_length_.ids[slot];
-    slot_of_[id] = static_cast<std::uint32_t>(slot);
-    Entry& entry = entries_[slot];
-    entry.wide = !fits_in_bytes(normal_forms[id]);
+  // The caller's forms by length: the table's ids in order.
+  IdGroups by_length = group_ids(count, longest + 1, [&](std::size_t form, auto add) { add(lengths[form]); });
+  std::size_t narrow = 0, wide = 0, word_total = 0;
+  for (std::size_t id = 0; id < count; ++id) {
+    const std::uint32_t form = by_length.ids[id];
+    id_of_[form] = static_cast<std::uint32_t>(id);
+    Entry& entry = entries_[id];
+    entry.wide = !fits_in_bytes(normal_forms[form]);
     std::size_t& chars = entry.wide ? wide : narrow;
     entry.chars_begin = static_cast<std::uint32_t>(chars);
-    entry.chars_size = static_cast<std::uint32_t>(lengths[id]);
-    entry.words_begin = static_cast<std::uint32_t>(words);
-    chars += lengths[id];
-    words += word_begin[id + 1] - word_begin[id];
+    entry.chars_size = lengths[form];
+    entry.words_begin = static_cast<std::uint32_t>(word_total);
+    chars += lengths[form];
+    word_total += words.begin[form + 1] - words.begin[form];
   }
+  lengths = {};
+  length_begin_ = std::move(by_length.begin);
   narrow_chars_.resize(narrow);
   wide_chars_.resize(wide);
-  words_.resize(words);
+  words_.resize(word_total);
   parallel_for(count, workers, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t slot = begin; slot < end; ++slot) {
-      const std::uint32_t id = by_length_.ids[slot];
-      Entry& entry = entries_[slot];
+    for (std::size_t id = begin; id < end; ++id) {
+      const std::uint32_t form = by_length.ids[id];
+      Entry& entry = entries_[id];
       if (entry.wide) {
         char32_t* const first = wide_chars_.data() + entry.chars_begin;
-        decode_code_points(normal_forms[id], first);
-        histograms_[slot] = histogram_of(std::u32string_view(first, entry.chars_size));
+        decode_code_points(normal_forms[form], first);
+        histograms_[id] = histogram_of(std::u32string_view(first, entry.chars_size));
       } else {
         std::uint8_t* const first = narrow_chars_.data() + entry.chars_begin;
-        decode_code_points(normal_forms[id], first);
-        histograms_[slot] = histogram_of(std::span<const std::uint8_t>(first, entry.chars_size));
+        decode_code_points(normal_forms[form], first);
+        histograms_[id] = histogram_of(std::span<const std::uint8_t>(first, entry.chars_size));
       }
       const auto out = words_.begin() + static_cast<std::ptrdiff_t>(entry.words_begin);
-      const auto out_end = std::copy(word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id]),
-                                     word_ids.begin() + static_cast<std::ptrdiff_t>(word_begin[id + 1]), out);
+      const auto out_end = std::copy(words.ids.begin() + static_cast<std::ptrdiff_t>(words.begin[form]),
+                                     words.ids.begin() + static_cast<std::ptrdiff_t>(words.begin[form + 1]), out);
       std::sort(out, out_end);
       entry.words_size = static_cast<std::uint32_t>(std::unique(out, out_end) - out);
     }
   });
+  normal_forms = {};
+  words = {};
+  by_length.ids = {};
   for (const Entry& entry : entries_) most_words_ = std::max<std::size_t>(most_words_, entry.words_size);
   // A word's forms by their number of words, in id order within each: a
   // request looks up only the numbers that can reach its threshold. The
   // forms are grouped in that order, so that each word's come out in it,
   // rather than each word's being sorted after.
   const std::vector<std::uint32_t> in_order =
-      group_ids(count, most_words_ + 1, [&](std::size_t id, auto add) { add(entries_[slot_of_[id]].words_size); }).ids;
+      group_ids(count, most_words_ + 1, [&](std::size_t id, auto add) { add(entries_[id].words_size); }).ids;
   by_word_ = group_ids(count, word_count, [&](std::size_t k, auto add) {
     for (const std::uint32_t word : (*this)[in_order[k]].words) add(word);
   });
@@ -198,7 +203,7 @@ std::span<const std::uint32_t> FormTable::with_word(std::uint32_t word, std::siz
   // A word that only requests use has no forms.
   if (word >= by_word_.key_count()) return {};
   const std::span<const std::uint32_t> forms = by_word_.of(word);
-  const auto words_of = [&](std::uint32_t id) { return std::size_t{entries_[slot_of_[id]].words_size}; };
+  const auto words_of = [&](std::uint32_t id) { return std::size_t{entries_[id].words_size}; };
   const auto first = std::partition_point(forms.begin(), forms.end(), [&](std::uint32_t id) { return words_of(id) < words; });
   const auto last = std::partition_point(first, forms.end(), [&](std::uint32_t id) { return words_of(id) == words; });
   return forms.subspan(static_cast<std::size_t>(first - forms.begin()), static_cast<std::size_t>(last - first));

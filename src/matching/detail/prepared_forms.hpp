@@ -15,13 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text_blocks.hpp"
 #include "matching/detail/id_groups.hpp"
 #include "matching/detail/levenshtein.hpp"
 
 namespace vaskel::matching::detail {
 
-// Ids of the words of one call's catalog forms, in one flat table. The word
-// texts are views into the catalog's normal forms, which outlive it.
+// Ids of the words of one call's catalog forms, in one flat table. Each
+// word's text is its own copy: the forms it came from go once their tables
+// are laid out.
 class WordIds {
  public:
   WordIds() : slots_(1024, kEmpty) {}
@@ -34,7 +36,8 @@ class WordIds {
   std::size_t slot_of(std::size_t hash) const;
   void grow();
 
-  std::vector<std::string_view> words_;  // by id
+  library::TextBlocks texts_;
+  std::vector<std::string_view> words_;  // by id, views of texts_
   std::vector<std::size_t> hashes_;      // by id
   std::vector<std::uint32_t> slots_;     // ids, kEmpty for none; a power of two long
 };
@@ -90,31 +93,50 @@ struct FormView {
   const Histogram* histogram = nullptr;
 };
 
+// The word ids of every form, one form after the other; form i's start at
+// begin[i], and begin ends with the total.
+struct FormWords {
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> begin;
+};
+
 // Many catalog forms in a few arrays, built on several threads. The forms
 // lie in the arrays by length, so that a scan of a range of lengths reads
-// memory in order; ids stay those of the caller.
+// memory in order, and a form's id is its place: no table from the
+// caller's numbers to the places is kept.
 class FormTable {
  public:
   FormTable() = default;
-  // Form i: the characters of normal_forms[i], and the distinct ones of the
-  // word ids word_ids[word_begin[i]] to word_ids[word_begin[i + 1] - 1],
-  // which are below `word_count`.
-  FormTable(std::span<const std::string_view> normal_forms, std::span<const std::uint32_t> word_ids,
-            std::span<const std::size_t> word_begin, std::uint32_t word_count, std::size_t workers);
+  // Form i: the characters of normal_forms[i], and the distinct ones of its
+  // word ids, which are below `word_count`. Takes the forms and their words,
+  // which go once copied, before the table's word index is grouped.
+  FormTable(std::vector<std::string_view> normal_forms, FormWords words, std::uint32_t word_count,
+            std::size_t workers);
+  // Of each of the caller's forms, its id here: taken once, to number
+  // whatever refers to the forms.
+  std::vector<std::uint32_t> take_ids() { return std::move(id_of_); }
 
   std::size_t size() const { return entries_.size(); }
-  FormView operator[](std::uint32_t id) const { return at_slot(slot_of_[id]); }
+  FormView operator[](std::uint32_t id) const {
+    const Entry& entry = entries_[id];
+    const std::span<const std::uint32_t> words(words_.data() + entry.words_begin, entry.words_size);
+    if (entry.wide) {
+      return {std::u32string_view(wide_chars_.data() + entry.chars_begin, entry.chars_size), words,
+              &histograms_[id]};
+    }
+    return {std::span<const std::uint8_t>(narrow_chars_.data() + entry.chars_begin, entry.chars_size), words,
+            &histograms_[id]};
+  }
 
   // Visits (id, form) of the forms of `low` to `high` code points, shortest
   // first.
   template <class Visit>
   void for_each_with_lengths(std::size_t low, std::size_t high, Visit visit) const {
-    const std::size_t lengths = by_length_.key_count();
+    if (length_begin_.empty()) return;
+    const std::size_t lengths = length_begin_.size() - 1;
     if (low >= lengths || low > high) return;
     high = std::min(high, lengths - 1);
-    for (std::size_t slot = by_length_.begin[low]; slot < by_length_.begin[high + 1]; ++slot) {
-      visit(by_length_.ids[slot], at_slot(slot));
-    }
+    for (std::uint32_t id = length_begin_[low]; id < length_begin_[high + 1]; ++id) visit(id, (*this)[id]);
   }
   // The most distinct words of any form.
   std::size_t most_words() const { return most_words_; }
@@ -130,18 +152,8 @@ class FormTable {
     std::uint32_t wide : 1 = 0;
     std::uint32_t words_size = 0;
   };
-  FormView at_slot(std::size_t slot) const {
-    const Entry& entry = entries_[slot];
-    const std::span<const std::uint32_t> words(words_.data() + entry.words_begin, entry.words_size);
-    if (entry.wide) {
-      return {std::u32string_view(wide_chars_.data() + entry.chars_begin, entry.chars_size), words,
-              &histograms_[slot]};
-    }
-    return {std::span<const std::uint8_t>(narrow_chars_.data() + entry.chars_begin, entry.chars_size), words,
-            &histograms_[slot]};
-  }
 
-  // By slot:
+  // By id:
   std::vector<Entry> entries_;
   std::vector<Histogram> histograms_;
   // The forms' code points, a byte each where they fit: four bytes for
@@ -149,10 +161,9 @@ class FormTable {
   std::vector<std::uint8_t> narrow_chars_;
   std::vector<char32_t> wide_chars_;
   std::vector<std::uint32_t> words_;  // each form's distinct ids first, then unused room
-  IdGroups by_length_;                // ids by length in code points: slot i holds ids[i]
-  // By id:
-  std::vector<std::uint32_t> slot_of_;
-  IdGroups by_word_;                  // ids by word, each word's by their number of words
+  std::vector<std::uint32_t> length_begin_;  // the first id of each length in code points, and the end
+  IdGroups by_word_;                         // ids by word, each word's by their number of words
+  std::vector<std::uint32_t> id_of_;         // until taken
   std::size_t most_words_ = 0;
 };
 
